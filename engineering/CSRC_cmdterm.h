@@ -1,0 +1,4 @@
+// Engineering command terminal.
+#pragma once
+
+void UpdateCmdTermPktInterval();

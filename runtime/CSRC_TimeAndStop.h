@@ -1,0 +1,40 @@
+// The program clock, the waits that keep the link and the message queue alive, the one-slot
+// background-job register and the fatal-error path.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+class TTRptErr;
+
+constexpr int K_ESC_ABORT = -2204;          // a wait ended by Escape (RC_ESC_ABORT)
+constexpr int K_END_PROGRAM = -31000;       // end the program
+constexpr int K_NO_VALUE = -32767;          // no value / not set / run one step
+constexpr int K_JOB_FULL_SETTINGS_STORE = -32000;   // full-settings reading into a file
+constexpr int K_JOB_FULL_SETTINGS_RECALL = -32010;  // full-settings programming from a file
+constexpr uint32_t K_MS_CLOCK_RESTART = 0x20000000u;
+
+extern uint32_t GLBL_MsTickCount;
+extern int GLBL_ExitRequested;
+extern int GLBL_BackgroundJob;
+extern QWidget* GLBL_KeyPollForm;
+extern unsigned char GLBL_PumpMsgsInDelays;
+extern TTRptErr* GLBL_RptErr;
+extern int GLBL_RptErrX;
+extern int GLBL_RptErrY;
+
+uint32_t GetMsTickCount();
+// Milliseconds from `start` to `now` on the program clock, safe across its restart at 0x20000000.
+uint32_t MsElapsed(uint32_t start, uint32_t now);
+int Get50msTickCount();
+void BusyWaitMs(uint32_t n);
+int DelayMs(uint32_t n);
+void DelaySeconds(uint32_t n);
+int PollFormKey(int virtualKey, QWidget* window);
+int ClaimBackgroundJob(int jobCode);
+void ReleaseBackgroundJob();
+void RequestProgramShutDown(int unused);
+void ShowFatalErrorMessage(const char* text);
+void NullArgumentError(const char* functionName, const char* argumentName);
+int AppMessageBox(const char* text, const char* caption, unsigned flags);
+int ShowTimedErrorMessage(const char* text, int x, int y, int durationMs);

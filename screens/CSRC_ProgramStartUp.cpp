@@ -1,0 +1,3 @@
+#include "screens/CSRC_ProgramStartUp.h"
+
+int GLBL_DemoMode = 0;
