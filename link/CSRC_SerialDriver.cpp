@@ -3,5 +3,9 @@
 
 int GLBL_CommPortIdx = -32767;
 
-int CommPortClose(int idx) { return -3; }
-int CommPortFlushRx(int idx) { return -3; }
+int CommPortClose(int idx) {
+    return -3;
+}
+int CommPortFlushRx(int idx) {
+    return -3;
+}

@@ -7,11 +7,11 @@
 class QWidget;
 class TTRptErr;
 
-constexpr int K_ESC_ABORT = -2204;          // a wait ended by Escape (RC_ESC_ABORT)
-constexpr int K_END_PROGRAM = -31000;       // end the program
-constexpr int K_NO_VALUE = -32767;          // no value / not set / run one step
-constexpr int K_JOB_FULL_SETTINGS_STORE = -32000;   // full-settings reading into a file
-constexpr int K_JOB_FULL_SETTINGS_RECALL = -32010;  // full-settings programming from a file
+constexpr int K_ESC_ABORT = -2204;                 // a wait ended by Escape (RC_ESC_ABORT)
+constexpr int K_END_PROGRAM = -31000;              // end the program
+constexpr int K_NO_VALUE = -32767;                 // no value / not set / run one step
+constexpr int K_JOB_FULL_SETTINGS_STORE = -32000;  // full-settings reading into a file
+constexpr int K_JOB_FULL_SETTINGS_RECALL = -32010; // full-settings programming from a file
 constexpr uint32_t K_MS_CLOCK_RESTART = 0x20000000u;
 
 extern uint32_t GLBL_MsTickCount;

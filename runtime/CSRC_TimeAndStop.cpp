@@ -1,0 +1,162 @@
+#include "runtime/CSRC_TimeAndStop.h"
+
+#include "engineering/CSRC_cmdterm.h"
+#include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_fpktcomm.h"
+#include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_MsgBox.h"
+#include "platform/CSRC_MsgPump.h"
+#include "platform/CSRC_SysClock.h"
+#include "runtime/CSRC_Install.h"
+#include "screenkit/CSRC_SmallWindows.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "shell/CSRC_MainScreen.h"
+
+#include <QWidget>
+#include <string>
+
+uint32_t GLBL_MsTickCount = 0;
+int GLBL_ExitRequested = 0;
+int GLBL_BackgroundJob = 0;
+QWidget* GLBL_KeyPollForm = nullptr;
+unsigned char GLBL_PumpMsgsInDelays = 1;
+TTRptErr* GLBL_RptErr = nullptr;
+int GLBL_RptErrX = 5;
+int GLBL_RptErrY = 50;
+
+namespace {
+uint32_t gPrevSysTick = 0;
+bool gHavePrevSysTick = false;
+} // namespace
+
+uint32_t GetMsTickCount() {
+    const uint32_t now = SysTickCount();
+    if (!gHavePrevSysTick) {
+        gPrevSysTick = now;
+        gHavePrevSysTick = true;
+    }
+    // Unsigned subtraction also covers the system count wrapping at 2^32.
+    const uint32_t step = now - gPrevSysTick;
+    const uint64_t sum = uint64_t(GLBL_MsTickCount) + step;
+    GLBL_MsTickCount = sum >= K_MS_CLOCK_RESTART ? 0u : uint32_t(sum);
+    gPrevSysTick = now;
+    return GLBL_MsTickCount;
+}
+
+uint32_t MsElapsed(uint32_t start, uint32_t now) {
+    // The clock restarts at 0x20000000, so differences live modulo 2^29: a wait in progress at the
+    // restart keeps counting instead of ending at once.
+    return (now - start) & (K_MS_CLOCK_RESTART - 1u);
+}
+
+int Get50msTickCount() {
+    return int(GetMsTickCount() / 50u);
+}
+
+void BusyWaitMs(uint32_t n) {
+    const uint32_t start = GetMsTickCount();
+    while (n > MsElapsed(start, GetMsTickCount())) {
+        // The fake clock of the tests only moves when slept on; the real one moves by itself.
+        if (SysClockIsFake()) SysSleepMs(0);
+    }
+}
+
+int PollFormKey(int virtualKey, QWidget* window) {
+    if (!window || window != GetActiveWindow() || !window->isVisible()) return 0;
+    if (GetAsyncKeyState(virtualKey) & 0x8000) return 2;
+    if (GetAsyncKeyState(virtualKey) & 0x0001) return 1;
+    return 0;
+}
+
+int DelayMs(uint32_t n) {
+    // An Escape press from before the wait must not count.
+    (void)GetAsyncKeyState(VK_ESCAPE);
+    int result = 0;
+    const uint32_t start = GetMsTickCount();
+    while (n > MsElapsed(start, GetMsTickCount())) {
+        if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) != 0 && GLBL_BackgroundJob == 0) {
+            RequestProgramShutDown(0);
+            return K_ESC_ABORT;
+        }
+        if (GLBL_PumpMsgsInDelays != 0) ProcessMessages();
+        SysSleepMs(3);
+        result = ReceivePump();
+        if (result == K_ESC_ABORT) return result;
+    }
+    return result;
+}
+
+void DelaySeconds(uint32_t n) {
+    const uint32_t ms = n * 1000u;
+    const uint32_t start = GetMsTickCount();
+    while (ms > MsElapsed(start, GetMsTickCount())) {
+        ReceivePump();
+        if (SysClockIsFake()) SysSleepMs(0);
+    }
+}
+
+int ClaimBackgroundJob(int jobCode) {
+    if (jobCode == 0) {
+        ReleaseBackgroundJob();
+        return 0;
+    }
+    if (GLBL_BackgroundJob != 0) return 0;
+    GLBL_BackgroundJob = jobCode;
+    return 1;
+}
+
+void ReleaseBackgroundJob() {
+    GLBL_BackgroundJob = 0;
+}
+
+void RequestProgramShutDown(int unused) {
+    if (GLBL_BackgroundJob != 0) return;
+    if (GLBL_CommPortIdx != K_NO_VALUE) CommPortClose(GLBL_CommPortIdx);
+    RestoreDisplayMode();
+    GLBL_ExitRequested = 1;
+}
+
+void ShowFatalErrorMessage(const char* text) {
+    if (text && *text) {
+        const std::string message = std::string(text) + "\n";
+        AppMessageBox(message.c_str(), "Shutting Down...", 0);
+    }
+    GLBL_ExitRequested = 1;
+}
+
+void NullArgumentError(const char* functionName, const char* argumentName) {
+    std::string message;
+    if (functionName && *functionName && argumentName && *argumentName)
+        message = std::string(functionName) + "(): Argument \"" + argumentName + "\" is NULL";
+    else
+        message = "Null argument error!";
+    AppMessageBox(message.c_str(), "Shutting Down...", 0);
+    RequestProgramShutDown(0);
+}
+
+int AppMessageBox(const char* text, const char* caption, unsigned flags) {
+    const int result = PlatformMessageBox(text, caption, flags);
+    // The controller keeps streaming while the box is open; what came meanwhile is stale.
+    if (GLBL_DemoMode != 1 && GLBL_CommPortIdx >= 0 && GLBL_CommPortIdx <= 255)
+        CommPortFlushRx(GLBL_CommPortIdx);
+    return result;
+}
+
+int ShowTimedErrorMessage(const char* text, int x, int y, int durationMs) {
+    if (!GLBL_RptErr) GLBL_RptErr = new TTRptErr("", 10, 0, 0, 0);
+    if (!text || !*text) return 0;
+    const std::string message = std::string(" ") + text;
+    GLBL_RptErr->AttachLabel(FRM_MainScreen ? FRM_MainScreen->Label1 : nullptr);
+    GLBL_RptErr->ReportMessage(message.c_str(), durationMs, GLBL_RptErrX, GLBL_RptErrY);
+    while (GLBL_RptErr->CheckExpiry(0) == 1) {
+        UpdateCmdTermPktInterval();
+        ProcessMessages();
+        if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2 || GLBL_ExitRequested == 1) {
+            RequestProgramShutDown(0);
+            return K_END_PROGRAM;
+        }
+        // A short sleep keeps the notice from spinning a core while it is shown.
+        SysSleepMs(1);
+    }
+    return 0;
+}
