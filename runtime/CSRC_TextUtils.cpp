@@ -16,6 +16,16 @@ bool IsBlank(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
+std::string WithoutSurroundingBlanks(const std::string& text) {
+    size_t begin = 0;
+    while (begin < text.size() && IsBlank(text[begin]))
+        ++begin;
+    size_t end = text.size();
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
 int Lower(int c) {
     return std::tolower(static_cast<unsigned char>(c));
 }
@@ -458,14 +468,7 @@ int ParseDecInt16(short* value, const char* text) {
 
 std::string PathDirectoryPart(const char* path) {
     if (path == nullptr) return {};
-    std::string text(path);
-    size_t begin = 0;
-    while (begin < text.size() && IsBlank(text[begin]))
-        ++begin;
-    size_t end = text.size();
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    text = text.substr(begin, end - begin);
+    std::string text = WithoutSurroundingBlanks(path);
     size_t cut = text.find_last_of("\\/:");
     if (cut == std::string::npos) return {};
     text.resize(cut + 1);
@@ -504,13 +507,7 @@ int FindLineInFile(const char* text, std::FILE* file, char* lineBuffer, int buff
         while ((c = std::fgetc(file)) != EOF && c != '\n')
             line.push_back(static_cast<char>(c));
         if (c == EOF && line.empty()) return -2;
-        size_t begin = 0;
-        while (begin < line.size() && IsBlank(line[begin]))
-            ++begin;
-        size_t end = line.size();
-        while (end > begin && IsBlank(line[end - 1]))
-            --end;
-        line = line.substr(begin, end - begin);
+        line = WithoutSurroundingBlanks(line);
         CopyStrLimited(lineBuffer, line.c_str(), bufferSize - 1);
 
         int occurrences = 0;
