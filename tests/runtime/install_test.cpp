@@ -4,6 +4,8 @@
 #include "platform/CSRC_DataFiles.h"
 #include "runtime/CSRC_FontTables.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -489,6 +491,28 @@ TEST(HelpFilePaths, EachSetterPutsTheNameInTheProgramFolderAndKeepsIt) {
     }
     EXPECT_EQ(GLBL_HelpFilePaths[0], "/opt/Kelvane/VANTOR ARM HELP.HLP");
     SetProgramFolderForTests("");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShortcutIcon, TheShippedIconHoldsSmallAndLargeImagesWithTransparentCorners) {
+    QImageReader reader(QString(KELVANE_DATA_DIR) + "/CL2UI.ICO");
+    ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
+    EXPECT_EQ(reader.imageCount(), 3);
+    std::vector<int> sizes;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        ASSERT_TRUE(reader.jumpToImage(i));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), image.height());
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+        sizes.push_back(image.width());
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48}));
 }
 
 } // namespace
