@@ -259,6 +259,8 @@ PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
     return PROFILE_LoadResult::Loaded;
 }
 
+// The first section of a name is the section: reads and key lists see only that copy of a hand-edited
+// duplicate, and writes change only it (a deleted section loses every copy).
 size_t PROFILE_FindSection(const PROFILE_File& file, const std::string& name) {
     for (size_t i = 0; i < file.sections.size(); ++i) {
         if (PROFILE_SameName(file.sections[i].name, name)) return i;
@@ -458,7 +460,7 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultV
 }
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
-    if (section == nullptr || fileName == nullptr) return 0;
+    if (section == nullptr || fileName == nullptr || *fileName == '\0') return 0;
     const std::string sectionName = PROFILE_Trim(section);
     if (sectionName.empty()) return 0;
     const std::string path = ResolveDataFilePath(fileName);
