@@ -3,6 +3,7 @@
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_DesktopPaths.h"
 #include "runtime/CSRC_FontTables.h"
+#include "runtime/CSRC_TextUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <QGuiApplication>
@@ -34,14 +35,6 @@ std::function<bool(int&, int&)>& DisplaySizeReader() {
 bool PathExists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
-}
-
-// Value of one hexadecimal digit, -1 for any other character.
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 // A file is written under a temporary name and renamed into place only when complete, so a
@@ -135,20 +128,18 @@ const std::string& SetHelpFilePath(int index, const std::string& fileName) {
 int WriteHexTextLine(const char* line, FILE* file) {
     if (line == nullptr || file == nullptr) return 0;
     std::vector<unsigned char> bytes;
-    int pendingDigit = -1;
+    char pair[3] = {0, 0, 0};
+    int held = 0;
     for (int i = 0; i < K_FONT_LINE_MAX_CHARS && line[i] != '\0'; ++i) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t') continue;
-        const int value = HexDigitValue(c);
+        if (line[i] == ' ' || line[i] == '\t') continue;
+        pair[held++] = line[i];
+        if (held < 2) continue;
+        const int value = HexPairToByte(pair);
         if (value < 0) return 0;
-        if (pendingDigit < 0) {
-            pendingDigit = value;
-        } else {
-            bytes.push_back(static_cast<unsigned char>(pendingDigit * 16 + value));
-            pendingDigit = -1;
-        }
+        bytes.push_back(static_cast<unsigned char>(value));
+        held = 0;
     }
-    if (pendingDigit >= 0) return 0;
+    if (held != 0) return 0;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) return 0;
     return 1;
 }
