@@ -3,6 +3,7 @@
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
+#include "runtime/CSRC_TrackedAlloc.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 
 #include <QCoreApplication>
@@ -20,9 +21,9 @@ std::array<int, 16> GLBL_PaletteMap{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13
 
 namespace {
 
-// The records live until the program ends, like every stored record of the program.
-template <typename T> T* NewRecord(T init) {
-    return new T(init);
+// Every stored record comes from the tracked allocator and lives until the program ends.
+template <typename T> T* NewTrackedRecord(T** holder, const char* typeName, const char* caller) {
+    return AllocTrackedObjects(holder, 1, typeName, static_cast<int>(sizeof(T)), caller);
 }
 
 // Windows rectangles leave out their right and bottom edges.
@@ -71,7 +72,10 @@ int BuildTaggedXY_locObj(TAGGED_XY_LOC** holder) {
         NullArgumentError("BuildTaggedXY_locObj", "txylpa");
         return -2;
     }
-    if (*holder == nullptr) *holder = NewRecord(TAGGED_XY_LOC{K_NO_VALUE, K_NO_VALUE, K_NO_VALUE});
+    if (*holder != nullptr) return 1;
+    TAGGED_XY_LOC* loc = NewTrackedRecord(holder, "TAGGED_XY_LOC", "BuildTaggedXY_locObj");
+    if (loc == nullptr) return -2;
+    *loc = {K_NO_VALUE, K_NO_VALUE, K_NO_VALUE};
     return 1;
 }
 
@@ -80,8 +84,10 @@ int BuildMouseHitRectangle(MOUSE_HIT_RECT** holder) {
         NullArgumentError("BuildMouseHitRectangle", "mhrpa");
         return -2;
     }
-    if (*holder == nullptr)
-        *holder = NewRecord(MOUSE_HIT_RECT{K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE});
+    if (*holder != nullptr) return 1;
+    MOUSE_HIT_RECT* rect = NewTrackedRecord(holder, "MOUSE_HIT_RECT", "BuildMouseHitRectangle");
+    if (rect == nullptr) return -2;
+    *rect = {K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE};
     return 1;
 }
 
@@ -90,8 +96,10 @@ int BuildScreenRect(SCREEN_RECT** holder) {
         NullArgumentError("BuildScreenRect", "srpa");
         return -2;
     }
-    if (*holder == nullptr)
-        *holder = NewRecord(SCREEN_RECT{K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, nullptr});
+    if (*holder != nullptr) return 1;
+    SCREEN_RECT* rect = NewTrackedRecord(holder, "SCREEN_RECT", "BuildScreenRect");
+    if (rect == nullptr) return -2;
+    *rect = {K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, nullptr};
     return 1;
 }
 
@@ -101,7 +109,9 @@ void AllocTaggedXYLocsArray(TAGGED_XY_LOC*** holder, int n) {
         return;
     }
     if (*holder != nullptr || n <= 0) return;
-    *holder = new TAGGED_XY_LOC*[static_cast<size_t>(n)]();
+    if (AllocTrackedObjects(holder, static_cast<unsigned long>(n), "TAGGED_XY_LOC_PTR",
+                            static_cast<int>(sizeof(TAGGED_XY_LOC*)), "AllocTaggedXYLocsArray") == nullptr)
+        return;
     for (int i = 0; i < n; ++i)
         BuildTaggedXY_locObj(&(*holder)[i]);
 }
