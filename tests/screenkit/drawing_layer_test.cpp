@@ -56,13 +56,18 @@ TEST(DrawingLayer, AFillBarIncludesBothCornersAndTheOrigin) {
     struct Case {
         const char* what;
         int x1, y1, x2, y2;
-        std::vector<std::string> art; // from (79, 59), 5 x 4
+        std::vector<std::string> art; // from (78, 59), 6 x 4
     };
     const std::vector<Case> cases{
-        {"all four zero: the one pixel at the origin", 0, 0, 0, 0, {".....", "..o..", ".....", "....."}},
-        {"a 3 x 2 bar", 0, 0, 2, 1, {".....", ".ooo.", ".ooo.", "....."}},
-        {"corners given the other way round", 2, 1, 0, 0, {".....", ".ooo.", ".ooo.", "....."}},
-        {"negative coordinates reach left of the origin", -1, -1, 0, 0, {".oo..", ".oo..", ".....", "....."}},
+        {"all four zero: the one pixel at the origin", 0, 0, 0, 0, {"......", "..o...", "......", "......"}},
+        {"a 3 x 2 bar", 0, 0, 2, 1, {"......", "..ooo.", "..ooo.", "......"}},
+        {"corners given the other way round", 2, 1, 0, 0, {"......", "..ooo.", "..ooo.", "......"}},
+        {"negative coordinates reach left of the origin",
+         -1,
+         -1,
+         0,
+         0,
+         {".oo...", ".oo...", "......", "......"}},
     };
     for (const Case& c : cases) {
         ImgClearDevice();
@@ -70,7 +75,7 @@ TEST(DrawingLayer, AFillBarIncludesBothCornersAndTheOrigin) {
         ASSERT_EQ(GLBL_DrawOrigin.x, 80);
         ASSERT_EQ(GLBL_DrawOrigin.y, 60);
         EXPECT_EQ(ImgFillBar(c.x1, c.y1, c.x2, c.y2), 1);
-        EXPECT_THAT(Art(78, 59, 5, 4, K_INK), ElementsAreArray(c.art)) << c.what;
+        EXPECT_THAT(Art(78, 59, 6, 4, K_INK), ElementsAreArray(c.art)) << c.what;
     }
 }
 

@@ -206,10 +206,12 @@ TEST(ColourRemap, TheBackgroundSwapsWithColourZeroInBothTables) {
         EXPECT_EQ(GLBL_ColorIdx, expected) << c.n;
         EXPECT_EQ(GLBL_PaletteMap, expected) << c.n;
     }
-    // A screen's logical colour 0 now draws in the hand/wrist background, and its 3 in black.
+    // The two swaps cancel for a screen's logical colours (map entry at the index entry), so colour 0
+    // still draws black and 3 teal; the background, entry 0 of the map, becomes colour 3.
     RemapBackgroundColor(3);
-    EXPECT_EQ(GLBL_PaletteMap[static_cast<size_t>(GLBL_ColorIdx[0])], 3);
-    EXPECT_EQ(GLBL_PaletteMap[static_cast<size_t>(GLBL_ColorIdx[3])], 0);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(GLBL_PaletteMap[static_cast<size_t>(GLBL_ColorIdx[static_cast<size_t>(k)])], k);
+    EXPECT_EQ(GLBL_PaletteMap[0], 3);
 }
 
 TEST(VectorPicture, TheFixtureDrawsToExactPixels) {
@@ -302,9 +304,10 @@ TEST(VectorPicture, CommandsSortTheEndsAndExtendStraightLines) {
             EXPECT_EQ(rgb, PaletteRgb(2)) << c.what;
             inked.insert(p);
         }
-        if (!c.pixels.empty())
-            EXPECT_EQ(inked, std::set<std::pair<int, int>>(c.pixels.begin(), c.pixels.end())) << c.what;
-        else if (c.record.w1 == c.record.w3) {
+        const std::set<std::pair<int, int>> wanted(c.pixels.begin(), c.pixels.end());
+        if (!c.pixels.empty()) {
+            EXPECT_EQ(inked, wanted) << c.what;
+        } else if (c.record.w1 == c.record.w3) {
             EXPECT_EQ(inked.size(), 16u) << c.what;
             EXPECT_TRUE(inked.count({10, 5}) && inked.count({10, 20}) && !inked.count({10, 21})) << c.what;
         } else {
