@@ -1,12 +1,219 @@
-// Placeholder until the key-state filter is built: no key is ever down.
 #include "platform/CSRC_KeyState.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QThread>
+#include <array>
+#include <vector>
+
+// Only the XK_ key symbol names; Xlib itself comes at the end of the file, after every Qt name it would
+// clash with.
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr int K_VK_COUNT = 256;
+
+// One row per Qt key: the virtual-key code a Windows keyboard gives for it and up to two X key symbols
+// whose keys count as that virtual key when the keyboard is read from the X server (0 = none).
+// Shifted symbols of the US layout map to their key, so Shift+= is still the = key, as on Windows;
+// keypad keys get the keypad's own codes, which no key table of the program knows.
+struct VirtualKeyRow {
+    int qtKey;
+    bool keypad;
+    int virtualKey;
+    unsigned long keysym;
+    unsigned long keysym2;
+};
+
+std::vector<VirtualKeyRow> BuildVirtualKeyTable() {
+    std::vector<VirtualKeyRow> rows = {
+        {Qt::Key_Backspace, false, VK_BACK, XK_BackSpace, 0},
+        {Qt::Key_Tab, false, VK_TAB, XK_Tab, 0},
+        {Qt::Key_Backtab, false, VK_TAB, 0, 0},
+        {Qt::Key_Return, false, VK_RETURN, XK_Return, XK_KP_Enter},
+        {Qt::Key_Enter, false, VK_RETURN, 0, 0},
+        {Qt::Key_Shift, false, VK_SHIFT, XK_Shift_L, XK_Shift_R},
+        {Qt::Key_Control, false, VK_CONTROL, XK_Control_L, XK_Control_R},
+        {Qt::Key_Alt, false, VK_MENU, XK_Alt_L, XK_Alt_R},
+        {Qt::Key_Escape, false, VK_ESCAPE, XK_Escape, 0},
+        {Qt::Key_Space, false, VK_SPACE, XK_space, 0},
+        {Qt::Key_PageUp, false, VK_PRIOR, XK_Prior, 0},
+        {Qt::Key_PageDown, false, VK_NEXT, XK_Next, 0},
+        {Qt::Key_End, false, VK_END, XK_End, 0},
+        {Qt::Key_Home, false, VK_HOME, XK_Home, 0},
+        {Qt::Key_Left, false, VK_LEFT, XK_Left, 0},
+        {Qt::Key_Up, false, VK_UP, XK_Up, 0},
+        {Qt::Key_Right, false, VK_RIGHT, XK_Right, 0},
+        {Qt::Key_Down, false, VK_DOWN, XK_Down, 0},
+        {Qt::Key_Delete, false, VK_DELETE, XK_Delete, 0},
+        {Qt::Key_Equal, false, VK_OEM_PLUS, XK_equal, 0},
+        {Qt::Key_Plus, false, VK_OEM_PLUS, 0, 0},
+        {Qt::Key_Minus, false, VK_OEM_MINUS, XK_minus, 0},
+        {Qt::Key_Underscore, false, VK_OEM_MINUS, 0, 0},
+        {Qt::Key_Exclam, false, '1', 0, 0},
+        {Qt::Key_At, false, '2', 0, 0},
+        {Qt::Key_NumberSign, false, '3', 0, 0},
+        {Qt::Key_Dollar, false, '4', 0, 0},
+        {Qt::Key_Percent, false, '5', 0, 0},
+        {Qt::Key_AsciiCircum, false, '6', 0, 0},
+        {Qt::Key_Ampersand, false, '7', 0, 0},
+        {Qt::Key_Asterisk, false, '8', 0, 0},
+        {Qt::Key_ParenLeft, false, '9', 0, 0},
+        {Qt::Key_ParenRight, false, '0', 0, 0},
+        {Qt::Key_Asterisk, true, VK_MULTIPLY, XK_KP_Multiply, 0},
+        {Qt::Key_Plus, true, VK_ADD, XK_KP_Add, 0},
+        {Qt::Key_Minus, true, VK_SUBTRACT, XK_KP_Subtract, 0},
+        {Qt::Key_Period, true, VK_DECIMAL, XK_KP_Decimal, 0},
+        {Qt::Key_Comma, true, VK_DECIMAL, 0, 0},
+        {Qt::Key_Slash, true, VK_DIVIDE, XK_KP_Divide, 0},
+    };
+    for (int i = 0; i < 26; ++i)
+        rows.push_back({Qt::Key_A + i, false, 'A' + i, XK_a + unsigned(i), 0});
+    for (int i = 0; i < 10; ++i) {
+        rows.push_back({Qt::Key_0 + i, false, '0' + i, XK_0 + unsigned(i), 0});
+        rows.push_back({Qt::Key_0 + i, true, VK_NUMPAD0 + i, XK_KP_0 + unsigned(i), 0});
+    }
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({Qt::Key_F1 + i, false, VK_F1 + i, XK_F1 + unsigned(i), 0});
+    return rows;
+}
+
+const std::vector<VirtualKeyRow>& VirtualKeyTable() {
+    static const std::vector<VirtualKeyRow> table = BuildVirtualKeyTable();
+    return table;
+}
+
+struct KeyStates {
+    std::array<bool, K_VK_COUNT> down{};
+    std::array<bool, K_VK_COUNT> pressed{};
+    // What the X server said at the previous call, so a press seen only there also counts as pressed.
+    std::array<bool, K_VK_COUNT> serverDown{};
+};
+KeyStates gKeys;
+
+void NoteKey(int virtualKey, bool down) {
+    if (virtualKey <= 0 || virtualKey >= K_VK_COUNT) return;
+    gKeys.down[size_t(virtualKey)] = down;
+    if (down) gKeys.pressed[size_t(virtualKey)] = true;
+}
+
+// A key event reaches the filter once per object it is delivered to (the window, the focus widget and
+// its parents); noting it is idempotent, so that does no harm.
+class KeyStateFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                NoteKey(VirtualKeyFromKeyEvent(key), true);
+                if (key->key() == Qt::Key_Backtab) NoteKey(VK_SHIFT, true);
+                break;
+            }
+            case QEvent::KeyRelease: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                // Auto-repeat sends release and press pairs while the key stays down.
+                if (!key->isAutoRepeat()) NoteKey(VirtualKeyFromKeyEvent(key), false);
+                break;
+            }
+            case QEvent::ApplicationDeactivate:
+                // Keys released while another program has the keyboard send us no release.
+                gKeys.down.fill(false);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+QPointer<KeyStateFilter> gFilter;
+
+// 1 or 0 from the X server's keyboard, -1 when it cannot tell (not on X11, or no key symbol known).
+int ServerKeyDown(int virtualKey);
+
+} // namespace
+
+void InstallKeyStateFilter() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (gFilter || !app || QThread::currentThread() != app->thread()) return;
+    gFilter = new KeyStateFilter(app);
+    app->installEventFilter(gFilter);
+}
 
 short GetAsyncKeyState(int virtualKey) {
-    return 0;
+    InstallKeyStateFilter();
+    if (virtualKey <= 0 || virtualKey >= K_VK_COUNT) return 0;
+    const size_t vk = size_t(virtualKey);
+    bool pressed = gKeys.pressed[vk];
+    gKeys.pressed[vk] = false;
+    bool down = gKeys.down[vk];
+    // While the program pumps no messages the filter sees nothing: ask the X server directly.
+    const int server = ServerKeyDown(virtualKey);
+    if (server >= 0) {
+        down = server == 1;
+        if (down && !gKeys.serverDown[vk]) pressed = true;
+        gKeys.serverDown[vk] = down;
+    }
+    return short((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
 }
 
 QWidget* GetActiveWindow() {
+    // Qt keeps the active window the way a thread's active window is kept: updated as the activation
+    // messages are handled.
     return QApplication::activeWindow();
 }
+
+int VirtualKeyFromKeyEvent(const QKeyEvent* event) {
+    if (!event) return 0;
+    const int key = event->key();
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    const std::vector<VirtualKeyRow>& table = VirtualKeyTable();
+    for (const VirtualKeyRow& row : table)
+        if (row.qtKey == key && row.keypad == keypad) return row.virtualKey;
+    // Keypad keys without a code of their own (the arrows and Home with NumLock off) act as the grey keys.
+    if (keypad)
+        for (const VirtualKeyRow& row : table)
+            if (row.qtKey == key) return row.virtualKey;
+    return 0;
+}
+
+void KeyStateInjectForTests(int virtualKey, bool down) {
+    NoteKey(virtualKey, down);
+}
+
+#include <X11/Xlib.h>
+
+namespace {
+
+int ServerKeyDown(int virtualKey) {
+    auto* guiApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!guiApp) return -1;
+    auto* x11 = guiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return -1;
+
+    std::vector<KeyCode> keycodes;
+    for (const VirtualKeyRow& row : VirtualKeyTable()) {
+        if (row.virtualKey != virtualKey) continue;
+        for (const unsigned long keysym : {row.keysym, row.keysym2}) {
+            if (keysym == 0) continue;
+            const KeyCode code = XKeysymToKeycode(display, KeySym(keysym));
+            if (code != 0) keycodes.push_back(code);
+        }
+    }
+    if (keycodes.empty()) return -1;
+
+    char keymap[32] = {};
+    XQueryKeymap(display, keymap);
+    for (const KeyCode code : keycodes)
+        if ((static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1) return 1;
+    return 0;
+}
+
+} // namespace

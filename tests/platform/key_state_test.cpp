@@ -1,0 +1,143 @@
+#include "platform/CSRC_KeyState.h"
+#include "support/KeyInjector.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr short K_DOWN = short(0x8000);
+constexpr short K_PRESSED = 0x0001;
+
+struct QtKeyCase {
+    const char* name;
+    int qtKey;
+    Qt::KeyboardModifiers modifiers;
+    int virtualKey;
+};
+
+TEST(KeyStateTable, QtKeysMapToTheVirtualKeysOfTheSamePhysicalKey) {
+    const QtKeyCase cases[] = {
+        {"A", Qt::Key_A, Qt::NoModifier, 'A'},
+        {"Z with Shift", Qt::Key_Z, Qt::ShiftModifier, 'Z'},
+        {"0", Qt::Key_0, Qt::NoModifier, '0'},
+        {"9", Qt::Key_9, Qt::NoModifier, '9'},
+        {"Shift+1 gives '!' on the 1 key", Qt::Key_Exclam, Qt::ShiftModifier, '1'},
+        {"Shift+0 gives ')' on the 0 key", Qt::Key_ParenRight, Qt::ShiftModifier, '0'},
+        {"F1", Qt::Key_F1, Qt::NoModifier, 112},
+        {"F10", Qt::Key_F10, Qt::NoModifier, 121},
+        {"F12", Qt::Key_F12, Qt::NoModifier, 123},
+        {"Left", Qt::Key_Left, Qt::NoModifier, 37},
+        {"Up", Qt::Key_Up, Qt::NoModifier, 38},
+        {"Right", Qt::Key_Right, Qt::NoModifier, 39},
+        {"Down", Qt::Key_Down, Qt::NoModifier, 40},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, 33},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, 34},
+        {"Home", Qt::Key_Home, Qt::NoModifier, 36},
+        {"End", Qt::Key_End, Qt::NoModifier, 35},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, 46},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, 8},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, 9},
+        {"Backtab is the Tab key", Qt::Key_Backtab, Qt::ShiftModifier, 9},
+        {"Return", Qt::Key_Return, Qt::NoModifier, 13},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 13},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, 27},
+        {"Space", Qt::Key_Space, Qt::NoModifier, 32},
+        {"Shift", Qt::Key_Shift, Qt::ShiftModifier, 16},
+        {"Control", Qt::Key_Control, Qt::ControlModifier, 17},
+        {"Alt", Qt::Key_Alt, Qt::AltModifier, 18},
+        {"=", Qt::Key_Equal, Qt::NoModifier, 187},
+        {"Shift+= gives '+' on the = key", Qt::Key_Plus, Qt::ShiftModifier, 187},
+        {"-", Qt::Key_Minus, Qt::NoModifier, 189},
+        {"Shift+- gives '_' on the - key", Qt::Key_Underscore, Qt::ShiftModifier, 189},
+        {"keypad 1 is not the 1 key", Qt::Key_1, Qt::KeypadModifier, 97},
+        {"keypad + is not the = key", Qt::Key_Plus, Qt::KeypadModifier, 107},
+        {"keypad - is not the - key", Qt::Key_Minus, Qt::KeypadModifier, 109},
+        {"keypad Left with NumLock off acts as Left", Qt::Key_Left, Qt::KeypadModifier, 37},
+        {"a key without a virtual key", Qt::Key_Clear, Qt::KeypadModifier, 0},
+        {"a key without a virtual key", Qt::Key_Launch0, Qt::NoModifier, 0},
+    };
+    for (const QtKeyCase& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.qtKey, c.modifiers);
+        EXPECT_EQ(VirtualKeyFromKeyEvent(&event), c.virtualKey) << c.name;
+    }
+    EXPECT_EQ(VirtualKeyFromKeyEvent(nullptr), 0);
+}
+
+class KeyStateFilterTest : public ::testing::Test {
+protected:
+    QWidget window;
+    KeyInjector keys{&window};
+};
+
+TEST_F(KeyStateFilterTest, AKeyDownReportsDownAndPressedOnceThenOnlyDownUntilReleased) {
+    keys.Press(Qt::Key_Escape);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), short(K_DOWN | K_PRESSED));
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), K_DOWN);
+    keys.Release(Qt::Key_Escape);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+}
+
+TEST_F(KeyStateFilterTest, APressReleasedBeforeThePollIsReportedAsPressedOnce) {
+    keys.Tap(Qt::Key_Tab);
+    EXPECT_EQ(GetAsyncKeyState(VK_TAB), K_PRESSED);
+    EXPECT_EQ(GetAsyncKeyState(VK_TAB), 0);
+}
+
+TEST_F(KeyStateFilterTest, KeysAreKeptApart) {
+    keys.Press(Qt::Key_A);
+    EXPECT_EQ(GetAsyncKeyState('B'), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_EQ(GetAsyncKeyState('A'), short(K_DOWN | K_PRESSED));
+}
+
+TEST_F(KeyStateFilterTest, BacktabIsTabWithShiftHeld) {
+    keys.Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(GetAsyncKeyState(VK_TAB) & K_DOWN, K_DOWN);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & K_DOWN, K_DOWN);
+    keys.Release(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(GetAsyncKeyState(VK_TAB), 0);
+}
+
+TEST_F(KeyStateFilterTest, AutoRepeatKeepsTheKeyDown) {
+    keys.Press(Qt::Key_Escape);
+    keys.Release(Qt::Key_Escape, Qt::NoModifier, /*autoRepeat=*/true);
+    keys.Press(Qt::Key_Escape, Qt::NoModifier, /*autoRepeat=*/true);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) & K_DOWN, K_DOWN);
+}
+
+TEST_F(KeyStateFilterTest, AKeyHeldWhenTheProgramLosesTheKeyboardIsNotLeftDown) {
+    keys.Press(Qt::Key_Escape);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) & K_DOWN, 0);
+}
+
+TEST_F(KeyStateFilterTest, InstallingTheFilterAgainKeepsOneState) {
+    InstallKeyStateFilter();
+    InstallKeyStateFilter();
+    keys.Tap(Qt::Key_Space);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), K_PRESSED);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0);
+}
+
+TEST(KeyState, InjectedKeysReadLikeRealOnesAndUnknownCodesReadZero) {
+    KeyStateInjectForTests(VK_ESCAPE, true);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), short(K_DOWN | K_PRESSED));
+    KeyStateInjectForTests(VK_ESCAPE, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_EQ(GetAsyncKeyState(-1), 0);
+    EXPECT_EQ(GetAsyncKeyState(256), 0);
+}
+
+TEST(KeyState, TheActiveWindowIsTheShownAndActivatedOne) {
+    QWidget first;
+    QWidget second;
+    ShowAndActivate(first);
+    EXPECT_EQ(GetActiveWindow(), &first);
+    ShowAndActivate(second);
+    EXPECT_EQ(GetActiveWindow(), &second);
+}
+
+} // namespace
