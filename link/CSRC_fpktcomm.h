@@ -1,17 +1,7 @@
 // Receive service, register mirror transactions and the link's chief routines.
 #pragma once
 
-// Controller kinds; also the family codes of the packets.
-constexpr int K_ELBOW_CONTROLLER = -23000;
-constexpr int K_HAND_WRIST_CONTROLLER = -23001;
-constexpr int K_CORLAN_2_CONTROLLER = -23002;
-constexpr int K_VANTOR_ARM_CONTROLLER = -23006;
-constexpr int K_UNKNOWN_CONTROLLER = -23007;
-
-// Control systems.
-constexpr int K_CTRL_SYSTEM_OSTREL_ARM_3 = -33000;
-constexpr int K_CTRL_SYSTEM_CORLAN_2 = -33001;
-constexpr int K_CTRL_SYSTEM_VANTOR_ARM = -33002;
+#include "runtime/CSRC_NameTables.h" // controller kinds and control systems
 
 extern int GLBL_ActiveController;    // the controller the link talks to (elbow or hand/wrist)
 extern int GLBL_RequestedController; // the controller the connection screen is to make active
