@@ -5,11 +5,13 @@
 
 #include <string>
 
-// The folder that holds the executable (and, beside it, the data files).
+// The folder that holds the executable (and, beside it, the data files), without a trailing '/'.
 const std::string& ProgramFolder();
 // Tests point the program folder elsewhere; an empty text returns to the executable's folder.
 void SetProgramFolderForTests(const std::string& folder);
 // Turns a name as the program spells it (relative names are taken in the current working folder,
 // which the launcher sets to the program folder; '\' and '/' both separate) into the path to open:
-// the existing file whose every path element matches ignoring case, else the name as given with '/'.
+// the existing file whose every path element matches ignoring case (an exact match wins), else the
+// name with '/' whose leading elements that exist are spelt as on disk and the rest as given, so a file
+// about to be created lands in the existing folder.
 std::string ResolveDataFilePath(const std::string& name);

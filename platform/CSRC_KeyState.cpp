@@ -109,6 +109,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+            // A key bound to a shortcut may reach the program only as a shortcut override.
+            case QEvent::ShortcutOverride:
             case QEvent::KeyPress: {
                 const auto* key = static_cast<QKeyEvent*>(event);
                 NoteKey(VirtualKeyFromKeyEvent(key), true);

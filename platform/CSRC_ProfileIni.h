@@ -8,9 +8,18 @@
 
 // Copies the value (or, with a null section/key, the list of section/key names, each NUL-terminated,
 // the list ending in a second NUL) into buffer; returns the count of characters copied, without the
-// terminator. Missing file, section or key gives the default.
+// terminator. Missing file, section or key gives the default (trailing spaces dropped, one pair of
+// outer quotes removed, like a value). A value cut to the buffer returns bufferSize - 1; a name list
+// cut to it returns bufferSize - 2 and still ends in two NULs. The file name goes through
+// ResolveDataFilePath; a file with a UTF-8 or UTF-16 byte-order mark is read as UTF-8 text.
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                  uint32_t bufferSize, const char* fileName);
+// The value's leading decimal number ("42abc" is 42; no hexadecimal), wrapping at 32 bits; an empty or
+// missing value gives the default.
 uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
 // Writes key=value into section (creating the file or section as needed); returns 1 on success, 0 on failure.
+// A null value deletes the key, a null key the whole section. An existing key keeps its line and only its
+// value changes; a new key follows its section's last line; a new section goes at the end; new lines end
+// in CR LF. The file is replaced through a temporary file and a rename, so a failed write leaves it whole.
+// A file without write permission is read-only and fails.
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);

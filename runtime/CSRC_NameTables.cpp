@@ -10,18 +10,25 @@
 
 const char* ControllerName(int controllerKind) {
     switch (controllerKind) {
-        case K_ELBOW_CONTROLLER: return "Elbow Controller";
-        case K_HAND_WRIST_CONTROLLER: return "Hand/Wrist Controller";
-        default: return "!Unknown Controller!";
+        case K_ELBOW_CONTROLLER:
+            return "Elbow Controller";
+        case K_HAND_WRIST_CONTROLLER:
+            return "Hand/Wrist Controller";
+        default:
+            return "!Unknown Controller!";
     }
 }
 
 const char* ControlSystemName(int controlSystem) {
     switch (controlSystem) {
-        case K_CTRL_SYSTEM_OSTREL_ARM_3: return "Ostrel Arm 3 System";
-        case K_CTRL_SYSTEM_CORLAN_2: return "Corlan 2 System";
-        case K_CTRL_SYSTEM_VANTOR_ARM: return "Vantor Arm System";
-        default: return "!Unknown Control System!";
+        case K_CTRL_SYSTEM_OSTREL_ARM_3:
+            return "Ostrel Arm 3 System";
+        case K_CTRL_SYSTEM_CORLAN_2:
+            return "Corlan 2 System";
+        case K_CTRL_SYSTEM_VANTOR_ARM:
+            return "Vantor Arm System";
+        default:
+            return "!Unknown Control System!";
     }
 }
 
@@ -57,7 +64,9 @@ constexpr int kForceSensorBit = 0x10;
 constexpr int kWristBit = 0x20;
 constexpr int kHighestFullCode = 62;
 
-bool ModeNamedFor(int mode, bool elbow) { return kModes[mode].baseName && (!elbow || kModes[mode].onElbow); }
+bool ModeNamedFor(int mode, bool elbow) {
+    return kModes[mode].baseName && (!elbow || kModes[mode].onElbow);
+}
 
 // A full code is one the controller can actually report: mode 0 only with neither capability, the
 // four BIMOVA modes never with the grip force sensor, every other named mode with any combination.
@@ -71,8 +80,8 @@ bool IsFullCode(int code, bool elbow) {
 }
 
 struct ModeTexts {
-    std::array<std::string, kModeCount> plain;       // "DUAL EMG RATE (6)"
-    std::array<std::string, 64> withCapabilities;    // by full code, for controllers other than the elbow
+    std::array<std::string, kModeCount> plain;    // "DUAL EMG RATE (6)"
+    std::array<std::string, 64> withCapabilities; // by full code, for controllers other than the elbow
 };
 
 const ModeTexts& ModeTextTable() {
@@ -83,9 +92,9 @@ const ModeTexts& ModeTextTable() {
                 t.plain[mode] = std::string(kModes[mode].baseName) + " (" + std::to_string(mode) + ")";
         for (int code = 0; code <= kHighestFullCode; ++code) {
             if (!IsFullCode(code, false)) continue;
-            t.withCapabilities[code] = t.plain[code & 0xF] +
-                                       ((code & kForceSensorBit) ? ", TACTRA CAPABLE" : ", TACTRA INCAPABLE") +
-                                       ((code & kWristBit) ? ", WRIST AVAILABLE" : ", WRIST UNAVAILABLE");
+            t.withCapabilities[code] =
+                t.plain[code & 0xF] + ((code & kForceSensorBit) ? ", TACTRA CAPABLE" : ", TACTRA INCAPABLE") +
+                ((code & kWristBit) ? ", WRIST AVAILABLE" : ", WRIST UNAVAILABLE");
         }
         return t;
     }();
@@ -98,7 +107,8 @@ const char* ControlModeName(int controlModeCode, int controllerKind) {
     const bool elbow = controllerKind == K_ELBOW_CONTROLLER;
     const ModeTexts& texts = ModeTextTable();
     if (IsFullCode(controlModeCode, elbow))
-        return elbow ? texts.plain[controlModeCode & 0xF].c_str() : texts.withCapabilities[controlModeCode].c_str();
+        return elbow ? texts.plain[controlModeCode & 0xF].c_str()
+                     : texts.withCapabilities[controlModeCode].c_str();
     int mode = controlModeCode & 0xF;
     if (ModeNamedFor(mode, elbow)) return texts.plain[mode].c_str();
     return "!MODE NUMBER NOT VALID!";
@@ -106,11 +116,16 @@ const char* ControlModeName(int controlModeCode, int controllerKind) {
 
 const char* BatteryTypeName(int batteryType) {
     switch (batteryType) {
-        case 0: return "(0) 6V NiCad";
-        case 1: return "(1) 7.2V Li-Ion / 9V Alkaline";
-        case 2: return "(2) 12V NiCad / 12V NiMH";
-        case 3: return "(3) 18V Dual 9V Alkaline";
-        default: return "!BATTERY TYPE NUMBER NOT VALID!";
+        case 0:
+            return "(0) 6V NiCad";
+        case 1:
+            return "(1) 7.2V Li-Ion / 9V Alkaline";
+        case 2:
+            return "(2) 12V NiCad / 12V NiMH";
+        case 3:
+            return "(3) 18V Dual 9V Alkaline";
+        default:
+            return "!BATTERY TYPE NUMBER NOT VALID!";
     }
 }
 
@@ -123,19 +138,27 @@ const char* ComPortName(int portIndex) {
 
 const char* ControllerKindConstName(int controllerKind) {
     switch (controllerKind) {
-        case K_ELBOW_CONTROLLER: return "K_ELBOW_CONTROLLER";
-        case K_HAND_WRIST_CONTROLLER: return "K_HAND_WRIST_CONTROLLER";
-        case K_CORLAN_2_CONTROLLER: return "K_CORLAN_2_CONTROLLER";
-        default: return "K_UNKNOWN_CONTROLLER";
+        case K_ELBOW_CONTROLLER:
+            return "K_ELBOW_CONTROLLER";
+        case K_HAND_WRIST_CONTROLLER:
+            return "K_HAND_WRIST_CONTROLLER";
+        case K_CORLAN_2_CONTROLLER:
+            return "K_CORLAN_2_CONTROLLER";
+        default:
+            return "K_UNKNOWN_CONTROLLER";
     }
 }
 
 const char* ControlSystemConstName(int controlSystem) {
     switch (controlSystem) {
-        case K_CTRL_SYSTEM_OSTREL_ARM_3: return "K_CTRL_SYSTEM_OSTREL_ARM_3";
-        case K_CTRL_SYSTEM_CORLAN_2: return "K_CTRL_SYSTEM_CORLAN_2";
-        case K_CTRL_SYSTEM_VANTOR_ARM: return "K_CTRL_SYSTEM_VANTOR_ARM";
-        default: return "K_UNKNOWN_CONTROL_SYSTEM";
+        case K_CTRL_SYSTEM_OSTREL_ARM_3:
+            return "K_CTRL_SYSTEM_OSTREL_ARM_3";
+        case K_CTRL_SYSTEM_CORLAN_2:
+            return "K_CTRL_SYSTEM_CORLAN_2";
+        case K_CTRL_SYSTEM_VANTOR_ARM:
+            return "K_CTRL_SYSTEM_VANTOR_ARM";
+        default:
+            return "K_UNKNOWN_CONTROL_SYSTEM";
     }
 }
 
@@ -162,7 +185,8 @@ std::string BitPatternRow(int v) {
 const char* ByteBitPatternText(int value) {
     static const std::array<std::string, 256> rows = [] {
         std::array<std::string, 256> r;
-        for (int v = 0; v < 256; ++v) r[v] = BitPatternRow(v);
+        for (int v = 0; v < 256; ++v)
+            r[v] = BitPatternRow(v);
         return r;
     }();
     return rows[std::clamp(value, 0, 255)].c_str();
@@ -187,8 +211,8 @@ std::tm ReadLocalTime() {
 const char* DateTimeStampTextAt(const std::tm& time, const char* prefix, const char* suffix) {
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%d-%s-%02d-%s @%02d:%02d:%02d", time.tm_year + 1900,
-                  kMonths[std::clamp(time.tm_mon, 0, 11)], time.tm_mday, kWeekdays[std::clamp(time.tm_wday, 0, 6)],
-                  time.tm_hour, time.tm_min, time.tm_sec);
+                  kMonths[std::clamp(time.tm_mon, 0, 11)], time.tm_mday,
+                  kWeekdays[std::clamp(time.tm_wday, 0, 6)], time.tm_hour, time.tm_min, time.tm_sec);
     std::string text = prefix ? prefix : "";
     text += stamp;
     if (suffix) text += suffix;
@@ -206,9 +230,14 @@ const char* DateTimeStampText(const char* prefix, const char* suffix) {
 
 int DateTimeDigitsTextAt(const std::tm& time, char* buffer) {
     if (buffer == nullptr) return 0;
-    std::snprintf(buffer, 13, "%04d%02d%02d%02d%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
-                  time.tm_hour, time.tm_min);
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d", time.tm_year + 1900, time.tm_mon + 1,
+                  time.tm_mday, time.tm_hour, time.tm_min);
+    std::memcpy(buffer, digits, 12);
+    buffer[12] = '\0';
     return 12;
 }
 
-int DateTimeDigitsText(char* buffer) { return DateTimeDigitsTextAt(ReadLocalTime(), buffer); }
+int DateTimeDigitsText(char* buffer) {
+    return DateTimeDigitsTextAt(ReadLocalTime(), buffer);
+}

@@ -13,7 +13,9 @@ using Wide = __int128;
 constexpr int32_t kInt32Max = 2147483647;
 constexpr int kMaxScaledDecimals = 18; // beyond this no 64-bit value has digits to show
 
-Wide Magnitude(Wide v) { return v < 0 ? -v : v; }
+Wide Magnitude(Wide v) {
+    return v < 0 ? -v : v;
+}
 
 // Rounded division on a range wide enough that no caller's product overflows; b must not be 0.
 Wide RoundedDivWide(Wide a, Wide b) {
@@ -30,13 +32,16 @@ Wide RoundedDivOrLimit(Wide a, Wide b) {
 
 Wide Power10(int n) {
     Wide p = 1;
-    while (n-- > 0) p *= 10;
+    while (n-- > 0)
+        p *= 10;
     return p;
 }
 
 } // namespace
 
-int IsByteValue(int value) { return value >= 0 && value <= 255 ? 1 : 0; }
+int IsByteValue(int value) {
+    return value >= 0 && value <= 255 ? 1 : 0;
+}
 
 uint32_t Pack4Bytes(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
     return (uint32_t{b0} << 24) | (uint32_t{b1} << 16) | (uint32_t{b2} << 8) | uint32_t{b3};
@@ -51,11 +56,11 @@ void ByteToHexChars(char* out, int byteValue) {
 }
 
 namespace {
-template <int Bits>
-const char* BinText(int value, char (&buffers)[16][Bits + 1], int& next) {
+template <int Bits> const char* BinText(int value, char (&buffers)[16][Bits + 1], int& next) {
     char* text = buffers[next];
     next = (next + 1) % 16;
-    for (int i = 0; i < Bits; ++i) text[i] = (value >> (Bits - 1 - i)) & 1 ? '1' : '0';
+    for (int i = 0; i < Bits; ++i)
+        text[i] = (value >> (Bits - 1 - i)) & 1 ? '1' : '0';
     text[Bits] = '\0';
     return text;
 }
@@ -98,7 +103,8 @@ int32_t slipwr(int32_t base, int exponent) {
     for (int i = 0; i < exponent; ++i) {
         // Besides the fixed 2^30 bound, a large base would leave the 32-bit range in one step.
         if (size >= 2 && (std::llabs(product) > 0x3FFFFFFF || std::llabs(product) * size > kInt32Max)) {
-            std::fprintf(stderr, "slipwr(): Cannot raise %ld to the %d power\n", static_cast<long>(base), exponent);
+            std::fprintf(stderr, "slipwr(): Cannot raise %ld to the %d power\n", static_cast<long>(base),
+                         exponent);
             if (base < 0) return product >= 1 ? -kInt32Max : kInt32Max;
             return product >= 1 ? kInt32Max : -kInt32Max;
         }
@@ -107,7 +113,9 @@ int32_t slipwr(int32_t base, int exponent) {
     return static_cast<int32_t>(product);
 }
 
-double RoundHalfAwayFromZero(double value) { return std::round(value); }
+double RoundHalfAwayFromZero(double value) {
+    return std::round(value);
+}
 
 const char* ScaledValueText(int32_t x, int32_t divisor, int32_t multiplier, int step, int decimals,
                             int integerDigits) {
@@ -120,7 +128,8 @@ const char* ScaledValueText(int32_t x, int32_t divisor, int32_t multiplier, int 
     Wide v = RoundedDivOrLimit(Wide{x} * multiplier * Power10(d), divisor);
     int k = 0;
     if (step >= 2) {
-        for (int s = step; s > 0; s /= 10) ++k;
+        for (int s = step; s > 0; s /= 10)
+            ++k;
         v = RoundedDivWide(v * Power10(k), step);
     }
     long long shown = static_cast<long long>(std::clamp<Wide>(v, INT64_MIN, INT64_MAX));

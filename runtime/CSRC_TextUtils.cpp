@@ -12,9 +12,13 @@
 
 namespace {
 
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
-int Lower(int c) { return std::tolower(static_cast<unsigned char>(c)); }
+int Lower(int c) {
+    return std::tolower(static_cast<unsigned char>(c));
+}
 
 bool SameChar(int a, int b, bool ignoreCase) {
     a = static_cast<unsigned char>(a);
@@ -28,7 +32,9 @@ bool MatchesAt(const char* text, int at, const char* sub, int subLength, bool ig
     return true;
 }
 
-bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
 
 int FindSub(int start, const char* text, const char* sub, bool ignoreCase) {
     if (text == nullptr || sub == nullptr || *sub == '\0' || start < 0) return -2;
@@ -42,13 +48,21 @@ int FindSub(int start, const char* text, const char* sub, bool ignoreCase) {
 
 } // namespace
 
-int IsNullOrEmptyStr(const char* text) { return text == nullptr || *text == '\0' ? 1 : 0; }
+int IsNullOrEmptyStr(const char* text) {
+    return text == nullptr || *text == '\0' ? 1 : 0;
+}
 
-int StrHasChars(const char* text) { return text != nullptr && *text != '\0' ? 1 : 0; }
+int StrHasChars(const char* text) {
+    return text != nullptr && *text != '\0' ? 1 : 0;
+}
 
-int IsNonEmptyText(const char* text) { return StrHasChars(text); }
+int IsNonEmptyText(const char* text) {
+    return StrHasChars(text);
+}
 
-int LastCharIndex(const char* text) { return text == nullptr ? -1 : static_cast<int>(std::strlen(text)) - 1; }
+int LastCharIndex(const char* text) {
+    return text == nullptr ? -1 : static_cast<int>(std::strlen(text)) - 1;
+}
 
 int CopyStrLimited(char* destination, const char* source, int n) {
     if (destination == nullptr) return 0;
@@ -95,7 +109,8 @@ int TrimTrailingBlanks(char* text) {
     if (text == nullptr) return 0;
     int length = static_cast<int>(std::strlen(text));
     int end = length;
-    while (end > 0 && length - end < K_TEXT_SCAN_LIMIT && IsBlank(text[end - 1])) --end;
+    while (end > 0 && length - end < K_TEXT_SCAN_LIMIT && IsBlank(text[end - 1]))
+        --end;
     text[end] = '\0';
     return end;
 }
@@ -105,9 +120,11 @@ int TrimBlanks(char* text) {
     int length = static_cast<int>(strnlen(text, K_TRIM_BLANKS_LIMIT));
     if (length >= K_TRIM_BLANKS_LIMIT) return K_TRIM_BLANKS_LIMIT;
     int begin = 0;
-    while (begin < length && IsBlank(text[begin])) ++begin;
+    while (begin < length && IsBlank(text[begin]))
+        ++begin;
     int end = length;
-    while (end > begin && IsBlank(text[end - 1])) --end;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
     std::memmove(text, text + begin, static_cast<size_t>(end - begin));
     text[end - begin] = '\0';
     return end - begin;
@@ -161,9 +178,13 @@ int TruncateAtSubStr(char* text, const char* sub) {
     return 1;
 }
 
-int FindSubStr(int start, const char* text, const char* sub) { return FindSub(start, text, sub, false); }
+int FindSubStr(int start, const char* text, const char* sub) {
+    return FindSub(start, text, sub, false);
+}
 
-int FindSubStrNoCase(int start, const char* text, const char* sub) { return FindSub(start, text, sub, true); }
+int FindSubStrNoCase(int start, const char* text, const char* sub) {
+    return FindSub(start, text, sub, true);
+}
 
 int FindSubStrCounted(const char* text, const char* sub, int precedingChar, int* count, int ignoreCase) {
     if (count != nullptr) *count = 0;
@@ -250,12 +271,16 @@ int CompareTrimmedNoCase(const char* a, const char* b) {
         if (a == b) return 0;
         return a == nullptr ? -1 : 1;
     }
-    while (IsBlank(*a)) ++a;
-    while (IsBlank(*b)) ++b;
+    while (IsBlank(*a))
+        ++a;
+    while (IsBlank(*b))
+        ++b;
     size_t lengthA = std::strlen(a);
     size_t lengthB = std::strlen(b);
-    while (lengthA > 0 && IsBlank(a[lengthA - 1])) --lengthA;
-    while (lengthB > 0 && IsBlank(b[lengthB - 1])) --lengthB;
+    while (lengthA > 0 && IsBlank(a[lengthA - 1]))
+        --lengthA;
+    while (lengthB > 0 && IsBlank(b[lengthB - 1]))
+        --lengthB;
     for (size_t i = 0; i < lengthA && i < lengthB; ++i) {
         int ca = Lower(a[i]);
         int cb = Lower(b[i]);
@@ -293,14 +318,16 @@ int IsIntegerText(const char* text, int start, int end) {
     int length = static_cast<int>(std::strlen(text));
     int last = end < 0 ? length - 1 : std::min(end, length - 1);
     int i = start;
-    while (i <= last && IsBlank(text[i])) ++i;
+    while (i <= last && IsBlank(text[i]))
+        ++i;
     if (i <= last && (text[i] == '+' || text[i] == '-')) ++i;
     int digits = 0;
     while (i <= last && std::isdigit(static_cast<unsigned char>(text[i]))) {
         ++i;
         ++digits;
     }
-    while (i <= last && IsBlank(text[i])) ++i;
+    while (i <= last && IsBlank(text[i]))
+        ++i;
     return digits > 0 && i > last ? 1 : 0;
 }
 
@@ -318,7 +345,9 @@ int IsHexDigits(const char* text) {
     return 1;
 }
 
-int IsHexDigitChar(int c) { return HexDigitValue(c) >= 0 ? 1 : 0; }
+int IsHexDigitChar(int c) {
+    return HexDigitValue(c) >= 0 ? 1 : 0;
+}
 
 int HexDigitValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -338,27 +367,31 @@ int HexPairToByte(const char* text) {
 
 int CountHexDigitsOnly(const char* text) {
     if (text == nullptr) return 0;
-    while (IsBlank(*text)) ++text;
+    while (IsBlank(*text))
+        ++text;
     int digits = 0;
     while (IsHexDigitChar(*text)) {
         ++digits;
         ++text;
     }
-    while (IsBlank(*text)) ++text;
+    while (IsBlank(*text))
+        ++text;
     return *text == '\0' ? digits : 0;
 }
 
 int HexTextLowByte(char* text) {
     if (text == nullptr) return -1;
     int i = 0;
-    while (IsBlank(text[i])) ++i;
+    while (IsBlank(text[i]))
+        ++i;
     bool zeros = false;
     while (text[i] == '0') {
         zeros = true;
         ++i;
     }
     int runStart = i;
-    while (IsHexDigitChar(text[i])) ++i;
+    while (IsHexDigitChar(text[i]))
+        ++i;
     int runEnd = i;
     text[runEnd] = '\0';
     if (runEnd == runStart) return zeros ? 0 : -1;
@@ -368,7 +401,8 @@ int HexTextLowByte(char* text) {
 
 const char* SkipHexPrefix(const char* text) {
     if (text == nullptr) return nullptr;
-    while (IsBlank(*text)) ++text;
+    while (IsBlank(*text))
+        ++text;
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text += 2;
     else if (text[0] == 'x' || text[0] == 'X' || text[0] == '$')
@@ -396,7 +430,8 @@ int ParseHexDigitsThenBlanks(int* value, const char* text) {
         ++text;
     }
     if (digits == 0) return 0;
-    while (IsBlank(*text)) ++text;
+    while (IsBlank(*text))
+        ++text;
     if (*text != '\0') return 0;
     if (value != nullptr) *value = result;
     return 1;
@@ -425,9 +460,11 @@ std::string PathDirectoryPart(const char* path) {
     if (path == nullptr) return {};
     std::string text(path);
     size_t begin = 0;
-    while (begin < text.size() && IsBlank(text[begin])) ++begin;
+    while (begin < text.size() && IsBlank(text[begin]))
+        ++begin;
     size_t end = text.size();
-    while (end > begin && IsBlank(text[end - 1])) --end;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
     text = text.substr(begin, end - begin);
     size_t cut = text.find_last_of("\\/:");
     if (cut == std::string::npos) return {};
@@ -464,19 +501,24 @@ int FindLineInFile(const char* text, std::FILE* file, char* lineBuffer, int buff
     for (;;) {
         line.clear();
         int c = 0;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+        while ((c = std::fgetc(file)) != EOF && c != '\n')
+            line.push_back(static_cast<char>(c));
         if (c == EOF && line.empty()) return -2;
         size_t begin = 0;
-        while (begin < line.size() && IsBlank(line[begin])) ++begin;
+        while (begin < line.size() && IsBlank(line[begin]))
+            ++begin;
         size_t end = line.size();
-        while (end > begin && IsBlank(line[end - 1])) --end;
+        while (end > begin && IsBlank(line[end - 1]))
+            --end;
         line = line.substr(begin, end - begin);
         CopyStrLimited(lineBuffer, line.c_str(), bufferSize - 1);
 
         int occurrences = 0;
-        for (size_t at = line.find(text); at != std::string::npos; at = line.find(text, at + 1)) ++occurrences;
+        for (size_t at = line.find(text); at != std::string::npos; at = line.find(text, at + 1))
+            ++occurrences;
         int length = static_cast<int>(line.size());
-        if (occurrences == 1 && length >= textLength && line.compare(length - textLength, textLength, text) == 0)
+        if (occurrences == 1 && length >= textLength &&
+            line.compare(length - textLength, textLength, text) == 0)
             return length - textLength;
         if (c == EOF) return -2;
     }
@@ -499,6 +541,10 @@ int WriteStringGridToFile(const char* fileName, const QTableWidget* grid) {
     return written ? 1 : -2;
 }
 
-int PauseDiagGrid1Stub() { return 1; }
+int PauseDiagGrid1Stub() {
+    return 1;
+}
 
-int PauseDiagGrid2Stub() { return 1; }
+int PauseDiagGrid2Stub() {
+    return 1;
+}

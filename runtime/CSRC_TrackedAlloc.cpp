@@ -56,7 +56,8 @@ void* AllocTrackedObjects(void** holder, unsigned long count, const char* typeNa
     const char* type = typeName ? typeName : "";
     if (*holder != nullptr) {
         ShowFatalErrorMessage(
-            FormatText("%s() attempted to overwrite a pointer\nto an existing %s object!", caller, type).c_str());
+            FormatText("%s() attempted to overwrite a pointer\nto an existing %s object!", caller, type)
+                .c_str());
         RequestProgramShutDown(0);
         return nullptr;
     }
@@ -84,8 +85,8 @@ int StrArrayAlloc(char*** holder, int n) {
         RequestProgramShutDown(0);
         return -2;
     }
-    if (n < 0 || AllocTrackedObjects(holder, static_cast<unsigned long>(n), "char*", static_cast<int>(sizeof(char*)),
-                                     "StrArrayAlloc") == nullptr) {
+    if (n < 0 || AllocTrackedObjects(holder, static_cast<unsigned long>(n), "char*",
+                                     static_cast<int>(sizeof(char*)), "StrArrayAlloc") == nullptr) {
         ShowFatalErrorMessage("StrArrayAlloc: Cannot allocate required memory");
         RequestProgramShutDown(0);
         return -2;
@@ -133,8 +134,8 @@ int streload(char** holder, const char* text) {
         return 0;
     }
     if (*holder == nullptr &&
-        AllocTrackedObjects(holder, 1, "STRING_BUFFER", static_cast<int>(sizeof(STRING_BUFFER)), "streload") ==
-            nullptr) {
+        AllocTrackedObjects(holder, 1, "STRING_BUFFER", static_cast<int>(sizeof(STRING_BUFFER)),
+                            "streload") == nullptr) {
         ShowFatalErrorMessage("streload: Unable to allocate memory for string storage!");
         RequestProgramShutDown(0);
         return 0;
@@ -171,7 +172,8 @@ char* NewStrBfr(int n) {
         NewStrBfrPos = 0;
     }
     char* pool = NewStrBfrPool.get();
-    while (NewStrBfrPos < K_NEW_STR_BFR_POOL_BYTES && pool[NewStrBfrPos] != '\0') ++NewStrBfrPos;
+    while (NewStrBfrPos < K_NEW_STR_BFR_POOL_BYTES && pool[NewStrBfrPos] != '\0')
+        ++NewStrBfrPos;
     if (NewStrBfrPos > 0) ++NewStrBfrPos;
     if (NewStrBfrPos > kWrapAbove) NewStrBfrPos = 0;
     if (n < 1) return pool + NewStrBfrPos;

@@ -34,9 +34,11 @@ void* AllocTrackedObjects(void** holder, unsigned long count, const char* typeNa
 
 // Typed holders go through the same routine.
 template <class T>
-T* AllocTrackedObjects(T** holder, unsigned long count, const char* typeName, int size, const char* callerName) {
-    if (holder == nullptr) return static_cast<T*>(AllocTrackedObjects(static_cast<void**>(nullptr), count,
-                                                                      typeName, size, callerName));
+T* AllocTrackedObjects(T** holder, unsigned long count, const char* typeName, int size,
+                       const char* callerName) {
+    if (holder == nullptr)
+        return static_cast<T*>(
+            AllocTrackedObjects(static_cast<void**>(nullptr), count, typeName, size, callerName));
     void* block = *holder;
     void* result = AllocTrackedObjects(&block, count, typeName, size, callerName);
     *holder = static_cast<T*>(block);

@@ -122,6 +122,12 @@ TEST_F(KeyStateFilterTest, InstallingTheFilterAgainKeepsOneState) {
     EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0);
 }
 
+TEST_F(KeyStateFilterTest, AKeyTakenByAShortcutStillCountsAsPressed) {
+    QKeyEvent shortcutOverride(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &shortcutOverride);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), short(K_DOWN | K_PRESSED));
+}
+
 TEST(KeyState, InjectedKeysReadLikeRealOnesAndUnknownCodesReadZero) {
     KeyStateInjectForTests(VK_ESCAPE, true);
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), short(K_DOWN | K_PRESSED));

@@ -1,0 +1,532 @@
+#include "platform/CSRC_ProfileIni.h"
+
+#include "platform/CSRC_DataFiles.h"
+
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t K_PROFILE_NoIndex = static_cast<size_t>(-1);
+
+// How the file's bytes carry its text. Files with a byte-order mark are read through it and written
+// back in the same form, so an edit never changes a file's encoding.
+enum class PROFILE_Encoding { Plain, Utf8Bom, Utf16Le, Utf16Be };
+
+enum class PROFILE_LineKind { Blank, Comment, Header, Entry, Other };
+
+struct PROFILE_Line {
+    size_t begin = 0; // first character
+    size_t end = 0;   // the line break (or the end of the text)
+    size_t next = 0;  // first character of the following line
+    PROFILE_LineKind kind = PROFILE_LineKind::Blank;
+    std::string name;      // section name of a header, key name of an entry (trimmed)
+    std::string value;     // value of an entry (trimmed, quotes still on)
+    size_t valueBegin = 0; // an entry's first character after its '='
+};
+
+// Lines before the first header form a section without a name; it is found by the empty name but
+// never listed.
+struct PROFILE_Section {
+    std::string name;
+    size_t headerLine = K_PROFILE_NoIndex;
+    size_t bodyBegin = 0; // body lines: [bodyBegin, bodyEnd)
+    size_t bodyEnd = 0;
+};
+
+struct PROFILE_File {
+    bool exists = false;
+    PROFILE_Encoding encoding = PROFILE_Encoding::Plain;
+    std::string text;
+    std::vector<PROFILE_Line> lines;
+    std::vector<PROFILE_Section> sections;
+};
+
+// ^Z counts as a blank: old editors left it behind as an end-of-file mark.
+bool PROFILE_IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+char PROFILE_FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool PROFILE_SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (PROFILE_FoldAscii(a[i]) != PROFILE_FoldAscii(b[i])) return false;
+    }
+    return true;
+}
+
+std::string PROFILE_Trim(const std::string& text, size_t begin, size_t end) {
+    while (begin < end && PROFILE_IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && PROFILE_IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string PROFILE_Trim(const char* text) {
+    const std::string s = text;
+    return PROFILE_Trim(s, 0, s.size());
+}
+
+std::string PROFILE_StripQuotes(const std::string& value) {
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == '"' || value.front() == '\'')) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// The default loses its trailing spaces (never its first character) and, like a value, one pair of
+// matching outer quotes.
+std::string PROFILE_DefaultText(const char* defaultValue) {
+    std::string text = defaultValue != nullptr ? defaultValue : "";
+    while (text.size() > 1 && text.back() == ' ')
+        text.pop_back();
+    return PROFILE_StripQuotes(text);
+}
+
+// ---- file bytes <-> text ----
+
+std::string PROFILE_DecodeUtf16(const std::string& bytes, bool bigEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(bytes[bigEndian ? i : i + 1]);
+        const auto lo = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);
+        units.push_back(static_cast<char16_t>((hi << 8) | lo));
+    }
+    return QString::fromStdU16String(units).toStdString();
+}
+
+std::string PROFILE_EncodeUtf16(const std::string& text, bool bigEndian) {
+    const std::u16string units = QString::fromStdString(text).toStdU16String();
+    std::string bytes = bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+    for (const char16_t unit : units) {
+        const char hi = static_cast<char>(unit >> 8);
+        const char lo = static_cast<char>(unit & 0xFF);
+        bytes.push_back(bigEndian ? hi : lo);
+        bytes.push_back(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
+
+void PROFILE_Decode(const std::string& bytes, PROFILE_File& file) {
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        file.encoding = PROFILE_Encoding::Utf8Bom;
+        file.text = bytes.substr(3);
+    } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        file.encoding = PROFILE_Encoding::Utf16Le;
+        file.text = PROFILE_DecodeUtf16(bytes, false);
+    } else if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        file.encoding = PROFILE_Encoding::Utf16Be;
+        file.text = PROFILE_DecodeUtf16(bytes, true);
+    } else {
+        file.encoding = PROFILE_Encoding::Plain;
+        file.text = bytes;
+    }
+}
+
+std::string PROFILE_Encode(const PROFILE_File& file) {
+    switch (file.encoding) {
+        case PROFILE_Encoding::Utf8Bom:
+            return "\xEF\xBB\xBF" + file.text;
+        case PROFILE_Encoding::Utf16Le:
+            return PROFILE_EncodeUtf16(file.text, false);
+        case PROFILE_Encoding::Utf16Be:
+            return PROFILE_EncodeUtf16(file.text, true);
+        case PROFILE_Encoding::Plain:
+            break;
+    }
+    return file.text;
+}
+
+// ---- parsing ----
+
+PROFILE_Line PROFILE_ParseLine(const std::string& text, size_t begin, size_t end, size_t next) {
+    PROFILE_Line line;
+    line.begin = begin;
+    line.end = end;
+    line.next = next;
+    // Nothing after a NUL byte counts: a C reader of the line stops there.
+    size_t stop = begin;
+    while (stop < end && text[stop] != '\0')
+        ++stop;
+    size_t first = begin;
+    while (first < stop && PROFILE_IsBlank(text[first]))
+        ++first;
+    size_t last = stop;
+    while (last > first && PROFILE_IsBlank(text[last - 1]))
+        --last;
+    if (first == last) return line;
+    if (text[first] == ';') {
+        line.kind = PROFILE_LineKind::Comment;
+        return line;
+    }
+    if (text[first] == '[') {
+        // The name runs to the line's last ']': "[a]b]" is the section "a]b".
+        size_t closing = last;
+        while (closing > first + 1 && text[closing - 1] != ']')
+            --closing;
+        if (closing > first + 1) {
+            line.kind = PROFILE_LineKind::Header;
+            line.name = PROFILE_Trim(text, first + 1, closing - 1);
+            return line;
+        }
+    }
+    size_t equals = first;
+    while (equals < last && text[equals] != '=')
+        ++equals;
+    if (equals == last) {
+        line.kind = PROFILE_LineKind::Other;
+        return line;
+    }
+    line.kind = PROFILE_LineKind::Entry;
+    line.name = PROFILE_Trim(text, first, equals);
+    line.value = PROFILE_Trim(text, equals + 1, last);
+    line.valueBegin = equals + 1;
+    return line;
+}
+
+// CR LF, LF and a lone CR all end a line.
+void PROFILE_Parse(PROFILE_File& file) {
+    const std::string& text = file.text;
+    file.lines.clear();
+    file.sections.clear();
+    file.sections.push_back(PROFILE_Section{});
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        size_t next = end;
+        if (next < text.size()) {
+            next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+        }
+        file.lines.push_back(PROFILE_ParseLine(text, pos, end, next));
+        const PROFILE_Line& line = file.lines.back();
+        const size_t index = file.lines.size() - 1;
+        if (line.kind == PROFILE_LineKind::Header) {
+            file.sections.back().bodyEnd = index;
+            PROFILE_Section section;
+            section.name = line.name;
+            section.headerLine = index;
+            section.bodyBegin = index + 1;
+            file.sections.push_back(section);
+        }
+        pos = next;
+    }
+    file.sections.back().bodyEnd = file.lines.size();
+}
+
+// A missing file reads as empty; one that cannot be read (a folder, no permission) is reported as
+// unreadable so that a write never replaces what it could not see.
+enum class PROFILE_LoadResult { Loaded, Missing, Unreadable };
+
+PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
+    file = PROFILE_File{};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return PROFILE_LoadResult::Unreadable;
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    close(fd);
+    file.exists = true;
+    PROFILE_Decode(bytes, file);
+    PROFILE_Parse(file);
+    return PROFILE_LoadResult::Loaded;
+}
+
+// The first section of a name is the section: reads and key lists see only that copy of a hand-edited
+// duplicate, and writes change only it (a deleted section loses every copy).
+size_t PROFILE_FindSection(const PROFILE_File& file, const std::string& name) {
+    for (size_t i = 0; i < file.sections.size(); ++i) {
+        if (PROFILE_SameName(file.sections[i].name, name)) return i;
+    }
+    return K_PROFILE_NoIndex;
+}
+
+size_t PROFILE_FindEntry(const PROFILE_File& file, const PROFILE_Section& section, const std::string& key) {
+    for (size_t i = section.bodyBegin; i < section.bodyEnd; ++i) {
+        const PROFILE_Line& line = file.lines[i];
+        if (line.kind == PROFILE_LineKind::Entry && PROFILE_SameName(line.name, key)) return i;
+    }
+    return K_PROFILE_NoIndex;
+}
+
+// ---- reading ----
+
+// What a read yields before it meets the caller's buffer: a text, or a list of names.
+struct PROFILE_ReadResult {
+    bool isList = false;
+    std::string text;
+    std::vector<std::string> names;
+};
+
+PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char* defaultValue,
+                                const char* fileName) {
+    PROFILE_ReadResult result;
+    PROFILE_File file;
+    if (fileName != nullptr) PROFILE_Load(ResolveDataFilePath(fileName), file);
+    if (section == nullptr) {
+        result.isList = true;
+        for (size_t i = 1; i < file.sections.size(); ++i) {
+            if (!file.sections[i].name.empty()) result.names.push_back(file.sections[i].name);
+        }
+        return result;
+    }
+    result.text = PROFILE_DefaultText(defaultValue);
+    if (!file.exists) return result;
+    const size_t sectionIndex = PROFILE_FindSection(file, PROFILE_Trim(section));
+    if (sectionIndex == K_PROFILE_NoIndex) return result;
+    const PROFILE_Section& found = file.sections[sectionIndex];
+    if (key == nullptr) {
+        std::vector<std::string> names;
+        for (size_t i = found.bodyBegin; i < found.bodyEnd; ++i) {
+            if (file.lines[i].kind == PROFILE_LineKind::Entry) names.push_back(file.lines[i].name);
+        }
+        // A list that starts with an empty name looks empty to any reader of NUL-separated lists, and
+        // reads as a missing section would.
+        if (names.empty() || names.front().empty()) return result;
+        result.isList = true;
+        result.names = std::move(names);
+        return result;
+    }
+    const size_t entry = PROFILE_FindEntry(file, found, PROFILE_Trim(key));
+    if (entry != K_PROFILE_NoIndex) result.text = PROFILE_StripQuotes(file.lines[entry].value);
+    return result;
+}
+
+uint32_t PROFILE_CopyText(const std::string& text, char* buffer, uint32_t bufferSize) {
+    const size_t count = std::min<size_t>(text.size(), bufferSize - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<uint32_t>(count);
+}
+
+// Each name ends in a NUL and the list in a second one. A list too long for the buffer is cut to
+// bufferSize - 2 characters and still ends in two NULs, so a reader of the list never runs past it.
+uint32_t PROFILE_CopyList(const std::vector<std::string>& names, char* buffer, uint32_t bufferSize) {
+    std::string joined;
+    for (const std::string& name : names) {
+        joined += name;
+        joined += '\0';
+    }
+    if (joined.empty()) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    if (joined.size() + 1 <= bufferSize) {
+        std::memcpy(buffer, joined.data(), joined.size());
+        buffer[joined.size()] = '\0';
+        return static_cast<uint32_t>(joined.size());
+    }
+    if (bufferSize < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    const uint32_t count = bufferSize - 2;
+    std::memcpy(buffer, joined.data(), count);
+    buffer[count] = '\0';
+    buffer[count + 1] = '\0';
+    return count;
+}
+
+// ---- writing ----
+
+bool PROFILE_WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The new contents go to a temporary file beside the old one, which a rename then replaces in one
+// step: a crash or a full disk leaves either the old file or the new one, never half of either.
+bool PROFILE_ReplaceFile(const std::string& path, const std::string& bytes, bool exists) {
+    std::string target = path;
+    mode_t mode = 0;
+    struct stat st {};
+    if (exists) {
+        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (char* real = realpath(path.c_str(), nullptr)) {
+                target = real;
+                std::free(real);
+            }
+        }
+        if (stat(target.c_str(), &st) != 0) return false;
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = (folder == "/" ? "/" : folder + "/") + "." + base + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = PROFILE_WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        close(folderFd);
+    }
+    return true;
+}
+
+// A file without any write permission counts as read-only, as the Windows read-only attribute does,
+// even for a user the permissions would not stop.
+bool PROFILE_IsWritable(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return true;
+    if (!S_ISREG(st.st_mode)) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return access(path.c_str(), W_OK) == 0;
+}
+
+std::string PROFILE_WithoutLines(const PROFILE_File& file, const std::vector<bool>& removed) {
+    std::string text;
+    text.reserve(file.text.size());
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+        if (!removed[i])
+            text.append(file.text, file.lines[i].begin, file.lines[i].next - file.lines[i].begin);
+    }
+    return text;
+}
+
+bool PROFILE_EndsInLineBreak(const std::string& text) {
+    return text.empty() || text.back() == '\n' || text.back() == '\r';
+}
+
+} // namespace
+
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                 uint32_t bufferSize, const char* fileName) {
+    if (buffer == nullptr || bufferSize == 0) return 0;
+    const PROFILE_ReadResult result = PROFILE_Read(section, key, defaultValue, fileName);
+    return result.isList ? PROFILE_CopyList(result.names, buffer, bufferSize)
+                         : PROFILE_CopyText(result.text, buffer, bufferSize);
+}
+
+uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
+    const PROFILE_ReadResult result = PROFILE_Read(section, key, "", fileName);
+    const std::string text =
+        result.isList ? (result.names.empty() ? std::string() : result.names.front()) : result.text;
+    if (text.empty()) return static_cast<uint32_t>(defaultValue);
+    // Decimal only, and wrapping like the 32-bit accumulator of the Windows reader: "99999999999"
+    // gives 1215752191 and "-2147483649" gives 2147483647.
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') ++i;
+    uint32_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+        ++i;
+    }
+    return negative ? 0u - value : value;
+}
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
+    if (section == nullptr || fileName == nullptr || *fileName == '\0') return 0;
+    const std::string sectionName = PROFILE_Trim(section);
+    if (sectionName.empty()) return 0;
+    const std::string path = ResolveDataFilePath(fileName);
+    PROFILE_File file;
+    const PROFILE_LoadResult loaded = PROFILE_Load(path, file);
+    if (loaded == PROFILE_LoadResult::Unreadable) return 0;
+    if (file.exists && !PROFILE_IsWritable(path)) return 0;
+    if (!file.exists) PROFILE_Parse(file);
+
+    std::string text;
+    if (key == nullptr) {
+        // Every section of that name goes, so no later copy of it surfaces in its place.
+        std::vector<bool> removed(file.lines.size(), false);
+        bool any = false;
+        for (size_t s = 1; s < file.sections.size(); ++s) {
+            const PROFILE_Section& sec = file.sections[s];
+            if (!PROFILE_SameName(sec.name, sectionName)) continue;
+            any = true;
+            for (size_t i = sec.headerLine; i < sec.bodyEnd; ++i)
+                removed[i] = true;
+        }
+        if (!any) return 1;
+        text = PROFILE_WithoutLines(file, removed);
+    } else {
+        const std::string keyName = PROFILE_Trim(key);
+        const size_t sectionIndex = PROFILE_FindSection(file, sectionName);
+        if (value == nullptr) {
+            if (sectionIndex == K_PROFILE_NoIndex) return 1;
+            const PROFILE_Section& sec = file.sections[sectionIndex];
+            std::vector<bool> removed(file.lines.size(), false);
+            bool any = false;
+            for (size_t i = sec.bodyBegin; i < sec.bodyEnd; ++i) {
+                const PROFILE_Line& line = file.lines[i];
+                if (line.kind == PROFILE_LineKind::Entry && PROFILE_SameName(line.name, keyName)) {
+                    removed[i] = true;
+                    any = true;
+                }
+            }
+            if (!any) return 1;
+            text = PROFILE_WithoutLines(file, removed);
+        } else if (sectionIndex == K_PROFILE_NoIndex) {
+            text = file.text;
+            if (!PROFILE_EndsInLineBreak(text)) text += "\r\n";
+            text += "[" + sectionName + "]\r\n" + keyName + "=" + value + "\r\n";
+        } else {
+            const PROFILE_Section& sec = file.sections[sectionIndex];
+            const size_t entry = PROFILE_FindEntry(file, sec, keyName);
+            text = file.text;
+            if (entry != K_PROFILE_NoIndex) {
+                // Only the value changes; the key as spelt in the file, its line end and every other
+                // byte of the file stay.
+                const PROFILE_Line& line = file.lines[entry];
+                text.replace(line.valueBegin, line.end - line.valueBegin, value);
+            } else {
+                // After the section's last line that is not blank, so the blank line that parts it
+                // from the next section stays where it was.
+                size_t last = sec.headerLine;
+                for (size_t i = sec.bodyBegin; i < sec.bodyEnd; ++i) {
+                    if (file.lines[i].kind != PROFILE_LineKind::Blank) last = i;
+                }
+                const PROFILE_Line& line = file.lines[last];
+                const std::string lineBreak = line.next == line.end ? "\r\n" : "";
+                text.insert(line.next, lineBreak + keyName + "=" + value + "\r\n");
+            }
+        }
+    }
+    file.text = std::move(text);
+    return PROFILE_ReplaceFile(path, PROFILE_Encode(file), file.exists) ? 1 : 0;
+}

@@ -1,0 +1,327 @@
+#include "runtime/CSRC_TimeAndStop.h"
+
+#include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_SysClock.h"
+#include "runtime/CSRC_KeyQueue.h"
+#include "screenkit/CSRC_SmallWindows.h"
+#include "shell/CSRC_MainScreen.h"
+#include "support/FakeClock.h"
+#include "support/KeyInjector.h"
+#include "support/MsgBoxRecorder.h"
+
+#include <QLabel>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// ---- The program clock ----
+
+TEST(MsClock, StartsAtZeroAndCountsSystemMilliseconds) {
+    FakeClockScope clock(123456);
+    EXPECT_EQ(GetMsTickCount(), 0u);
+    clock.Advance(7);
+    EXPECT_EQ(GetMsTickCount(), 7u);
+    clock.Advance(100);
+    EXPECT_EQ(GetMsTickCount(), 107u);
+    EXPECT_EQ(Get50msTickCount(), 2);
+}
+
+TEST(MsClock, AWrapOfTheSystemCountAddsOnlyTheMillisecondsThatPassed) {
+    FakeClockScope clock(0xFFFFFFF0u);
+    EXPECT_EQ(GetMsTickCount(), 0u);
+    clock.Advance(0x20); // the system count reads 0x10 now
+    ASSERT_EQ(clock.Now(), 0x10u);
+    EXPECT_EQ(GetMsTickCount(), 32u);
+}
+
+TEST(MsClock, RestartsAtZeroOnReaching0x20000000) {
+    FakeClockScope clock;
+    GetMsTickCount();
+    GLBL_MsTickCount = K_MS_CLOCK_RESTART - 10;
+    clock.Advance(9);
+    EXPECT_EQ(GetMsTickCount(), K_MS_CLOCK_RESTART - 1);
+    clock.Advance(5);
+    EXPECT_EQ(GetMsTickCount(), 0u);
+    clock.Advance(4);
+    EXPECT_EQ(GetMsTickCount(), 4u);
+}
+
+TEST(MsClock, ElapsedTimeStaysSmallAcrossTheRestart) {
+    EXPECT_EQ(MsElapsed(100, 350), 250u);
+    EXPECT_EQ(MsElapsed(K_MS_CLOCK_RESTART - 100, 0), 100u);
+    EXPECT_EQ(MsElapsed(K_MS_CLOCK_RESTART - 100, 25), 125u);
+}
+
+TEST(MsClock, SpinningWaitsLastTheirTime) {
+    FakeClockScope clock;
+    GetMsTickCount();
+    const uint32_t t0 = clock.Now();
+    BusyWaitMs(2);
+    EXPECT_GE(clock.Now() - t0, 2u);
+    const uint32_t t1 = clock.Now();
+    DelaySeconds(1);
+    EXPECT_GE(clock.Now() - t1, 1000u);
+    EXPECT_LT(clock.Now() - t1, 1010u);
+}
+
+// ---- DelayMs ----
+
+TEST(DelayMs, ZeroReturnsAtOnceWithZero) {
+    FakeClockScope clock;
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(DelayMs(0), 0);
+    EXPECT_EQ(clock.Now(), t0);
+}
+
+TEST(DelayMs, WaitsTheTimeAndGivesTheLastReceiveResult) {
+    FakeClockScope clock;
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(DelayMs(100), K_NO_VALUE); // nothing arrives on a closed link
+    EXPECT_GE(clock.Now() - t0, 100u);
+    EXPECT_LE(clock.Now() - t0, 103u);
+}
+
+TEST(DelayMs, AWaitInProgressWhenTheClockRestartsRunsItsFullTime) {
+    FakeClockScope clock;
+    GetMsTickCount();
+    GLBL_MsTickCount = K_MS_CLOCK_RESTART - 100;
+    const uint32_t t0 = clock.Now();
+    DelayMs(500);
+    // The clock drops the step that crosses the restart, so the wait may run one step longer.
+    EXPECT_GE(clock.Now() - t0, 500u);
+    EXPECT_LE(clock.Now() - t0, 506u);
+    EXPECT_LT(GLBL_MsTickCount, 500u);
+}
+
+class EscapeDuringDelay : public ::testing::Test {
+protected:
+    FakeClockScope clock;
+    QWidget pollForm;
+    QWidget otherWindow;
+
+    // Escape goes down 30 ms into the wait; returns the result and how long the wait lasted.
+    std::pair<int, uint32_t> DelayWithEscapeAfter30Ms(uint32_t n) {
+        const uint32_t t0 = clock.Now();
+        SysClockSetSleepHook([t0](uint32_t tick) {
+            if (tick - t0 >= 30) KeyStateInjectForTests(VK_ESCAPE, true);
+        });
+        const int result = DelayMs(n);
+        SysClockSetSleepHook(nullptr);
+        return {result, clock.Now() - t0};
+    }
+};
+
+TEST_F(EscapeDuringDelay, EndsTheWaitAndRequestsTheStopWhenThePollWindowIsActive) {
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    const auto [result, lasted] = DelayWithEscapeAfter30Ms(1000);
+    EXPECT_EQ(result, K_ESC_ABORT);
+    EXPECT_LT(lasted, 40u);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST_F(EscapeDuringDelay, IsIgnoredWhileAnotherWindowIsActive) {
+    ShowAndActivate(pollForm);
+    ShowAndActivate(otherWindow);
+    GLBL_KeyPollForm = &pollForm;
+    const auto [result, lasted] = DelayWithEscapeAfter30Ms(200);
+    EXPECT_EQ(result, K_NO_VALUE);
+    EXPECT_GE(lasted, 200u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(EscapeDuringDelay, IsIgnoredWithoutAPollWindow) {
+    GLBL_KeyPollForm = nullptr;
+    const auto [result, lasted] = DelayWithEscapeAfter30Ms(200);
+    EXPECT_EQ(result, K_NO_VALUE);
+    EXPECT_GE(lasted, 200u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(EscapeDuringDelay, NeitherEndsTheWaitNorTheProgramWhileABackgroundJobRuns) {
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    ASSERT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_STORE), 1);
+    const auto [result, lasted] = DelayWithEscapeAfter30Ms(200);
+    EXPECT_EQ(result, K_NO_VALUE);
+    EXPECT_GE(lasted, 200u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(EscapeDuringDelay, APressFromBeforeTheWaitDoesNotCount) {
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    KeyInjector keys(&pollForm);
+    keys.Tap(Qt::Key_Escape);
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(DelayMs(100), K_NO_VALUE);
+    EXPECT_GE(clock.Now() - t0, 100u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST(PollFormKey, SeesAKeyOnlyOnTheActiveVisibleWindow) {
+    QWidget form;
+    KeyStateInjectForTests(VK_TAB, true);
+    EXPECT_EQ(PollFormKey(VK_TAB, nullptr), 0);
+    EXPECT_EQ(PollFormKey(VK_TAB, &form), 0); // not shown
+    ShowAndActivate(form);
+    EXPECT_EQ(PollFormKey(VK_TAB, &form), 2);
+    EXPECT_EQ(PollFormKey(VK_ESCAPE, &form), 0);
+    KeyStateInjectForTests(VK_TAB, false);
+    EXPECT_EQ(PollFormKey(VK_TAB, &form), 0);
+}
+
+// ---- Background job slot and the stop request ----
+
+TEST(BackgroundJob, OneJobHoldsTheSlotUntilReleased) {
+    EXPECT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_RECALL), 1);
+    EXPECT_EQ(GLBL_BackgroundJob, K_JOB_FULL_SETTINGS_RECALL);
+    EXPECT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_STORE), 0);
+    EXPECT_EQ(GLBL_BackgroundJob, K_JOB_FULL_SETTINGS_RECALL);
+    EXPECT_EQ(ClaimBackgroundJob(0), 0);
+    EXPECT_EQ(GLBL_BackgroundJob, 0);
+    EXPECT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_STORE), 1);
+    ReleaseBackgroundJob();
+    EXPECT_EQ(GLBL_BackgroundJob, 0);
+}
+
+TEST(StopRequest, SetsTheExitRequestUnlessABackgroundJobRuns) {
+    ClaimBackgroundJob(K_JOB_FULL_SETTINGS_STORE);
+    RequestProgramShutDown(0);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+    ReleaseBackgroundJob();
+    RequestProgramShutDown(0);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+// ---- Fatal path ----
+
+TEST(FatalPath, AFatalMessageIsShownCaptionedShuttingDownAndRequestsTheExit) {
+    MessageBoxRecorder boxes;
+    ShowFatalErrorMessage("Cannot read the settings file");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Cannot read the settings file\n");
+    EXPECT_EQ(boxes.boxes[0].caption, "Shutting Down...");
+    EXPECT_EQ(boxes.boxes[0].flags, 0u);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST(FatalPath, AnEmptyFatalMessageShowsNoBoxButStillRequestsTheExitAlsoDuringAJob) {
+    MessageBoxRecorder boxes;
+    ClaimBackgroundJob(K_JOB_FULL_SETTINGS_RECALL);
+    ShowFatalErrorMessage("");
+    ShowFatalErrorMessage(nullptr);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST(FatalPath, ANullArgumentNamesTheFunctionAndTheArgumentWhenBothAreKnown) {
+    struct Case {
+        const char* function;
+        const char* argument;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ReadSettingsRecord", "buffer", "ReadSettingsRecord(): Argument \"buffer\" is NULL"},
+        {nullptr, "buffer", "Null argument error!"},
+        {"", "buffer", "Null argument error!"},
+        {"ReadSettingsRecord", nullptr, "Null argument error!"},
+        {"ReadSettingsRecord", "", "Null argument error!"},
+    };
+    for (const Case& c : cases) {
+        MessageBoxRecorder boxes;
+        GLBL_ExitRequested = 0;
+        NullArgumentError(c.function, c.argument);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, c.text);
+        EXPECT_EQ(boxes.boxes[0].caption, "Shutting Down...");
+        EXPECT_EQ(boxes.boxes[0].flags, 0u);
+        EXPECT_EQ(GLBL_ExitRequested, 1) << c.text;
+    }
+}
+
+TEST(FatalPath, ANullArgumentDuringABackgroundJobIsShownButDoesNotStopTheProgram) {
+    MessageBoxRecorder boxes;
+    ClaimBackgroundJob(K_JOB_FULL_SETTINGS_STORE);
+    NullArgumentError("StepJob", "file");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST(AppMessageBox, GivesTheButtonChosenWithTheFlagsPassedOn) {
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDNO};
+    EXPECT_EQ(AppMessageBox("Store the settings?", "Question", MB_YESNO | MB_ICONQUESTION), IDNO);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
+}
+
+// ---- Timed messages ----
+
+class TimedMessage : public ::testing::Test {
+protected:
+    TimedMessage() {
+        FRM_MainScreen = &mainScreen;
+        GLBL_KeyPollForm = &mainScreen;
+    }
+    ~TimedMessage() override {
+        SysClockSetSleepHook(nullptr);
+        FRM_MainScreen = nullptr;
+        GLBL_KeyPollForm = nullptr;
+    }
+    QString LabelText() const { return mainScreen.Label1->text(); }
+
+    FakeClockScope clock;
+    TFRM_MainScreen mainScreen;
+};
+
+TEST_F(TimedMessage, AnEmptyTextShowsNothingAndReturnsAtOnce) {
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(ShowTimedErrorMessage("", 50, 50, 1500), 0);
+    EXPECT_EQ(ShowTimedErrorMessage(nullptr, 50, 50, 1500), 0);
+    EXPECT_EQ(clock.Now(), t0);
+    EXPECT_TRUE(LabelText().isEmpty());
+    EXPECT_NE(GLBL_RptErr, nullptr);
+}
+
+TEST_F(TimedMessage, ShowsTheTextInTheStatusLineForItsDurationThenBlanksIt) {
+    QString shownText;
+    SysClockSetSleepHook([&](uint32_t) {
+        if (shownText.isEmpty()) shownText = LabelText();
+    });
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(ShowTimedErrorMessage("Settings stored", 50, 50, 500), 0);
+    EXPECT_EQ(shownText, QString(" Settings stored"));
+    EXPECT_GE(clock.Now() - t0, 500u);
+    EXPECT_LE(clock.Now() - t0, 510u);
+    EXPECT_TRUE(LabelText().isEmpty());
+}
+
+TEST_F(TimedMessage, KeysPressedBeforeOrWhileItIsShownAreDropped) {
+    TranslateKeyToScanCode(13, 0);
+    SysClockSetSleepHook([t0 = clock.Now()](uint32_t tick) {
+        if (tick - t0 == 100) TranslateKeyToScanCode(32, 0);
+    });
+    EXPECT_EQ(ShowTimedErrorMessage("Please wait", 50, 50, 300), 0);
+    EXPECT_EQ(KeyQueueHasKey(), 0);
+}
+
+TEST_F(TimedMessage, EndsTheProgramWhenTheExitIsRequested) {
+    GLBL_ExitRequested = 1;
+    EXPECT_EQ(ShowTimedErrorMessage("Lost link", 50, 50, 2000), K_END_PROGRAM);
+}
+
+TEST_F(TimedMessage, EscapeHeldOnTheActiveMainWindowEndsTheProgram) {
+    ShowAndActivate(mainScreen);
+    SysClockSetSleepHook([t0 = clock.Now()](uint32_t tick) {
+        if (tick - t0 >= 100) KeyStateInjectForTests(VK_ESCAPE, true);
+    });
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(ShowTimedErrorMessage("Lost link", 50, 50, 2000), K_END_PROGRAM);
+    EXPECT_LT(clock.Now() - t0, 110u);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+} // namespace
