@@ -1,6 +1,8 @@
 // Placeholder until the register transactions are built: nothing ever arrives.
 #include "link/CSRC_fpktcomm.h"
 
+#include "runtime/CSRC_NameTables.h"
+
 int GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
 int GLBL_RequestedController = K_HAND_WRIST_CONTROLLER;
 int GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
@@ -16,11 +18,4 @@ int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int
 
 int ShowLostCommMessage(int code, int address, int widthOrBit) {
     return 0;
-}
-
-void ClearAllFreshBits() {}
-void ResetRegTimeStamps() {}
-
-int SelectFamilyBytes(int family) {
-    return 1;
 }

@@ -1,9 +1,7 @@
 // Receive service, register mirror transactions and the link's chief routines.
 #pragma once
 
-#include "runtime/CSRC_NameTables.h" // controller kinds and control systems
-
-extern int GLBL_ActiveController;    // the controller the link talks to (elbow or hand/wrist)
+extern int GLBL_ActiveController; // a controller kind: the controller the link talks to (elbow or hand/wrist)
 extern int GLBL_RequestedController; // the controller the connection screen is to make active
 extern int GLBL_ControlSystem;
 
@@ -16,9 +14,3 @@ int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int
                  int minPumpMs);
 // Shows the numbered lost-communication message in a modal box; 0.
 int ShowLostCommMessage(int code, int address, int widthOrBit);
-
-// Mirror fresh bits and time stamps.
-void ClearAllFreshBits();
-void ResetRegTimeStamps();
-// Selects the command header and sync bytes of a controller family; 1.
-int SelectFamilyBytes(int family);

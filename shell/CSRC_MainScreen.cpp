@@ -96,14 +96,16 @@ void TMainPictureView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TMainPictureView::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressedInside_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        pressedInside_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressedInside_ = false;
     if (click && FRM_MainScreen && window() == FRM_MainScreen) FRM_MainScreen->IMG_MainScreenClick();
 }
 
 void TMainPictureView::mouseMoveEvent(QMouseEvent* event) {
     if (FRM_MainScreen && window() == FRM_MainScreen)
-        FRM_MainScreen->IMG_MainScreenMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
+        FRM_MainScreen->IMG_MainScreenMouseMove(event->position().toPoint().x(),
+                                                event->position().toPoint().y());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -158,7 +160,7 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     labelPalette.setColor(QPalette::WindowText, Qt::yellow);
     Label1->setPalette(labelPalette);
     Label1->setFont(MsSansSerif(16, true));
-    Label1->setAutoFillBackground(false); // transparent until a message shows
+    Label1->setAutoFillBackground(false);                   // transparent until a message shows
     Label1->setAttribute(Qt::WA_TransparentForMouseEvents); // presses belong to the picture below
 
     SHP_MouseCursor = new QLabel(this);
@@ -269,7 +271,8 @@ void TFRM_MainScreen::IMG_MainScreenMouseMove(int x, int y) {
                      y <= K_CURSOR_HOT_BOTTOM;
     if (hot && GLBL_DrawnCursorOff == 0) {
         if (SHP_MouseCursor->isHidden()) {
-            if (IMG_MainScreen->cursor().shape() != Qt::BlankCursor) IMG_MainScreen->setCursor(Qt::BlankCursor);
+            if (IMG_MainScreen->cursor().shape() != Qt::BlankCursor)
+                IMG_MainScreen->setCursor(Qt::BlankCursor);
             SHP_MouseCursor->show();
         }
         SHP_MouseCursor->move(x, y - 5);

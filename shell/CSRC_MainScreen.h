@@ -27,7 +27,7 @@ constexpr int K_CURSOR_HOT_BOTTOM = 552;
 extern int GLBL_MouseClickBtn;
 extern int GLBL_MouseClickX;
 extern int GLBL_MouseClickY;
-extern int GLBL_DrawnCursorOff; // 1: the drawn cursor never shows (1 at program start)
+extern int GLBL_DrawnCursorOff;      // 1: the drawn cursor never shows (1 at program start)
 extern std::string GLBL_AppHelpFile; // the application's help file, switched per control system
 
 // The picture of the controller screens, as the image component shows it.

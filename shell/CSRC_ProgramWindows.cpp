@@ -9,10 +9,6 @@
 #include <QApplication>
 #include <QWidget>
 
-namespace {
-constexpr int K_COMM_PORT_COUNT = 256;
-}
-
 int CreateProgramWindows() {
     int created = 0;
     // 1. The main window first: the application takes the first window created as its main window.
@@ -38,7 +34,8 @@ QWidget* FindProgramWindow(const char* name) {
 }
 
 void CloseAllCommPortsAtExit() {
-    for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx) CommPortClose(idx);
+    for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx)
+        CommPortClose(idx);
 }
 
 void RunProgramExitTail() {

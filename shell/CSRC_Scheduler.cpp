@@ -1,11 +1,10 @@
 #include "shell/CSRC_Scheduler.h"
 
 #include "link/CSRC_DevCaps.h"
-#include "link/CSRC_FullSettings.h"
-#include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
-#include "link/CSRC_RegModel.h"
+#include "link/CSRC_FullSettings.h"
 #include "link/CSRC_fpktcomm.h"
+#include "runtime/CSRC_NameTables.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_KeyQueue.h"
@@ -14,8 +13,6 @@
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
-#include "screens/CSRC_SystemSettings.h"
-#include "screens/CSRC_Welcome.h"
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_ScreenDispatch.h"
@@ -31,29 +28,6 @@ int GLBL_SchedState = K_SCHED_START;
 int GLBL_CtrlTypeCode = 0;
 int GLBL_NavRequest = K_NO_VALUE;
 int GLBL_LowBandwidthMode = 1;
-
-SCHED_CALLS GLBL_SchedCalls = {
-    ProgramStartUp,
-    RunCfgWizardNavigator,
-    Scrn_Welcome,
-    Scrn_SystemSettings,
-    CmdMuteController,
-    CmdUnmuteController,
-    FullSettingsRecallJob,
-    FullSettingsStoreJob,
-    ReadRegister,
-    ShowLostCommMessage,
-    ReestablishElbowLink,
-    ReestablishHandWristLink,
-    TestControllerLink,
-    SelectFamilyBytes,
-    InitRegAttrTable,
-    ClearAllFreshBits,
-    ResetRegTimeStamps,
-    EstablishDeviceCapabilities,
-    EnforceControlModeValidity,
-    NameTbl_NodeCfgRegs,
-};
 
 namespace {
 
@@ -107,8 +81,8 @@ void LinkUpkeep() {
             GLBL_SchedCalls.CmdUnmuteController(K_CORLAN_2_CONTROLLER);
         }
     } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3) {
-        GLBL_SchedCalls.CmdMuteController(GLBL_ActiveController == K_HAND_WRIST_CONTROLLER ? K_ELBOW_CONTROLLER
-                                                                                          : K_HAND_WRIST_CONTROLLER);
+        GLBL_SchedCalls.CmdMuteController(
+            GLBL_ActiveController == K_HAND_WRIST_CONTROLLER ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER);
     }
 }
 
@@ -209,8 +183,8 @@ int RunStateStep() {
                 return 0;
             }
             if (next == 500 || next == 10060) {
-                GLBL_SchedState =
-                    GLBL_ActiveController == K_ELBOW_CONTROLLER ? K_SCHED_ELBOW_CHECK_MODE : K_SCHED_HW_CHECK_MODE;
+                GLBL_SchedState = GLBL_ActiveController == K_ELBOW_CONTROLLER ? K_SCHED_ELBOW_CHECK_MODE
+                                                                              : K_SCHED_HW_CHECK_MODE;
                 return 0;
             }
             return next;
@@ -241,8 +215,9 @@ int RunStateStep() {
                 GLBL_SchedState = K_SCHED_START;
                 return 0;
             }
-            const DISPATCHER dispatcher =
-                GLBL_CtrlTypeCode >= 1500 && GLBL_CtrlTypeCode < 1600 ? DispatcherOfCtrlType(GLBL_CtrlTypeCode) : nullptr;
+            const DISPATCHER dispatcher = GLBL_CtrlTypeCode >= 1500 && GLBL_CtrlTypeCode < 1600
+                                              ? DispatcherOfCtrlType(GLBL_CtrlTypeCode)
+                                              : nullptr;
             if (!dispatcher) return K_END_PROGRAM;
             return HwDispatcherResult(dispatcher());
         }
@@ -255,8 +230,9 @@ int RunStateStep() {
                 GLBL_SchedState = K_SCHED_CONNECT;
                 return 0;
             }
-            const DISPATCHER dispatcher =
-                GLBL_CtrlTypeCode >= 11500 && GLBL_CtrlTypeCode < 11600 ? DispatcherOfCtrlType(GLBL_CtrlTypeCode) : nullptr;
+            const DISPATCHER dispatcher = GLBL_CtrlTypeCode >= 11500 && GLBL_CtrlTypeCode < 11600
+                                              ? DispatcherOfCtrlType(GLBL_CtrlTypeCode)
+                                              : nullptr;
             if (!dispatcher) return K_END_PROGRAM;
             return ElbowDispatcherResult(dispatcher());
         }
@@ -395,7 +371,8 @@ int CheckElbowControlMode() {
             return K_CTRLTYPE_ELBOW_SINGLE_FORCE_RATE;
         case 10:
             if (GLBL_ElbowDevCaps.SupportsCtrlType_10 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-            return ModeMessage("Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW, unsupported);
+            return ModeMessage("Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW,
+                               unsupported);
         case 11:
             return K_CTRLTYPE_ELBOW_EMG_SERVO;
         case 12:
@@ -433,12 +410,14 @@ int SelectActiveController(int controller, int linkOption) {
     // Placeholder: in demo mode the simulated controller's forced control mode, power, jumpers and
     // remembered blocks are prepared around the steps below once the simulator offers those routines.
     if (GLBL_SchedCalls.EstablishDeviceCapabilities() != 1) {
-        if (GLBL_DemoMode == 1) return FatalStop("SelectActiveController: Controller firmware version is not recognized!");
+        if (GLBL_DemoMode == 1)
+            return FatalStop("SelectActiveController: Controller firmware version is not recognized!");
         if (QDialog* form = qobject_cast<QDialog*>(FindProgramWindow("FirmwareErrorForm"))) form->exec();
         RequestProgramShutDown(0);
         return -2;
     }
-    if (GLBL_SchedCalls.EnforceControlModeValidity(0) == -2) return FatalStop("Please re-start the user interface program!");
+    if (GLBL_SchedCalls.EnforceControlModeValidity(0) == -2)
+        return FatalStop("Please re-start the user interface program!");
     if (!LoadNodeCfgNameTable()) return NameTableFailed();
     return 1;
 }
@@ -478,8 +457,9 @@ int CheckWizardRestartRequest() {
     if (GLBL_NavRequest != K_NAV_RESTART_WIZARD) return K_NO_VALUE;
     ShowMainWindow(false);
     static const char* const K_WIZARD_WINDOWS[] = {
-        "FRM_CfgWizConnecting", "FRM_CfgWizPg0200", "FRM_CfgWizPg0300", "FRM_CfgWizPg0400", "FRM_CfgWizPg0420",
-        "FRM_CfgWizPg0500",     "FRM_CfgWizPg0600", "FRM_CfgWizPg0700", "FRM_CfgWizSummary",
+        "FRM_CfgWizConnecting", "FRM_CfgWizPg0200", "FRM_CfgWizPg0300",
+        "FRM_CfgWizPg0400",     "FRM_CfgWizPg0420", "FRM_CfgWizPg0500",
+        "FRM_CfgWizPg0600",     "FRM_CfgWizPg0700", "FRM_CfgWizSummary",
     };
     for (const char* name : K_WIZARD_WINDOWS)
         if (QWidget* window = FindProgramWindow(name)) window->hide();

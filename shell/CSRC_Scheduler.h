@@ -42,8 +42,9 @@ constexpr int K_CTRLTYPE_ELBOW_UNSUPPORTED = 11400;
 
 extern int GLBL_SchedState;
 extern int GLBL_CtrlTypeCode;
-extern int GLBL_NavRequest;       // -11100 asks for the wizard to start again; -32767 when none
-extern int GLBL_LowBandwidthMode; // 0 when started with "SET_HIGH_BANDWIDTH": the idle event runs the scheduler
+extern int GLBL_NavRequest; // -11100 asks for the wizard to start again; -32767 when none
+extern int
+    GLBL_LowBandwidthMode; // 0 when started with "SET_HIGH_BANDWIDTH": the idle event runs the scheduler
 
 // The routines of other modules that the scheduler and SelectActiveController call. They start out as
 // those routines; tests put fakes in their place.

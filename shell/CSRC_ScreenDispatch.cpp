@@ -25,24 +25,12 @@ struct HW_ROW {
 };
 constexpr std::array<HW_ROW, K_HW_SCREEN_COUNT> K_HW_ROWS = {{
     {100, {YES, YES, YES, YES, NO}}, // back to the main menu: becomes the fallback
-    {110, {YES, YES, YES, YES, YES}},
-    {200, {YES, YES, YES, YES, YES}},
-    {400, {YES, YES, YES, YES, NO}},
-    {410, {YES, YES, YES, YES, NO}},
-    {500, {YES, YES, YES, YES, YES}},
-    {600, {YES, NO, NO, NO, NO}},
-    {610, {NO, NO, YES, YES, YES}},
-    {612, {NO, NO, NO, NO, YES}},
-    {1000, {YES, YES, NO, NO, NO}},
-    {1010, {NO, NO, YES, YES, YES}},
-    {1014, {NO, YES, NO, NO, NO}},
-    {1100, {YES, YES, NO, NO, NO}},
-    {1110, {YES, YES, YES, YES, NO}},
-    {1120, {YES, YES, YES, YES, NO}},
-    {1200, {YES, YES, YES, YES, YES}},
-    {1300, {YES, YES, YES, YES, YES}},
-    {1310, {NO, NO, YES, YES, YES}},
-    {1400, {YES, YES, YES, YES, YES}},
+    {110, {YES, YES, YES, YES, YES}},  {200, {YES, YES, YES, YES, YES}}, {400, {YES, YES, YES, YES, NO}},
+    {410, {YES, YES, YES, YES, NO}},   {500, {YES, YES, YES, YES, YES}}, {600, {YES, NO, NO, NO, NO}},
+    {610, {NO, NO, YES, YES, YES}},    {612, {NO, NO, NO, NO, YES}},     {1000, {YES, YES, NO, NO, NO}},
+    {1010, {NO, NO, YES, YES, YES}},   {1014, {NO, YES, NO, NO, NO}},    {1100, {YES, YES, NO, NO, NO}},
+    {1110, {YES, YES, YES, YES, NO}},  {1120, {YES, YES, YES, YES, NO}}, {1200, {YES, YES, YES, YES, YES}},
+    {1300, {YES, YES, YES, YES, YES}}, {1310, {NO, NO, YES, YES, YES}},  {1400, {YES, YES, YES, YES, YES}},
 }};
 
 // Elbow dispatchers, by column: 11506, 11514, 11508, 11509, 11507, 11511.
