@@ -101,25 +101,89 @@ std::string PROFILE_DefaultText(const char* defaultValue) {
 
 // ---- file bytes <-> text ----
 
+// The conversions are our own rather than the toolkit's: a U+FEFF or U+FFFE unit inside the text must stay
+// a character, not be taken as a byte-order mark that swaps everything after it. Unpaired surrogates
+// pass through as three-byte sequences so that a rewrite gives the same units back.
+void PROFILE_AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
 std::string PROFILE_DecodeUtf16(const std::string& bytes, bool bigEndian) {
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    std::string text;
+    text.reserve(bytes.size());
+    auto unitAt = [&](size_t i) {
         const auto hi = static_cast<unsigned char>(bytes[bigEndian ? i : i + 1]);
         const auto lo = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);
-        units.push_back(static_cast<char16_t>((hi << 8) | lo));
+        return static_cast<uint32_t>((hi << 8) | lo);
+    };
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const uint32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            const uint32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                PROFILE_AppendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        PROFILE_AppendUtf8(text, unit);
     }
-    return QString::fromStdU16String(units).toStdString();
+    return text;
 }
 
 std::string PROFILE_EncodeUtf16(const std::string& text, bool bigEndian) {
-    const std::u16string units = QString::fromStdString(text).toStdU16String();
     std::string bytes = bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
-    for (const char16_t unit : units) {
+    auto pushUnit = [&](uint32_t unit) {
         const char hi = static_cast<char>(unit >> 8);
         const char lo = static_cast<char>(unit & 0xFF);
         bytes.push_back(bigEndian ? hi : lo);
         bytes.push_back(bigEndian ? lo : hi);
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
+        bool valid = length != 0 && i + length <= text.size();
+        uint32_t cp = length == 1   ? lead
+                      : length == 2 ? (lead & 0x1F)
+                      : length == 3 ? (lead & 0x0F)
+                                    : (lead & 0x07);
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            // A byte that is no UTF-8 (a value written in another code page) cannot be kept in UTF-16.
+            pushUnit(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            pushUnit(0xD800 + (cp >> 10));
+            pushUnit(0xDC00 + (cp & 0x3FF));
+        } else {
+            pushUnit(cp);
+        }
+        i += length;
     }
     return bytes;
 }
