@@ -249,6 +249,10 @@ int CommPortSetFormat(int idx, int parity, int stopBitsCode, int dataBits) {
         return 0;
     }
     if (const int r = CheckOpenPort(idx)) return r;
+    if (!FormatSupported(parity, stopBitsCode, dataBits)) {
+        GLBL_CommPortLastError = EINVAL;
+        return COMM_ERR_WIN32;
+    }
     COMM_PORT_REC& port = gPorts[size_t(idx)];
     SERIAL_LINE_SETTINGS dcb = port.dcb;
     dcb.parity = parity;
