@@ -90,7 +90,7 @@ TEST_F(LinkMgmt, ReestablishingTheHandWristLinkMutesTheOthersThenUnmutesAndResta
         expected.push_back({V, 83, 'M'});
         expected.push_back({E, 83, 'M'});
     }
-    const std::vector<Step> rest{{H, 83, 'X'}, {H, 63, 1}, {H, 63, 1}, {H, 83, 'X'},
+    const std::vector<Step> rest{{H, 83, 'X'}, {H, 63, 1},   {H, 63, 1},  {H, 83, 'X'},
                                  {H, 63, 1},   {H, 83, 'X'}, {H, 83, 'X'}};
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(Steps(ctl), expected);
@@ -103,8 +103,7 @@ TEST_F(LinkMgmt, ASinglePassElbowLinkMutesTheHandOnceMoreAndTalksToTheElbow) {
     EXPECT_EQ(ReestablishElbowLink(0), 1);
     const auto E = FakeController::kElbow;
     const auto H = FakeController::kHandWrist;
-    const std::vector<Step> expected{{H, 83, 'M'}, {H, 83, 'M'}, {E, 83, 'X'},
-                                     {E, 63, 1},   {E, 83, 'X'}};
+    const std::vector<Step> expected{{H, 83, 'M'}, {H, 83, 'M'}, {E, 83, 'X'}, {E, 63, 1}, {E, 83, 'X'}};
     EXPECT_EQ(Steps(ctl), expected);
 }
 

@@ -76,7 +76,8 @@ TEST_F(Transactions, WaitFreshReRequestsTheRangeThenEachAddressInTurn) {
     std::vector<std::pair<int, int>> sent; // command, first data pair as address
     for (const auto& p : ctl.packets)
         sent.push_back({p.command, p.command == 68 ? p.data[0] * 256 + p.data[1] : p.data[0]});
-    const std::vector<std::pair<int, int>> expected{{63, 0}, {68, 200}, {68, 201}, {68, 202}, {63, 0}, {68, 200}};
+    const std::vector<std::pair<int, int>> expected{{63, 0},   {68, 200}, {68, 201},
+                                                    {68, 202}, {63, 0},   {68, 200}};
     ASSERT_GE(sent.size(), expected.size());
     EXPECT_EQ(std::vector(sent.begin(), sent.begin() + 6), expected);
     EXPECT_EQ(ctl.packets[1].data[3], 2); // the range request asks for three bytes
@@ -287,7 +288,8 @@ struct TextCase {
 TEST(LostCommText, TheTextsCarryTheCodeTheAddressAndTheController) {
     const TextCase cases[] = {
         {86, 0x1F, -400, K_HAND_WRIST_CONTROLLER, "(86) @01F, Lost communications with the Hand controller!"},
-        {4080, 130, -400, K_HAND_WRIST_CONTROLLER, "(4080) @082, Lost communications with the Hand controller!"},
+        {4080, 130, -400, K_HAND_WRIST_CONTROLLER,
+         "(4080) @082, Lost communications with the Hand controller!"},
         {80, 133, 2, K_ELBOW_CONTROLLER, "(80) @085,Q2, Lost communications with the Elbow controller!"},
         {7, -1, 0, K_ELBOW_CONTROLLER, "(07) Lost communications with the Elbow controller!"},
     };

@@ -18,8 +18,8 @@ struct SentPacket {
     std::array<uint8_t, 3> header;
     int command;
     std::array<int, 6> data;
-    uint32_t tick;                 // system tick when written
-    std::thread::id thread;        // the thread that wrote it
+    uint32_t tick;          // system tick when written
+    std::thread::id thread; // the thread that wrote it
 };
 
 class FakeController : public FakeSerialOs {
@@ -71,12 +71,16 @@ public:
         return out;
     }
 
-    static constexpr std::array<int, 26> kFixedMap{606, 607, 123, 608, 609, 125, 91,  92,  138, 148, 93,  610, 611,
-                                                   612, 613, 116, 127, 117, 128, 118, 120, 121, 96,  104, 105, 783};
+    static constexpr std::array<int, 26> kFixedMap{606, 607, 123, 608, 609, 125, 91,  92,  138,
+                                                   148, 93,  610, 611, 612, 613, 116, 127, 117,
+                                                   128, 118, 120, 121, 96,  104, 105, 783};
 
 private:
     void OnPacket(const uint8_t* p) {
-        SentPacket s{{p[0], p[1], p[2]}, p[3], {p[4], p[5], p[6], p[7], p[8], p[9]}, SysTickCount(),
+        SentPacket s{{p[0], p[1], p[2]},
+                     p[3],
+                     {p[4], p[5], p[6], p[7], p[8], p[9]},
+                     SysTickCount(),
                      std::this_thread::get_id()};
         packets.push_back(s);
         if (s.header != family) return;
