@@ -1,10 +1,9 @@
 #include "link/sim/CSRC_SimNode.h"
 
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_ProtocolGuard.h"
 #include "link/sim/CSRC_SimNodeContext.h"
-#if __has_include("link/CSRC_DevCaps.h")
 #include "link/CSRC_DevCaps.h"
-#endif
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <cctype>
@@ -15,21 +14,14 @@
 
 SIM_NODE GLBL_SimNode;
 std::array<unsigned char, K_SIM_MAP_SIZE>& SimNodeMap = GLBL_SimNode.map;
+unsigned char (&SimReplyBuffer)[K_SIM_REPLY_BUFFER_SIZE] = GLBL_SimNode.reply;
+int& SimReplyLength = GLBL_SimNode.replyLength;
 SimNodeCfgRegsFn GLBL_SimNodeCfgRegs = nullptr;
 
 namespace {
 
-// Guard material of the command packets; the command builders send the same.
-constexpr unsigned char kGuardSetMode[3] = {0x4B, 0x39, 0xC3};              // 58
-constexpr uint32_t kWordCombinedArm = 0x56414E41;                           // 59, first word ("VANA")
-constexpr uint32_t kWordWristScheme = 0x57525354;                           // 59, second word ("WRST")
-constexpr unsigned char kGuardIntEEPROM[3] = {0xA5, 0x5A, 0x3C};            // 74
-constexpr unsigned char kGuardHandWrist[2] = {0x6B, 0x39};                  // 77
-constexpr int kCheckHandOptionR = 0x77;                                     // 77 'R'
-constexpr unsigned char kGuardOptions[2] = {0x53, 0xAC};                    // 83, first form
-constexpr unsigned char kGuardCalBlock[5] = {0x43, 0x46, 0x47, 0xB1, 0x4E}; // 83, second form
-constexpr char kResetWord[7] = "RSTNOW";                                    // 85
-constexpr char kExtZeroWord[6] = "ZEROS";                                   // 56 'Z'
+// The extended command's 'Z' sub-command word; the command builders send no such command.
+constexpr char kExtZeroWord[6] = "ZEROS";
 
 constexpr char kIllegalFirst[] = "Illegal first SimNode map destination address!";
 constexpr char kIllegalSecond[] = "Illegal second SimNode map destination address!";
@@ -49,8 +41,12 @@ bool Bit(int address, int bit) {
     return (Reg(address) >> bit) & 1;
 }
 
-bool DataMatch(const int* d, const unsigned char* group, int count) {
-    for (int i = 0; i < count; ++i)
+uint32_t Word(const std::array<unsigned char, 4>& w) {
+    return uint32_t(w[0]) << 24 | uint32_t(w[1]) << 16 | uint32_t(w[2]) << 8 | uint32_t(w[3]);
+}
+
+template <size_t N> bool DataMatch(const int* d, const std::array<unsigned char, N>& group) {
+    for (size_t i = 0; i < N; ++i)
         if ((d[i] & 0xFF) != group[i]) return false;
     return true;
 }
@@ -83,7 +79,7 @@ bool TwoWordCommand(const int* d) {
     const uint32_t word = uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | uint32_t(d[3]);
     const int op = d[4];
     const int v = d[5];
-    if (word == kWordCombinedArm) {
+    if (word == Word(K_REG322_WORD)) {
         switch (op) {
             case 'C':
                 Reg(322) = v ? 255 : 0;
@@ -107,7 +103,7 @@ bool TwoWordCommand(const int* d) {
         }
         return true;
     }
-    if (word != kWordWristScheme) return true;
+    if (word != Word(K_WRIST_SCHEME_WORD)) return true;
     auto setScheme = [](bool on) {
         SetBit(1, 5, on);
         if (!on) SetBit(121, 4, false);
@@ -138,7 +134,7 @@ bool TwoWordCommand(const int* d) {
 
 // Command 77. False when a store failed.
 bool HandWristCommand(const int* d) {
-    if (!DataMatch(d, kGuardHandWrist, 2)) return true;
+    if (!DataMatch(d, K_CONFIG_GROUP)) return true;
     const int sub = d[2];
     if (sub == 'M') {
         if (d[5] == d[3] && (d[3] ^ d[4]) == 255) SetControlMode(d[3]);
@@ -147,7 +143,7 @@ bool HandWristCommand(const int* d) {
     if (!IsHandWrist()) return true;
     constexpr char kMessage[] = "Unable to store K9 Hand/Wrist configuration!";
     if (sub == 'R') {
-        if (d[5] != kCheckHandOptionR) return true;
+        if (d[5] != K_CONFIG_R_CHECK) return true;
         if (d[3] != 136) SetBit(184, 1, d[3] != 0);
         if (d[4] != 136) SetBit(184, 2, d[4] != 0);
         if (Bit(184, 1)) SetBit(184, 2, true);
@@ -187,7 +183,7 @@ bool HandWristCommand(const int* d) {
 
 // Command 83. False when the step must end.
 bool OptionsCommand(const int* d) {
-    if (DataMatch(d, kGuardOptions, 2) && d[3] == d[4] && d[4] == d[5]) {
+    if (DataMatch(d, K_FLAG_OP_GROUP) && d[3] == d[4] && d[4] == d[5]) {
         const int v = d[3];
         switch (d[2]) {
             case 'A':
@@ -207,7 +203,7 @@ bool OptionsCommand(const int* d) {
                 break;
         }
     }
-    if (DataMatch(d, kGuardCalBlock, 5)) {
+    if (DataMatch(d, K_SYSTEM_OP_GROUP)) {
         switch (d[5]) {
             case 'A':
                 SimNodeAutoCal(-1);
@@ -234,21 +230,20 @@ int CfgBlockReply() {
     if (s.repliesDisabled) return 1;
     std::array<int, 48> values{};
     const int count = SimNodeCfgBlockValues(values.data(), int(values.size()));
-    const bool combined = GLBL_ControlSystem == K_SIM_SYSTEM_VANTOR_ARM;
+    const bool combined = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM;
     int length = 0;
     if (count < 0) {
-        length = combined ? GenExpandedEEPROM_FastPktVantorArm(nullptr, 0, s.reply.data())
-                          : GenSimEEPROMFastPkt(nullptr, 0, s.reply.data());
+        length = combined ? GenExpandedEEPROM_FastPktVantorArm(nullptr, 0, s.reply)
+                          : GenSimEEPROMFastPkt(nullptr, 0, s.reply);
     } else if (combined) {
-        length = GenExpandedEEPROM_FastPktVantorArm(values.data(), count, s.reply.data());
-    } else if (GLBL_ControlSystem == K_SIM_SYSTEM_CORLAN_2 && SimHandTactraControlType() >= 20050927u) {
-        length = GenExpandedEEPROM_FastPkt(values.data(), count, s.reply.data());
+        length = GenExpandedEEPROM_FastPktVantorArm(values.data(), count, s.reply);
+    } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2 && SimHandTactraControlType() >= 20050927u) {
+        length = GenExpandedEEPROM_FastPkt(values.data(), count, s.reply);
     } else {
-        length = GenSimEEPROMFastPkt(values.data(), count, s.reply.data());
+        length = GenSimEEPROMFastPkt(values.data(), count, s.reply);
     }
     if (length < 1) return K_SIM_CFG_REPLY_FAILED;
     s.replyLength = length;
-    s.replyReadIdx = 0;
     return 1;
 }
 
@@ -264,7 +259,7 @@ int ExecuteCommand() {
             QueueStreamPresets(2, 239);
             return true;
         case ':':
-            if (DataMatch(d, kGuardSetMode, 3) && (d[3] ^ d[4]) == 255 && d[5] == d[3]) SetControlMode(d[3]);
+            if (DataMatch(d, K_MODE_GROUP) && (d[3] ^ d[4]) == 255 && d[5] == d[3]) SetControlMode(d[3]);
             return !s.fatal;
         case ';':
             return TwoWordCommand(d);
@@ -278,7 +273,7 @@ int ExecuteCommand() {
         }
         case 'A':
             if (d[0] == 'E' && (GLBL_ActiveController == K_ELBOW_CONTROLLER ||
-                                GLBL_ControlSystem == K_SIM_SYSTEM_VANTOR_ARM))
+                                GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM))
                 SimNodeLockConfig(s.command, d);
             return !s.fatal;
         case 'C':
@@ -317,7 +312,7 @@ int ExecuteCommand() {
             return true;
         case 'J': {
             const int a = d[0] + 257;
-            if (!DataMatch(d + 2, kGuardIntEEPROM, 3) || (d[5] != 4 && d[5] != 64)) return true;
+            if (!DataMatch(d + 2, K_INT_EEPROM_GROUP) || (d[5] != 4 && d[5] != 64)) return true;
             if (a >= 257 && a < 433) {
                 Reg(a) = static_cast<unsigned char>(d[1]);
                 if (d[5] == 64) s.rovingAddr = a;
@@ -353,7 +348,7 @@ int ExecuteCommand() {
             return OptionsCommand(d);
         case 'U':
             for (int i = 0; i < 6; ++i)
-                if (d[i] != static_cast<unsigned char>(kResetWord[i])) return true;
+                if (d[i] != K_RESET_WORD[size_t(i)]) return true;
             SimNodePower(K_SIM_STOP);
             SimNodePower(K_SIM_START_WITH_HOLD);
             return true;
@@ -383,14 +378,12 @@ void ComposeReply() {
     }
     int length = 0;
     if (stream == 165) {
-        length = SimNodeStreamStep(s.reply.data());
+        length = SimNodeStreamStep(s.reply);
     } else {
         SimNodeStreamSwitch();
-        length =
-            GenSimFastPkt(s.map.data(), s.rovingAddr < K_SIM_MAP_SIZE ? s.rovingAddr : 0, s.reply.data());
+        length = GenSimFastPkt(s.map.data(), s.rovingAddr < K_SIM_MAP_SIZE ? s.rovingAddr : 0, s.reply);
     }
     s.replyLength = length;
-    s.replyReadIdx = 0;
 }
 
 bool IsPseudoPacketText(const unsigned char* p, const char* text) {
@@ -517,9 +510,9 @@ int SimNodeIdentify() {
     SetBit(120, 0, true);
     SetBit(138, 0, true);
     const SIM_IDENTITY* id = &kCorlan2;
-    if (GLBL_ControlSystem == K_SIM_SYSTEM_ARM)
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3)
         id = GLBL_ActiveController == K_ELBOW_CONTROLLER ? &kArmElbow : &kArmHandWrist;
-    else if (GLBL_ControlSystem == K_SIM_SYSTEM_VANTOR_ARM)
+    else if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM)
         id = &kVantorArm;
     Reg(1023) = 255;
     const size_t n = std::strlen(id->banner);
@@ -536,8 +529,7 @@ int SimNodeIdentify() {
     Reg(674) = 0;
     if (s.replyLength >= 1) {
         s.replyLength =
-            GenSimFastPkt(s.map.data(), s.rovingAddr < K_SIM_MAP_SIZE ? s.rovingAddr : 0, s.reply.data());
-        s.replyReadIdx = 0;
+            GenSimFastPkt(s.map.data(), s.rovingAddr < K_SIM_MAP_SIZE ? s.rovingAddr : 0, s.reply);
     }
     return mode != 0 ? 1 : 0;
 }
@@ -555,7 +547,7 @@ void SimNodeUpdateControlMode() {
 int SimNodeLockConfig(int command, const int* d) {
     if (command != 'A' || !d || d[0] != 'E') return -2;
     const bool elbow = GLBL_ActiveController == K_ELBOW_CONTROLLER;
-    if (!elbow && GLBL_ControlSystem != K_SIM_SYSTEM_VANTOR_ARM) return -2;
+    if (!elbow && GLBL_ControlSystem != K_CTRL_SYSTEM_VANTOR_ARM) return -2;
     const int address = elbow ? 181 : 396;
     int value = Reg(address);
     for (int i = 0; i < 4; ++i) {
@@ -676,22 +668,6 @@ void SimNodeStreamSwitch() {
     }
 }
 
-int SimReplyPendingCount() {
-    const SIM_NODE& s = GLBL_SimNode;
-    return s.replyLength >= 1 ? s.replyLength - s.replyReadIdx : 0;
-}
-
-int SimReplyBufferTakeByte() {
-    SIM_NODE& s = GLBL_SimNode;
-    if (s.replyLength < 1 || s.replyReadIdx >= s.replyLength) return -1;
-    const int byte = s.reply[size_t(s.replyReadIdx++)];
-    if (s.replyReadIdx >= s.replyLength) {
-        s.replyLength = 0;
-        s.replyReadIdx = 0;
-    }
-    return byte;
-}
-
 void SimFatal(const char* text) {
     GLBL_SimNode.fatal = true;
     ShowFatalErrorMessage(text);
@@ -727,46 +703,14 @@ void SimCfgSetParagraphName(char* buffer, int bufferSize, int mode) {
     std::snprintf(buffer, size_t(bufferSize), "CONFIG_SET_%02d_%s", m, SimControlModeName(m));
 }
 
-// The hand record gains its capability dates with controller identification; until then they read 0.
-namespace {
-template <typename T> uint32_t SingleSiteDateOf(const T& caps) {
-    if constexpr (requires { caps.SingleSiteControlModeType; })
-        return uint32_t(caps.SingleSiteControlModeType);
-    else
-        return 0;
+uint32_t SimHandSingleSiteControlModeType() {
+    return GLBL_HandDevCaps.SingleSiteControlModeType;
 }
-template <typename T> uint32_t TactraDateOf(const T& caps) {
-    if constexpr (requires { caps.TactraControlType; })
-        return uint32_t(caps.TactraControlType);
-    else
-        return 0;
-}
-template <typename T> uint32_t TDInterfaceDateOf(const T& caps) {
-    if constexpr (requires { caps.TD_InterfaceHardwareType; })
-        return uint32_t(caps.TD_InterfaceHardwareType);
-    else
-        return 0;
-}
-} // namespace
 
-#if __has_include("link/CSRC_DevCaps.h")
-uint32_t SimHandSingleSiteControlModeType() {
-    return SingleSiteDateOf(GLBL_HandDevCaps);
-}
 uint32_t SimHandTactraControlType() {
-    return TactraDateOf(GLBL_HandDevCaps);
+    return GLBL_HandDevCaps.TactraControlType;
 }
+
 uint32_t SimHandTDInterfaceHardwareType() {
-    return TDInterfaceDateOf(GLBL_HandDevCaps);
+    return GLBL_HandDevCaps.TD_InterfaceHardwareType;
 }
-#else
-uint32_t SimHandSingleSiteControlModeType() {
-    return 0;
-}
-uint32_t SimHandTactraControlType() {
-    return 0;
-}
-uint32_t SimHandTDInterfaceHardwareType() {
-    return 0;
-}
-#endif

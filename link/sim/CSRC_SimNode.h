@@ -55,9 +55,8 @@ extern SimNodeCfgRegsFn GLBL_SimNodeCfgRegs;
 struct SIM_NODE {
     // Node map and the one pending reply.
     std::array<unsigned char, K_SIM_MAP_SIZE> map{};
-    std::array<unsigned char, K_SIM_REPLY_BUFFER_SIZE> reply{};
+    unsigned char reply[K_SIM_REPLY_BUFFER_SIZE] = {};
     int replyLength = 0;
-    int replyReadIdx = 0;
 
     // Interpreter.
     bool powered = false; // SimNodePower has run once
@@ -108,8 +107,11 @@ struct SIM_NODE {
     bool forcedModeFileOpen = false;
 };
 extern SIM_NODE GLBL_SimNode;
-// The node map under its own name.
+// The node map, and the one composed reply under the names the receive pump reads: it takes
+// SimReplyBuffer[0 .. SimReplyLength - 1] as if from the port and sets the length back to 0.
 extern std::array<unsigned char, K_SIM_MAP_SIZE>& SimNodeMap;
+extern unsigned char (&SimReplyBuffer)[K_SIM_REPLY_BUFFER_SIZE];
+extern int& SimReplyLength;
 
 void SimNodeResetState();
 void SimNodeSeedRandom(unsigned seed);
@@ -127,11 +129,6 @@ int SimNodeLockConfig(int command, const int* data);
 int SimNodeExtendedCommand(const int* data);
 void SimNodeStreamSwitch();
 void SimNodeStoreWord(int address, int value);
-
-// The receive pump's side of the reply buffer: bytes still to take, and the next byte (-1 when none).
-// Taking the last byte frees the buffer for the next reply.
-int SimReplyPendingCount();
-int SimReplyBufferTakeByte();
 
 // Clock and models.
 int SimNodeTick(int op);

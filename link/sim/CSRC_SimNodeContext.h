@@ -1,16 +1,11 @@
 // What the simulator's parts share besides the public interface: the link state it follows (control
-// system, active controller), the control-mode names of its forced-mode file, the guard material that
-// it checks in command packets, and the capability dates of the hand record it consults.
+// system, active controller, from the link), the control-mode names of its forced-mode file, and the
+// capability dates of the hand record it consults.
 #pragma once
 
+#include "link/CSRC_fpktcomm.h"
+
 #include <cstdint>
-
-extern int GLBL_ActiveController;
-extern int GLBL_ControlSystem;
-
-constexpr int K_SIM_SYSTEM_ARM = -33000; // the arm system: elbow and hand/wrist controllers
-constexpr int K_SIM_SYSTEM_CORLAN_2 = -33001;
-constexpr int K_SIM_SYSTEM_VANTOR_ARM = -33002; // the combined arm
 
 // Mode 0..15 to its name ("NOT_ESTABLISHED" for 16 or more); a name (case ignored) to its mode, or -32767.
 const char* SimControlModeName(int mode);
@@ -18,7 +13,7 @@ int SimControlModeByName(const char* name);
 // "CONFIG_SET_%0.2d_%s" of mode AND 15, mode 10 taking the paragraph of mode 6.
 void SimCfgSetParagraphName(char* buffer, int bufferSize, int mode);
 
-// Capability dates of the hand record (YYYYMMDD); 0 until the record carries the field.
+// Capability dates of the hand record (YYYYMMDD).
 uint32_t SimHandSingleSiteControlModeType();
 uint32_t SimHandTactraControlType();
 uint32_t SimHandTDInterfaceHardwareType();

@@ -207,17 +207,17 @@ const char* SimNodeJumperName(int* index, const char* name) {
 
 const char* SimJumperFileName() {
     if (GLBL_ActiveController == K_ELBOW_CONTROLLER) return "$$ELBOW_CFGJMP.SIM";
-    if (GLBL_ControlSystem == K_SIM_SYSTEM_VANTOR_ARM) return "$$VANTOR_ARM_CFGJMP.SIM";
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM) return "$$VANTOR_ARM_CFGJMP.SIM";
     return "$$CFGJMP.SIM";
 }
 
 const char* SimEEPROMFileName() {
     switch (GLBL_ControlSystem) {
-        case K_SIM_SYSTEM_ARM:
+        case K_CTRL_SYSTEM_OSTREL_ARM_3:
             return GLBL_ActiveController == K_ELBOW_CONTROLLER ? "$$ELBOW_EEPROM.SIM" : "$$K9HW_EEPROM.SIM";
-        case K_SIM_SYSTEM_CORLAN_2:
+        case K_CTRL_SYSTEM_CORLAN_2:
             return "$$EEPROM.SIM";
-        case K_SIM_SYSTEM_VANTOR_ARM:
+        case K_CTRL_SYSTEM_VANTOR_ARM:
             return "$$VANTOR_ARM_EEPROM.SIM";
         default:
             return "";
@@ -226,10 +226,10 @@ const char* SimEEPROMFileName() {
 
 const char* SimForcedModeFileName() {
     switch (GLBL_ControlSystem) {
-        case K_SIM_SYSTEM_ARM:
+        case K_CTRL_SYSTEM_OSTREL_ARM_3:
             return GLBL_ActiveController == K_ELBOW_CONTROLLER ? "$$K9_ELBOW_CTLMOD.SET"
                                                                : "$$K9_HW_CTLMOD.SET";
-        case K_SIM_SYSTEM_VANTOR_ARM:
+        case K_CTRL_SYSTEM_VANTOR_ARM:
             return "$$VANTOR_ARM_CTLMOD.SET";
         default:
             return "$$CL2_CTLMOD.SET";

@@ -56,7 +56,7 @@ int SimNodeTick(int op) {
     SIM_NODE& s = GLBL_SimNode;
     bool reset = op == K_SIM_TICK_RESET;
     if (GLBL_ControlSystem != s.identSystem ||
-        (GLBL_ControlSystem == K_SIM_SYSTEM_ARM && GLBL_ActiveController != s.identController)) {
+        (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3 && GLBL_ActiveController != s.identController)) {
         s.identSystem = GLBL_ControlSystem;
         s.identController = GLBL_ActiveController;
         s.identityDone = 0;
