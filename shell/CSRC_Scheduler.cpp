@@ -1,5 +1,7 @@
 #include "shell/CSRC_Scheduler.h"
 
+#include "link/sim/CSRC_SimNode.h"
+
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_FullSettings.h"
@@ -273,6 +275,27 @@ bool LoadNodeCfgNameTable() {
     return loaded && std::strcmp(loaded, "FILE_LOADED") == 0;
 }
 
+// The simulated controller answers with the forced control mode, runs while the firmware and the mode
+// are settled, and then takes up the jumpers, configuration block and auxiliary items of its files.
+int PrepareSimulatedController() {
+    const int mode = RememberSimForcedControlMode('R', nullptr);
+    if (mode <= 0) return FatalStop("SelectActiveController: Cannot determine the control mode!");
+    SimNodeMap[130] = static_cast<unsigned char>((SimNodeMap[130] & 0xF0) | (mode & 0x0F));
+    SimNodeUpdateControlMode();
+    SimNodePower(K_SIM_START);
+    if (GLBL_SchedCalls.EstablishDeviceCapabilities() != 1)
+        return FatalStop("SelectActiveController: Controller firmware version is not recognized!");
+    if (GLBL_SchedCalls.EnforceControlModeValidity(0) == -2)
+        return FatalStop("Please re-start the user interface program!");
+    SimNodePower(K_SIM_STOP);
+    SimNodeLoadCfgJumpers(SimNodeMap.data());
+    if (!LoadNodeCfgNameTable()) return NameTableFailed();
+    SimNodeRememberCfgBlock(SimNodeMap.data(), 'R');
+    SimNodeRememberAuxEEPROM(SimNodeMap.data(), 'R');
+    SimNodeUpdateControlMode();
+    return 1;
+}
+
 } // namespace
 
 int RunMainScheduler() {
@@ -407,11 +430,8 @@ int SelectActiveController(int controller, int linkOption) {
     GLBL_SchedCalls.ClearAllFreshBits();
     GLBL_SchedCalls.ResetRegTimeStamps();
 
-    // Placeholder: in demo mode the simulated controller's forced control mode, power, jumpers and
-    // remembered blocks are prepared around the steps below once the simulator offers those routines.
+    if (GLBL_DemoMode == 1) return PrepareSimulatedController();
     if (GLBL_SchedCalls.EstablishDeviceCapabilities() != 1) {
-        if (GLBL_DemoMode == 1)
-            return FatalStop("SelectActiveController: Controller firmware version is not recognized!");
         if (QDialog* form = qobject_cast<QDialog*>(FindProgramWindow("FirmwareErrorForm"))) form->exec();
         RequestProgramShutDown(0);
         return -2;

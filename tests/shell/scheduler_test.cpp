@@ -1,5 +1,7 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_fpktcomm.h"
+#include "link/sim/CSRC_SimNode.h"
+#include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_KeyQueue.h"
@@ -686,6 +688,68 @@ TEST_F(Scheduler, AFailedNameTableLoadTellsTheUser) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Check the control mode selection!");
     EXPECT_EQ(boxes.boxes[0].caption, "Unable to initialize name table!");
+}
+
+// In demo mode the simulated controller answers with the mode forced by its file; the capabilities are
+// established while it runs, and a forced-mode file that cannot be read ends the program.
+class DemoSelection : public Scheduler {
+protected:
+    void SetUp() override {
+        Scheduler::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        SetProgramFolderForTests(folder.path().toStdString());
+        GLBL_DemoMode = 1;
+        GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+        SimNodeResetState();
+        SimNodePower(K_SIM_STOP); // the connection step has switched the simulator on before
+        GLBL_SchedCalls.EstablishDeviceCapabilities = [] {
+            Record("Capabilities", SimNodeMap[130] & 0x0F);
+            return 1;
+        };
+    }
+    void TearDown() override {
+        GLBL_DemoMode = 0;
+        SetProgramFolderForTests("");
+    }
+    void ForceMode(const char* text) {
+        QFile file(folder.filePath("$$CL2_CTLMOD.SET"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(DemoSelection, TheSimulatedControllerRunsTheForcedModeWhileItsFirmwareIsIdentified) {
+    ForceMode("SINGLE_CHANNEL_RATE_EMG\n");
+    EXPECT_EQ(SelectActiveController(K_HAND_WRIST_CONTROLLER, -6001), 1);
+    EXPECT_EQ(GLBL_ActiveController, K_HAND_WRIST_CONTROLLER);
+    ASSERT_EQ(Count("Capabilities"), 1);
+    for (const auto& entry : g_calls.log) {
+        if (entry.first == "Capabilities") {
+            EXPECT_EQ(entry.second, 8);
+        }
+    }
+    EXPECT_EQ(SimNodeMap[130] & 0x0F, 8);
+    EXPECT_TRUE(QFile::exists(folder.filePath("$$CFGJMP.SIM")));
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(DemoSelection, AnUnreadableForcedModeEndsTheProgramBeforeAnythingIsIdentified) {
+    ForceMode("");
+    EXPECT_EQ(SelectActiveController(K_HAND_WRIST_CONTROLLER, -6001), -2);
+    EXPECT_EQ(Count("Capabilities"), 0);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, "SelectActiveController: Cannot determine the control mode!\n");
+}
+
+TEST_F(DemoSelection, UnrecognisedFirmwareOfTheSimulatedControllerIsFatal) {
+    ForceMode("DUAL_EMG_RATE\n");
+    GLBL_SchedCalls.EstablishDeviceCapabilities = [] { return -2; };
+    EXPECT_EQ(SelectActiveController(K_HAND_WRIST_CONTROLLER, -6001), -2);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+    EXPECT_EQ(boxes.boxes.back().text,
+              "SelectActiveController: Controller firmware version is not recognized!\n");
 }
 
 // ---------------------------------------------------------------------------------------------------------
