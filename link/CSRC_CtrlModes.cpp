@@ -2,7 +2,8 @@
 
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
-#include "link/CSRC_LinkPending.h"
+#include "link/CSRC_CmdSet.h"
+#include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -101,6 +102,12 @@ int AutoCalRegister(int freshness) {
     return value & 0xFF;
 }
 
+const bool kStatusReadsHandedOver = [] {
+    GLBL_LinkCalls.GetWristControlScheme = GetWristControlScheme;
+    GLBL_LinkCalls.GetSeqOrSimMode = GetSeqOrSimMode;
+    return true;
+}();
+
 } // namespace
 
 int ModeInputType(int mode) {
@@ -150,7 +157,9 @@ int NewModeForInputType(int mode, int choice, int supports08, int supports10) {
     int next = 6;
     switch (choice) {
         case K_INPUT_ALTERNATE:
-            next = mode == 7 || mode == 9 || mode == 14 ? mode : mode == 8 || mode == 11 || mode == 13 ? 7 : 14;
+            next = mode == 7 || mode == 9 || mode == 14    ? mode
+                   : mode == 8 || mode == 11 || mode == 13 ? 7
+                                                           : 14;
             break;
         case K_INPUT_PREAMPLIFIED:
             next = mode == 7 || mode == 9 || mode == 13 ? (supports08 == 1 ? 8 : 11) : mode == 15 ? 10 : 6;

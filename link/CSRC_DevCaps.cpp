@@ -1,7 +1,8 @@
 #include "link/CSRC_DevCaps.h"
 
 #include "link/CSRC_HandCommands.h"
-#include "link/CSRC_LinkPending.h"
+#include "link/CSRC_CmdSet.h"
+#include "link/CSRC_fpktcomm.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_ProgramStartUp.h"
@@ -68,12 +69,15 @@ const char* const kKeyNames[K_DEVCAPS_KEY_COUNT] = {
 };
 
 const int kKeyTypes[K_DEVCAPS_KEY_COUNT + 1] = {
-    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,
-    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,
-    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,
-    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_BOOL,    KT_DEC10,
-    KT_DEC10,   KT_DEC10,   KT_DEC10,   KT_DEC10,   KT_BOOL,    KT_DEC10,   KT_QSTRING, KT_QSTRING,
-    K_OBJTYPE_VX_DIVA_DEV_CAPS};
+    KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
+    KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
+    KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
+    KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
+    KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
+    KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
+    KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
+    KT_DEC10, KT_DEC10, KT_DEC10,   KT_DEC10,   KT_DEC10,
+    KT_BOOL,  KT_DEC10, KT_QSTRING, KT_QSTRING, K_OBJTYPE_VX_DIVA_DEV_CAPS};
 
 int gNoNameCounter = 0;
 std::string gProgramIdCache[3];
@@ -185,6 +189,7 @@ int WriteCaps(VX_DIVA_DEV_CAPS* caps, TEXT_FILE_PACK* pack) {
 }
 
 const bool kReaderRegistered = [] {
+    GLBL_LinkCalls.ResetProgramIdCache = ResetProgramIdCache;
     SetObjTypeReaderWriter(K_OBJTYPE_VX_DIVA_DEV_CAPS, [](void* record, TEXT_FILE_PACK* pack) {
         return RememberVxDivaDevCaps(static_cast<VX_DIVA_DEV_CAPS*>(record), pack);
     });
@@ -209,7 +214,8 @@ int ElbowVersion(const std::string& id) {
 
 } // namespace
 
-const OBJ_CFG GLBL_VxDivaDevCapsObjCfg = {K_OBJTYPE_VX_DIVA_DEV_CAPS, kKeyNames, kKeyTypes, K_DEVCAPS_KEY_COUNT};
+const OBJ_CFG GLBL_VxDivaDevCapsObjCfg = {K_OBJTYPE_VX_DIVA_DEV_CAPS, kKeyNames, kKeyTypes,
+                                          K_DEVCAPS_KEY_COUNT};
 VX_DIVA_DEV_CAPS GLBL_HandDevCaps;
 VX_DIVA_DEV_CAPS GLBL_ElbowDevCaps;
 int GLBL_AddrLayoutBits = 0;
@@ -244,17 +250,17 @@ void* VX_DIVA_DEV_CAPS_SEidxr(VX_DIVA_DEV_CAPS* caps, int key) {
         return nullptr;
     }
     unsigned char* const flags[35] = {
-        &caps->SupportsCtrlType_00, &caps->SupportsCtrlType_01, &caps->SupportsCtrlType_02,
-        &caps->SupportsCtrlType_03, &caps->SupportsCtrlType_04, &caps->SupportsCtrlType_05,
-        &caps->SupportsCtrlType_06, &caps->SupportsCtrlType_07, &caps->SupportsCtrlType_08,
-        &caps->SupportsCtrlType_09, &caps->SupportsCtrlType_10, &caps->SupportsCtrlType_11,
-        &caps->SupportsCtrlType_12, &caps->SupportsCtrlType_13, &caps->SupportsCtrlType_14,
-        &caps->SupportsCtrlType_15, &caps->SupportsCtrlType_16, &caps->SupportsCtrlType_17,
-        &caps->SupportsCtrlType_18, &caps->SupportsCtrlType_19, &caps->SupportsCtrlType_20,
-        &caps->SupportsCtrlType_21, &caps->SupportsCtrlType_22, &caps->SupportsCtrlType_23,
-        &caps->SupportsCtrlType_24, &caps->SupportsCtrlType_25, &caps->SupportsCtrlType_26,
-        &caps->SupportsCtrlType_27, &caps->SupportsCtrlType_28, &caps->SupportsCtrlType_29,
-        &caps->SupportsCtrlType_30, &caps->SupportsCtrlType_31, &caps->SupportsAsymmetricalPwrSave,
+        &caps->SupportsCtrlType_00, &caps->SupportsCtrlType_01,          &caps->SupportsCtrlType_02,
+        &caps->SupportsCtrlType_03, &caps->SupportsCtrlType_04,          &caps->SupportsCtrlType_05,
+        &caps->SupportsCtrlType_06, &caps->SupportsCtrlType_07,          &caps->SupportsCtrlType_08,
+        &caps->SupportsCtrlType_09, &caps->SupportsCtrlType_10,          &caps->SupportsCtrlType_11,
+        &caps->SupportsCtrlType_12, &caps->SupportsCtrlType_13,          &caps->SupportsCtrlType_14,
+        &caps->SupportsCtrlType_15, &caps->SupportsCtrlType_16,          &caps->SupportsCtrlType_17,
+        &caps->SupportsCtrlType_18, &caps->SupportsCtrlType_19,          &caps->SupportsCtrlType_20,
+        &caps->SupportsCtrlType_21, &caps->SupportsCtrlType_22,          &caps->SupportsCtrlType_23,
+        &caps->SupportsCtrlType_24, &caps->SupportsCtrlType_25,          &caps->SupportsCtrlType_26,
+        &caps->SupportsCtrlType_27, &caps->SupportsCtrlType_28,          &caps->SupportsCtrlType_29,
+        &caps->SupportsCtrlType_30, &caps->SupportsCtrlType_31,          &caps->SupportsAsymmetricalPwrSave,
         &caps->UsesMBL_Algorithm,   &caps->SupportsVariableFreqMotorBuzz};
     if (key < 35) return flags[key];
     switch (key) {
@@ -407,7 +413,8 @@ int EstablishDeviceCapabilities() {
         return -2;
     }
     if (system != GLBL_ControlSystem) {
-        const std::string text = std::string("Attached controller is not a ") + ControlSystemName(GLBL_ControlSystem);
+        const std::string text =
+            std::string("Attached controller is not a ") + ControlSystemName(GLBL_ControlSystem);
         const std::string caption = std::string("Controller Firmware ID: ") + id;
         AppMessageBox(text.c_str(), caption.c_str(), MB_OK);
         return -2;

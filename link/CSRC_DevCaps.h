@@ -56,7 +56,7 @@ struct VX_DIVA_DEV_CAPS {
     uint32_t SupportsHandSwAutoCal = 0; // only the low byte is the flag
     uint32_t FastWristSwitchingType = 0;
     std::string ConfigBlockDefinitionFileID; // the button-names file of this controller
-    std::string FFS_AddressesFileID;         // the full-settings address table, resolved into the program folder
+    std::string FFS_AddressesFileID; // the full-settings address table, resolved into the program folder
 };
 
 extern const OBJ_CFG GLBL_VxDivaDevCapsObjCfg;

@@ -1,6 +1,7 @@
 #include "link/CSRC_HandCommands.h"
 
-#include "link/CSRC_LinkPending.h"
+#include "link/CSRC_CmdSet.h"
+#include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_PacketFraming.h"
 
 int SendHandCommandText(const char* text) {

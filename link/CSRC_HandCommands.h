@@ -5,5 +5,6 @@
 // Parses a command-terminal line: a guarded line sends the guard packet and then the packet at once, a
 // plain line the packet, a line that does not parse nothing. The send result, or -2.
 int SendHandCommandText(const char* text);
-// Reads width bytes of a reply register read-only (high byte first) into destination; the transaction's result.
+// Reads width bytes of a reply register read-only (high byte first) into destination; the transaction's
+// result.
 int ReadHandReply(int* destination, int width, int reg, int polls);

@@ -3,7 +3,8 @@
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
-#include "link/CSRC_LinkPending.h"
+#include "link/CSRC_CmdSet.h"
+#include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "platform/CSRC_MsgBox.h"
@@ -28,6 +29,9 @@ MEMBLK* GLBL_CurNodeCfgSet = nullptr;
 MEMBLK* GLBL_RefNodeCfgSet = nullptr;
 MEMBLK* GLBL_UIPgmSettings = nullptr;
 TEXT_FILE_PACK* GLBL_UIPgmSettingsFile = nullptr;
+// The single-site threshold variant of the shared screen widgets (1 = relax-rate threshold instead of
+// midpoint); the widgets set it, the display-location number reads it.
+int GLBL_SnglSiteVariant = 0;
 
 namespace {
 
@@ -63,8 +67,15 @@ const bool kHooksInstalled = [] {
         NameTbl_NodeCfgRegs(&index, name);
         return index;
     };
-    SetNodeCfgContextSource(
-        [] { return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount}; });
+    GLBL_LinkCalls.AcquireCurNodeCfgSet = AcquireCurNodeCfgSet;
+    GLBL_LinkCalls.CurNodeCfgValue = [](int index) {
+        return GLBL_CurNodeCfgSet && index >= 0 && index < GLBL_CurNodeCfgSet->size
+                   ? GLBL_CurNodeCfgSet->mem[index]
+                   : K_NO_VALUE;
+    };
+    SetNodeCfgContextSource([] {
+        return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
+    });
     return true;
 }();
 
@@ -90,10 +101,10 @@ void BindPack(TEXT_FILE_PACK** pack, const char* title, const std::string& fileI
 void BindButtonNameFiles() {
     if (!StoreRecallBtnNamesAndTags)
         ConstructCfgBtnsSetObj(&StoreRecallBtnNamesAndTags, "StoreRecallBtnNamesAndTags", 0, 0, 0, -1);
-    BindPack(&GLBL_K9HWBtnNamesAndTags, "K9 hand/wrist button names", GLBL_HandDevCaps.ConfigBlockDefinitionFileID,
-             kDefaultK9HWFile);
-    BindPack(&GLBL_K9ElbowBtnNamesAndTags, "K9 elbow button names", GLBL_ElbowDevCaps.ConfigBlockDefinitionFileID,
-             kDefaultK9ElbowFile);
+    BindPack(&GLBL_K9HWBtnNamesAndTags, "K9 hand/wrist button names",
+             GLBL_HandDevCaps.ConfigBlockDefinitionFileID, kDefaultK9HWFile);
+    BindPack(&GLBL_K9ElbowBtnNamesAndTags, "K9 elbow button names",
+             GLBL_ElbowDevCaps.ConfigBlockDefinitionFileID, kDefaultK9ElbowFile);
     BindPack(&GLBL_CL2BtnNamesAndTags, "Corlan 2 button names", GLBL_HandDevCaps.ConfigBlockDefinitionFileID,
              kDefaultCL2File);
     BindPack(&GLBL_VantorArmBtnNamesAndTags, "Vantor Arm button names",
@@ -102,7 +113,8 @@ void BindButtonNameFiles() {
 
 TEXT_FILE_PACK* ButtonNamesFile() {
     if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3)
-        return GLBL_ActiveController == K_ELBOW_CONTROLLER ? GLBL_K9ElbowBtnNamesAndTags : GLBL_K9HWBtnNamesAndTags;
+        return GLBL_ActiveController == K_ELBOW_CONTROLLER ? GLBL_K9ElbowBtnNamesAndTags
+                                                           : GLBL_K9HWBtnNamesAndTags;
     if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM) return GLBL_VantorArmBtnNamesAndTags;
     return GLBL_CL2BtnNamesAndTags;
 }
@@ -133,7 +145,8 @@ int LoadNodeCfgList(int mode) {
     int count = 0;
     for (; count < K_NODE_CFG_MAX && count < set->NumberOfButtons; ++count) {
         NODE_CFG_REG r{};
-        if (ParseCfgBtnTarget(set->Targets[count], &r.address, &r.hiBit, &r.loBit, &r.dataType, &r.dspMode) != 1 ||
+        if (ParseCfgBtnTarget(set->Targets[count], &r.address, &r.hiBit, &r.loBit, &r.dataType, &r.dspMode) !=
+                1 ||
             !TargetUsable(r))
             break;
         GLBL_NodeCfgRegs[count] = r;
@@ -160,7 +173,7 @@ void FirstLast(const MEMBLK* set, int* first, int* last) {
     const int count = GLBL_NodeCfgCount;
     *first = set->sridx >= 0 && set->sridx < count && set->sridx <= 47 ? set->sridx : 0;
     *last = set->srjdx >= 0 && set->srjdx < count && set->srjdx <= 47 && set->srjdx >= *first ? set->srjdx
-                                                                                                : count - 1;
+                                                                                              : count - 1;
 }
 
 // Creates the set, or rebinds it (with the names of the current list) when the active controller or
@@ -277,16 +290,19 @@ int AcquireNodeCfgSet(MEMBLK** set, const char* name, const char* message) {
 }
 
 int AcquireScrNodeCfgSet() {
-    return AcquireNodeCfgSet(&GLBL_ScrNodeCfgSet, "MEMBLK_SCR_NODE_CONFIG", "(1) Cannot access the control system!");
+    return AcquireNodeCfgSet(&GLBL_ScrNodeCfgSet, "MEMBLK_SCR_NODE_CONFIG",
+                             "(1) Cannot access the control system!");
 }
 
 int AcquireCurNodeCfgSet() {
-    return AcquireNodeCfgSet(&GLBL_CurNodeCfgSet, "MEMBLK_CUR_NODE_CONFIG", "(2) Cannot access the control system!");
+    return AcquireNodeCfgSet(&GLBL_CurNodeCfgSet, "MEMBLK_CUR_NODE_CONFIG",
+                             "(2) Cannot access the control system!");
 }
 
 int AcquireRefNodeCfgSet() {
     if (GLBL_RefNodeCfgSet && !MemBlkContextDiffers(GLBL_RefNodeCfgSet)) return 1;
-    return AcquireNodeCfgSet(&GLBL_RefNodeCfgSet, "MEMBLK_REF_NODE_CONFIG", "(3) Cannot access the control system!");
+    return AcquireNodeCfgSet(&GLBL_RefNodeCfgSet, "MEMBLK_REF_NODE_CONFIG",
+                             "(3) Cannot access the control system!");
 }
 
 int AcquireEEPROMNodeCfgSet() {
@@ -379,7 +395,7 @@ int GetAutoCalFlagsFromCfgBlk(const MEMBLK* set) {
     // Looked up on every call: the list (and so the indexes) changes with the active controller.
     const int pwrUp = ListIndexOf("PwrUpAutoCalEnabled");
     const int other = ListIndexOf(GLBL_ActiveController == K_ELBOW_CONTROLLER ? "LockBtnAutoCalEnabled"
-                                                                               : "HandSwAutoCalEnabled");
+                                                                              : "HandSwAutoCalEnabled");
     return ValueAt(set, pwrUp) != 0 || ValueAt(set, other) != 0 ? 1 : 0;
 }
 
@@ -554,13 +570,15 @@ int StoreOrRecallNodeCfgSet(MEMBLK* set, TEXT_FILE_PACK* file) {
 
 int RememberUIPgmConfigSettings(int mode) {
     if (!GLBL_UIPgmSettingsFile)
-        ConstructTextFilePack(&GLBL_UIPgmSettingsFile, "UIPGMConfigSettingsFile", K_UIPGM_SETTINGS_FILE, "rb+");
+        ConstructTextFilePack(&GLBL_UIPgmSettingsFile, "UIPGMConfigSettingsFile", K_UIPGM_SETTINGS_FILE,
+                              "rb+");
     if (!GLBL_UIPgmSettings) {
         for (int i = 0; i < K_UIPGM_SETTING_COUNT; ++i) {
             int index = i;
             gUIPgmNames[i] = NameTbl_UIPgmSettings(&index, nullptr);
         }
-        ConstructMemBlock(&GLBL_UIPgmSettings, K_UIPGM_SETTING_COUNT, gUIPgmNames, "UI_PROGRAM_CONFIG_SETTINGS");
+        ConstructMemBlock(&GLBL_UIPgmSettings, K_UIPGM_SETTING_COUNT, gUIPgmNames,
+                          "UI_PROGRAM_CONFIG_SETTINGS");
         std::copy(std::begin(kUIPgmDefaults), std::end(kUIPgmDefaults), GLBL_UIPgmSettings->mem);
         GLBL_UIPgmSettings->sridx = 0;
         GLBL_UIPgmSettings->srjdx = K_UIPGM_SETTING_COUNT - 1;
@@ -585,8 +603,10 @@ int UIPgmSetting(int index) {
 
 int RestoreFactoryDefaultSettings() {
     if (!gHandWristFactoryFile) {
-        ConstructTextFilePack(&gVantorArmFactoryFile, "VantorArmFactoryDefaultSettingsFile", "VANARM00.INF", "rb");
-        ConstructTextFilePack(&gHandWristFactoryFile, "HandWristFactoryDefaultSettingsFile", "CFGSET00.INF", "rb");
+        ConstructTextFilePack(&gVantorArmFactoryFile, "VantorArmFactoryDefaultSettingsFile", "VANARM00.INF",
+                              "rb");
+        ConstructTextFilePack(&gHandWristFactoryFile, "HandWristFactoryDefaultSettingsFile", "CFGSET00.INF",
+                              "rb");
         ConstructTextFilePack(&gElbowFactoryFile, "ElbowFactoryDefaultSettingsFile", "LBWSET00.INF", "rb");
     }
     ResetAfterModeChange();
@@ -607,9 +627,9 @@ int RestoreFactoryDefaultSettings() {
     if (ConfigSetParagraphName(&paragraph, mode & 15) != 1) return -2;
     ConstructObjIdPack(&gFactorySet->id, nullptr, paragraph.c_str());
     gFactorySet->id->Mode = 'R';
-    TEXT_FILE_PACK* file = GLBL_ActiveController == K_ELBOW_CONTROLLER          ? gElbowFactoryFile
+    TEXT_FILE_PACK* file = GLBL_ActiveController == K_ELBOW_CONTROLLER      ? gElbowFactoryFile
                            : GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? gVantorArmFactoryFile
-                                                                              : gHandWristFactoryFile;
+                                                                            : gHandWristFactoryFile;
     if (StoreOrRecallNodeCfgSet(gFactorySet, file) != 1) {
         ShowLostCommMessage(4160, -1, 0);
         return -2;

@@ -24,7 +24,6 @@ constexpr int K_NODE_CFG_DATA_BIT = -414;
 constexpr int K_NODE_CFG_DATA_FIELD = -421;
 constexpr int K_DSPLOC_COUNT = 64;
 constexpr const char* K_UIPGM_SETTINGS_FILE = "$$UIPGM.SET";
-constexpr int K_UIPGM_SETTINGS_VERSION_SERIAL = 20050922;
 
 struct NODE_CFG_REG {
     int address; // a value outside 0..3071: the entry has no register
@@ -49,6 +48,7 @@ extern MEMBLK* GLBL_CurNodeCfgSet;    // "MEMBLK_CUR_NODE_CONFIG"
 extern MEMBLK* GLBL_RefNodeCfgSet;    // "MEMBLK_REF_NODE_CONFIG"
 extern MEMBLK* GLBL_UIPgmSettings;    // "UI_PROGRAM_CONFIG_SETTINGS"
 extern TEXT_FILE_PACK* GLBL_UIPgmSettingsFile;
+extern int GLBL_SnglSiteVariant;
 
 // Index n gives entry n's full name, n + 10000 its short name; a negative *index looks the name up (case
 // ignored) and stores its index, or -32767; -24999 .. -25015 reload the list and give "FILE_LOADED".

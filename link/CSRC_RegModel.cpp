@@ -1,6 +1,7 @@
 #include "link/CSRC_RegModel.h"
 
-#include "link/CSRC_LinkPending.h"
+#include "link/CSRC_CmdSet.h"
+#include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "runtime/CSRC_NumberUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -48,18 +49,20 @@ struct DISPLAY_MODE_WORD {
     int code;
 };
 const DISPLAY_MODE_WORD kDisplayModes[] = {
-    {"KDM_STD", 0},      {"KDM_BIN1", 1},     {"KDM_DEC1", 2},     {"KDM_HEX1", 3},     {"KDM_CENTI", 4},
-    {"KDM_OFF_ON_1", 4}, {"KDM_NO_YES_1", 5}, {"KDM_A_B_1", 6},    {"KDM_BIT0", 20},    {"KDM_BIT1", 21},
-    {"KDM_BIT2", 22},    {"KDM_BIT3", 23},    {"KDM_BIT4", 24},    {"KDM_BIT5", 25},    {"KDM_BIT6", 26},
-    {"KDM_BIT7", 27}};
+    {"KDM_STD", 0},   {"KDM_BIN1", 1},     {"KDM_DEC1", 2},     {"KDM_HEX1", 3},
+    {"KDM_CENTI", 4}, {"KDM_OFF_ON_1", 4}, {"KDM_NO_YES_1", 5}, {"KDM_A_B_1", 6},
+    {"KDM_BIT0", 20}, {"KDM_BIT1", 21},    {"KDM_BIT2", 22},    {"KDM_BIT3", 23},
+    {"KDM_BIT4", 24}, {"KDM_BIT5", 25},    {"KDM_BIT6", 26},    {"KDM_BIT7", 27}};
 
 const char* const kControlModeNames[K_CTRL_MODE_COUNT] = {
-    "CANNOT_OPERATE",           "BIMOVA_DUAL_EMG_SERVO",    "BIMOVA_DUAL_EMG_RATE",
-    "BIMOVA_SINGLE_EMG_SERVO",  "BIMOVA_SINGLE_EMG_RATE",   "DUAL_EMG_SERVO",
-    "DUAL_EMG_RATE",            "FORCE_SINGLE_CHANNEL_SERVO", "SINGLE_CHANNEL_RATE_EMG",
-    "SINGLE_CHANNEL_RATE_FORCE", "DUAL_EMG_FIRST_OVER",     "EMG_SINGLE_CHANNEL_SERVO",
-    "FILTERED_DUAL_EMG",        "FILTERED_SINGLE_RATE_EMG", "DUAL_FORCE_RATE",
-    "FILTERED_DUAL_EMG_FIRST_O"};
+    "CANNOT_OPERATE",          "BIMOVA_DUAL_EMG_SERVO",
+    "BIMOVA_DUAL_EMG_RATE",    "BIMOVA_SINGLE_EMG_SERVO",
+    "BIMOVA_SINGLE_EMG_RATE",  "DUAL_EMG_SERVO",
+    "DUAL_EMG_RATE",           "FORCE_SINGLE_CHANNEL_SERVO",
+    "SINGLE_CHANNEL_RATE_EMG", "SINGLE_CHANNEL_RATE_FORCE",
+    "DUAL_EMG_FIRST_OVER",     "EMG_SINGLE_CHANNEL_SERVO",
+    "FILTERED_DUAL_EMG",       "FILTERED_SINGLE_RATE_EMG",
+    "DUAL_FORCE_RATE",         "FILTERED_DUAL_EMG_FIRST_O"};
 
 const char* const kUIPgmSettingNames[K_UIPGM_SETTING_COUNT] = {
     "ReverseAnimatedHandPolarity", "ReverseAnimatedWristPolarity", "MotorControllerType",
@@ -106,8 +109,9 @@ const bool kKeywordsHandedOver = [] {
 
 REG_ATTR GLBL_RegAttrs[K_REG_ATTR_COUNT] = {
 #define R(i) kRegAttrRecords[i]
-    R(0),  R(1),  R(2),  R(3),  R(4),  R(5),  R(6),  R(7),  R(8),  R(9),  R(10), R(11), R(12), R(13), R(14), R(15),
-    R(16), R(17), R(18), R(19), R(20), R(21), R(22), R(23), R(24), R(25), R(26), R(27), R(28), R(29), R(30), R(31)
+    R(0),  R(1),  R(2),  R(3),  R(4),  R(5),  R(6),  R(7),  R(8),  R(9),  R(10),
+    R(11), R(12), R(13), R(14), R(15), R(16), R(17), R(18), R(19), R(20), R(21),
+    R(22), R(23), R(24), R(25), R(26), R(27), R(28), R(29), R(30), R(31)
 #undef R
 };
 unsigned char GLBL_RegAttrIdx[K_NODE_ADDR_COUNT];
@@ -119,11 +123,11 @@ int IsNodeAddr(int address) {
 }
 
 int IsIntEEPROMAddr(int address) {
-    return address >= K_INT_EEPROM_FIRST && address <= K_INT_EEPROM_LAST ? 1 : 0;
+    return address >= K_INT_EEPROM_ADDR_FIRST && address <= K_INT_EEPROM_ADDR_LAST ? 1 : 0;
 }
 
 int IsExtEEPROMAddr(int address) {
-    return address >= K_EXT_EEPROM_FIRST && address <= K_EXT_EEPROM_LAST ? 1 : 0;
+    return address >= K_EXT_EEPROM_ADDR_FIRST && address <= K_EXT_EEPROM_ADDR_LAST ? 1 : 0;
 }
 
 int IsNodeCfgIdx(int index) {
@@ -146,8 +150,9 @@ int IsSingleChannelCtrlMode(int mode) {
 
 int MemBlkContextDiffers(const MEMBLK* block) {
     if (!block) return 1;
-    return block->ControllerContext != GLBL_ActiveController || block->SystemContext != GLBL_ControlSystem ? 1
-                                                                                                           : 0;
+    return block->ControllerContext != GLBL_ActiveController || block->SystemContext != GLBL_ControlSystem
+               ? 1
+               : 0;
 }
 
 int DisplayModeStr2Code(const char* keyword) {
@@ -235,7 +240,7 @@ int ConfigSetParagraphName(std::string* buffer, int mode) {
 
 void InitVarNameTables() {
     NODE_VAR_NAMES.assign(K_NODE_ADDR_COUNT, VAR_NAME_REC{});
-    EEPROM_VAR_NAMES.assign(K_EXT_EEPROM_COUNT, VAR_NAME_REC{});
+    EEPROM_VAR_NAMES.assign(K_EXT_EEPROM_ADDR_COUNT, VAR_NAME_REC{});
 }
 
 const char* GetNodeVarName(int address, int alias) {
@@ -248,7 +253,7 @@ const char* GetNodeVarName(int address, int alias) {
 const char* GetEEPROMVarName(int base, int address, int alias) {
     if (address == -2) return "";
     const int index = address - base;
-    if (index < 0 || index >= K_EXT_EEPROM_COUNT || alias < 0 || alias > 3) return "!ERROR!";
+    if (index < 0 || index >= K_EXT_EEPROM_ADDR_COUNT || alias < 0 || alias > 3) return "!ERROR!";
     if (EEPROM_VAR_NAMES.empty()) InitVarNameTables();
     return EEPROM_VAR_NAMES[size_t(index)].alias[size_t(alias)].c_str();
 }
@@ -273,7 +278,7 @@ int FindEEPROMVarByName(const char* name) {
 }
 
 int GetEEPROMVarSizeCode(int index) {
-    if (index < 0 || index >= K_EXT_EEPROM_COUNT) return -2;
+    if (index < 0 || index >= K_EXT_EEPROM_ADDR_COUNT) return -2;
     if (EEPROM_VAR_NAMES.empty()) InitVarNameTables();
     return EEPROM_VAR_NAMES[size_t(index)].sizeCode;
 }

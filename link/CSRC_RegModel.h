@@ -13,11 +13,11 @@
 struct MEMBLK;
 
 constexpr int K_NODE_ADDR_COUNT = 3072;
-constexpr int K_INT_EEPROM_FIRST = 257;
-constexpr int K_INT_EEPROM_LAST = 432;
-constexpr int K_EXT_EEPROM_FIRST = 1024;
-constexpr int K_EXT_EEPROM_LAST = 4079;
-constexpr int K_EXT_EEPROM_COUNT = K_EXT_EEPROM_LAST - K_EXT_EEPROM_FIRST + 1; // 3056
+constexpr int K_INT_EEPROM_ADDR_FIRST = 257;
+constexpr int K_INT_EEPROM_ADDR_LAST = 432;
+constexpr int K_EXT_EEPROM_ADDR_FIRST = 1024;
+constexpr int K_EXT_EEPROM_ADDR_LAST = 4079;
+constexpr int K_EXT_EEPROM_ADDR_COUNT = K_EXT_EEPROM_ADDR_LAST - K_EXT_EEPROM_ADDR_FIRST + 1; // 3056
 
 constexpr int K_REG_ATTR_COUNT = 32;
 constexpr int K_REG_ATTR_ONE_BYTE = -400;
@@ -39,11 +39,11 @@ constexpr int K_UIPGM_SETTING_COUNT = 6;
 
 // How a register's raw value maps to the number the user sees and edits.
 struct REG_ATTR {
-    int32_t type;     // -400 one byte, -401 two bytes (high byte first)
+    int32_t type; // -400 one byte, -401 two bytes (high byte first)
     int32_t rawMin;
     int32_t rawMax;
     int32_t userMin;
-    int32_t dispRef;  // the number shown for the user maximum (hundredths in display mode 4)
+    int32_t dispRef; // the number shown for the user maximum (hundredths in display mode 4)
     int32_t userMax;
     int32_t limitMin; // edits are clamped to the limits
     int32_t limitMax;
@@ -95,7 +95,7 @@ struct VAR_NAME_REC {
     unsigned char sizeCode = 0;
 };
 extern std::vector<VAR_NAME_REC> NODE_VAR_NAMES;   // K_NODE_ADDR_COUNT records
-extern std::vector<VAR_NAME_REC> EEPROM_VAR_NAMES; // K_EXT_EEPROM_COUNT records, index = address - 1024
+extern std::vector<VAR_NAME_REC> EEPROM_VAR_NAMES; // K_EXT_EEPROM_ADDR_COUNT records, index = address - 1024
 void InitVarNameTables();
 // The alias name; "!ERROR!" for bad arguments; "" for the address -2.
 const char* GetNodeVarName(int address, int alias);
