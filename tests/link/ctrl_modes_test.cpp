@@ -70,3 +70,71 @@ TEST(CtrlModes, TheMirrorWordIsStoredHighByteFirst) {
     EXPECT_EQ(RegisterMirror[1552], 0x04);
     EXPECT_EQ(RegisterMirror[1553], 0x76);
 }
+
+#include "link/CSRC_DevCaps.h"
+#include "support/LinkFixture.h"
+
+namespace {
+
+// A controller that takes a new control mode from either mode command (the mode is data byte 3).
+class ModeTakingController : public FakeController {
+public:
+    bool takesModes = true;
+    int Write(int h, const uint8_t* buffer, int length) override {
+        if (takesModes && length == 12 && (buffer[3] == 58 || (buffer[3] == 77 && buffer[6] == 'M')))
+            memory[130] = uint8_t((memory[130] & 0xF0) | (buffer[7] & 15));
+        return FakeController::Write(h, buffer, length);
+    }
+};
+
+class ModeChange : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        GLBL_LinkCalls.SelectActiveController = [](int, int) { return 1; };
+        GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+        Init_VX_DIVA_DEV_CAPS(&GLBL_HandDevCaps, "TEST");
+        GLBL_HandDevCaps.SupportsCtrlType_08 = 1;
+        GLBL_HandDevCaps.SupportsCtrlType_10 = 1;
+    }
+    size_t Writes129() const {
+        size_t n = 0;
+        for (const auto& p : modeCtl.packets)
+            if (p.command >= 87 && p.command <= 90 && p.data[0] * 256 + p.data[1] == 129) ++n;
+        return n;
+    }
+    ModeTakingController modeCtl;
+};
+
+} // namespace
+
+TEST_F(ModeChange, OldFirmwareChangingBetweenTheDualModesUsesTheKeepingCommandAndRestoresNothing) {
+    GLBL_HandDevCaps.CommunicationSystemType = 20031120u;
+    modeCtl.memory[130] = 10;
+    ASSERT_EQ(SetHandControlMethod(0), 1);
+    EXPECT_EQ(modeCtl.memory[130] & 15, 6);
+    EXPECT_EQ(modeCtl.Commands(77).size(), 1u);
+    EXPECT_TRUE(modeCtl.Commands(58).empty());
+    EXPECT_EQ(Writes129(), 1u) << "the factory defaults were not restored";
+}
+
+TEST_F(ModeChange, NewFirmwareSendsTheModeWithItsDefaults) {
+    GLBL_HandDevCaps.CommunicationSystemType = 20051117u;
+    modeCtl.memory[130] = 7;
+    ASSERT_EQ(SetHandInputType(0), 1) << "7 stays 7";
+    EXPECT_TRUE(modeCtl.Commands(58).empty());
+    ASSERT_EQ(SetHandInputChannels(2), 1);
+    EXPECT_EQ(modeCtl.memory[130] & 15, 6);
+    ASSERT_EQ(modeCtl.Commands(58).size(), 1u);
+    EXPECT_TRUE(modeCtl.Commands(77).empty());
+    EXPECT_EQ(Writes129(), 1u);
+}
+
+TEST_F(ModeChange, AModeTheControllerDidNotTakeIsAFailureAndRestoresNoDefaults) {
+    GLBL_HandDevCaps.CommunicationSystemType = 20031120u;
+    modeCtl.takesModes = false;
+    modeCtl.memory[130] = 8;
+    EXPECT_EQ(SetHandInputChannels(2), -2);
+    EXPECT_EQ(modeCtl.Commands(77).size(), 1u);
+    EXPECT_EQ(Writes129(), 1u) << "no factory defaults over the patient's settings";
+}
