@@ -102,12 +102,6 @@ int AutoCalRegister(int freshness) {
     return value & 0xFF;
 }
 
-const bool kStatusReadsHandedOver = [] {
-    GLBL_LinkCalls.GetWristControlScheme = GetWristControlScheme;
-    GLBL_LinkCalls.GetSeqOrSimMode = GetSeqOrSimMode;
-    return true;
-}();
-
 } // namespace
 
 int ModeInputType(int mode) {

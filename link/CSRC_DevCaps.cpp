@@ -3,6 +3,7 @@
 #include "link/CSRC_HandCommands.h"
 #include "link/CSRC_CmdSet.h"
 #include "link/CSRC_fpktcomm.h"
+#include "runtime/CSRC_NameTables.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_ProgramStartUp.h"
@@ -12,10 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-
-// The name tables and the link both spell out the controller-kind constants, so this file takes the one
-// routine it needs from the name tables by its declaration alone.
-const char* ControlSystemName(int controlSystem);
 
 namespace {
 
@@ -189,7 +186,6 @@ int WriteCaps(VX_DIVA_DEV_CAPS* caps, TEXT_FILE_PACK* pack) {
 }
 
 const bool kReaderRegistered = [] {
-    GLBL_LinkCalls.ResetProgramIdCache = ResetProgramIdCache;
     SetObjTypeReaderWriter(K_OBJTYPE_VX_DIVA_DEV_CAPS, [](void* record, TEXT_FILE_PACK* pack) {
         return RememberVxDivaDevCaps(static_cast<VX_DIVA_DEV_CAPS*>(record), pack);
     });

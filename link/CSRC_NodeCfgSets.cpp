@@ -70,12 +70,6 @@ const bool kHooksInstalled = [] {
         NameTbl_NodeCfgRegs(&index, name);
         return index;
     };
-    GLBL_LinkCalls.AcquireCurNodeCfgSet = AcquireCurNodeCfgSet;
-    GLBL_LinkCalls.CurNodeCfgValue = [](int index) {
-        return GLBL_CurNodeCfgSet && index >= 0 && index < GLBL_CurNodeCfgSet->size
-                   ? GLBL_CurNodeCfgSet->mem[index]
-                   : K_NO_VALUE;
-    };
     SetNodeCfgContextSource([] {
         return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
     });

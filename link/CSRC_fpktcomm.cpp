@@ -1,6 +1,9 @@
 #include "link/CSRC_fpktcomm.h"
 
 #include "link/CSRC_CmdSet.h"
+#include "link/CSRC_CtrlModes.h"
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
@@ -26,17 +29,15 @@ int GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
 
 namespace {
 
-// Placeholders for routines of modules that are not in the program yet.
+// Placeholder until program start-up is built: the port is kept without the settings file.
 int PlaceholderSetOrGetGlobalCommPortID(int op, int port) {
     if (op == K_PORT_ID_SET) GLBL_CommPortIdx = port;
     return GLBL_CommPortIdx;
 }
-void PlaceholderResetProgramIdCache() {}
-int PlaceholderUnknownStatus() {
-    return -2;
-}
-int PlaceholderCurNodeCfgValue(int) {
-    return K_NO_VALUE;
+int CurNodeCfgValue(int index) {
+    return GLBL_CurNodeCfgSet && index >= 0 && index < GLBL_CurNodeCfgSet->size
+               ? GLBL_CurNodeCfgSet->mem[index]
+               : K_NO_VALUE;
 }
 
 // Passes of the poll loops were tuned to the 16-ms system tick of the original platform; each pass keeps
@@ -124,10 +125,10 @@ WAIT_FRESH_STATE gWait;
 } // namespace
 
 LINK_CALLS GLBL_LinkCalls = {
-    SelectActiveController,         PlaceholderSetOrGetGlobalCommPortID,
-    PlaceholderResetProgramIdCache, PlaceholderUnknownStatus,
-    PlaceholderUnknownStatus,       PlaceholderUnknownStatus,
-    PlaceholderCurNodeCfgValue,     RunCommLostDialog,
+    SelectActiveController, PlaceholderSetOrGetGlobalCommPortID,
+    ResetProgramIdCache,    GetWristControlScheme,
+    GetSeqOrSimMode,        AcquireCurNodeCfgSet,
+    CurNodeCfgValue,        RunCommLostDialog,
 };
 
 int ReceivePump() {

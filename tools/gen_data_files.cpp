@@ -90,18 +90,18 @@ int WriteDevCaps(const std::string& dataDir) {
             bool on = false;
             for (int s : c.modes)
                 on = on || s == m;
-            std::fprintf(f, "SupportsCtrlType_%0.2d=%s;\r\n", m, on ? "TRUE" : "FALSE");
+            std::fprintf(f, "SupportsCtrlType_%.2d=%s;\r\n", m, on ? "TRUE" : "FALSE");
         }
         std::fprintf(f, "SupportsAsymmetricalPwrSave=%s;\r\n", c.asymPwrSave ? "TRUE" : "FALSE");
         std::fprintf(f, "UsesMBL_Algorithm=%s;\r\n", c.mbl ? "TRUE" : "FALSE");
         std::fprintf(f, "SupportsVariableFreqMotorBuzz=%s;\r\n", c.varBuzz ? "TRUE" : "FALSE");
-        std::fprintf(f, "SingleSiteControlModeType=%0.10u;\r\n", c.sscmt);
-        std::fprintf(f, "TactraControlType=%0.10u;\r\n", c.tactra);
-        std::fprintf(f, "ClasmoControlType=%0.10u;\r\n", c.clasmo);
-        std::fprintf(f, "TD_InterfaceHardwareType=%0.10u;\r\n", c.tdif);
-        std::fprintf(f, "CommunicationSystemType=%0.10u;\r\n", c.commSys);
+        std::fprintf(f, "SingleSiteControlModeType=%.10u;\r\n", c.sscmt);
+        std::fprintf(f, "TactraControlType=%.10u;\r\n", c.tactra);
+        std::fprintf(f, "ClasmoControlType=%.10u;\r\n", c.clasmo);
+        std::fprintf(f, "TD_InterfaceHardwareType=%.10u;\r\n", c.tdif);
+        std::fprintf(f, "CommunicationSystemType=%.10u;\r\n", c.commSys);
         std::fprintf(f, "SupportsHandSwAutoCal=%s;\r\n", c.handSwAutoCal ? "TRUE" : "FALSE");
-        std::fprintf(f, "FastWristSwitchingType=%0.10u;\r\n", c.fastWrist);
+        std::fprintf(f, "FastWristSwitchingType=%.10u;\r\n", c.fastWrist);
         std::fprintf(f, "ConfigBlockDefinitionFileID=\"%s\";\r\n", c.buttonNames);
         std::fprintf(f, "FFS_AddressesFileID=\"%s\";\r\n", c.addresses);
     }
@@ -127,8 +127,8 @@ int WriteAddressTable(const std::string& path) {
         if (!WritePrivateProfileString(s.section, limitKey.c_str(), limit.c_str(), path.c_str())) return -2;
         for (int a = s.first; a <= s.last; ++a) {
             char key[32], value[16];
-            std::snprintf(key, sizeof key, "%s%0.8d", s.prefix, a - s.first);
-            std::snprintf(value, sizeof value, "0x%0.4X", a);
+            std::snprintf(key, sizeof key, "%s%.8d", s.prefix, a - s.first);
+            std::snprintf(value, sizeof value, "0x%.4X", a);
             if (!WritePrivateProfileString(s.section, key, value, path.c_str())) return -2;
         }
     }
