@@ -1,0 +1,518 @@
+#include "storage/CSRC_SettingsStorage.h"
+
+#include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_MsgBox.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "storage/CSRC_CfgBtnSets.h"
+#include "storage/CSRC_MemBlock.h"
+#include "storage/CSRC_StorageAlloc.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct ObjTypeEntry {
+    int code;
+    const char* name;
+};
+
+constexpr std::array<ObjTypeEntry, 6> kObjTypes = {{
+    {K_OBJTYPE_BAR_GRAPH_BOX, "BAR_GRAPH_BOX"},
+    {K_OBJTYPE_BUTTON, "BUTTON"},
+    {K_OBJTYPE_MEMBLK, "MEMBLK"},
+    {K_OBJTYPE_STRING, "STRING"},
+    {K_OBJTYPE_CFGBTNS_SET, "CFGBTNS_SET"},
+    {K_OBJTYPE_VX_DIVA_DEV_CAPS, "VX_DIVA_DEV_CAPS"},
+}};
+
+std::array<ObjReaderWriter, 6> gRegisteredReaders{};
+
+// The position of the last paragraph found, shared by every file: records read in file order are
+// found without rescanning from the start.
+long gLastParagraphPos = 0;
+
+constexpr int kKeyNameScanLimit = 2052;
+constexpr int kValueScanLimit = 8194;
+
+bool IsBlank(int c) {
+    return c >= 0 && std::isspace(static_cast<unsigned char>(c));
+}
+bool IsKeySeparator(int c) {
+    return IsBlank(c) || c == ';' || c == '\0' || c == '\r' || c == '\n';
+}
+bool IsValueEnd(int c) {
+    return c == ';' || c == '\0' || c == '\r' || c == '\n';
+}
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+    const size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsBlank(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && IsBlank(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
+
+int TypeIndex(int code) {
+    for (size_t i = 0; i < kObjTypes.size(); ++i)
+        if (kObjTypes[i].code == code) return int(i);
+    return -1;
+}
+
+// The end of a paragraph's key lines, from its first key: behind the line end of the last line that
+// reads as key and value. What does not read as a key line stays outside, so a rewrite never drops it.
+long ParagraphKeyLinesEnd(TEXT_FILE_PACK* pack, long firstKey) {
+    FILE* fp = pack->fp;
+    if (std::fseek(fp, firstKey, SEEK_SET) != 0) return -2;
+    long end = firstKey;
+    std::string name, value;
+    while (ReadSettingsKeyName(name, pack) >= 0) {
+        if (ReadSettingsKeyValue(value, pack) < 0) break;
+        int c = std::fgetc(fp);
+        while (c == ';')
+            c = std::fgetc(fp);
+        if (c == '\r') {
+            const int next = std::fgetc(fp);
+            if (next != '\n' && next != EOF) std::ungetc(next, fp);
+        } else if (c != '\n' && c != EOF) {
+            std::ungetc(c, fp);
+        }
+        end = std::ftell(fp);
+    }
+    return end;
+}
+
+bool ReadRange(FILE* fp, long from, long to, std::string& out) {
+    out.clear();
+    if (to <= from) return true;
+    if (std::fseek(fp, from, SEEK_SET) != 0) return false;
+    out.resize(size_t(to - from));
+    return std::fread(out.data(), 1, out.size(), fp) == out.size();
+}
+
+long FileLength(FILE* fp) {
+    if (std::fseek(fp, 0, SEEK_END) != 0) return -1;
+    return std::ftell(fp);
+}
+
+// Writes the whole new content beside the file and renames it over the file, so that a failure at
+// any moment leaves either the old or the new file, never a mix.
+bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
+    std::string tmpl = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    size_t done = 0;
+    bool ok = true;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
+}
+
+// Rewrites an existing paragraph's key lines. The record's writer writes into a scratch file; a new
+// text of the old length goes over the old one in place, one of another length replaces the file
+// through a temporary copy, so that no other paragraph moves or is overwritten.
+int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer, const std::string& path) {
+    FILE* original = pack->fp;
+    const long firstKey = std::ftell(original);
+    if (firstKey < 0) return -2;
+    const long oldEnd = ParagraphKeyLinesEnd(pack, firstKey);
+    if (oldEnd < firstKey) return -2;
+
+    FILE* scratch = std::tmpfile();
+    if (!scratch) return -2;
+    pack->fp = scratch;
+    const int rc = writer(record, pack);
+    pack->fp = original;
+    std::string lines;
+    const long newLength = FileLength(scratch);
+    const bool readOk = newLength >= 0 && ReadRange(scratch, 0, newLength, lines);
+    std::fclose(scratch);
+    if (rc != 1) return rc;
+    if (!readOk) return -2;
+
+    if (newLength == oldEnd - firstKey) {
+        if (std::fseek(original, firstKey, SEEK_SET) != 0) return -2;
+        if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), original) != lines.size()) return -2;
+        return std::fflush(original) == 0 ? 1 : -2;
+    }
+    const long length = FileLength(original);
+    std::string head, tail;
+    if (length < oldEnd || !ReadRange(original, 0, firstKey, head) ||
+        !ReadRange(original, oldEnd, length, tail))
+        return -2;
+    return ReplaceFileAtomically(path, head + lines + tail) ? 1 : -2;
+}
+
+ObjReaderWriter ReaderWriterFor(int typeCode) {
+    switch (typeCode) {
+        case K_OBJTYPE_MEMBLK:
+            return [](void* r, TEXT_FILE_PACK* p) { return RememberMemBlkSet(static_cast<MEMBLK*>(r), p); };
+        case K_OBJTYPE_STRING:
+            return [](void* r, TEXT_FILE_PACK* p) { return RememberStringObj(static_cast<STRING*>(r), p); };
+        case K_OBJTYPE_CFGBTNS_SET:
+            return [](void* r, TEXT_FILE_PACK* p) {
+                return RememberCfgBtnsSet(static_cast<CFGBTNS_SET*>(r), p);
+            };
+        default: {
+            const int i = TypeIndex(typeCode);
+            return i < 0 ? nullptr : gRegisteredReaders[size_t(i)];
+        }
+    }
+}
+
+} // namespace
+
+int ConstructObjIdPack(OBJ_ID** holder, const OBJ_CFG* descriptor, const char* name) {
+    if (!holder) {
+        NullArgumentError("ConstructObjIdPack", "oidpa");
+        return -2;
+    }
+    if (!*holder) {
+        if (!StorageAllocZeroed(reinterpret_cast<void**>(holder), 1, sizeof(OBJ_ID), "OBJ_ID",
+                                "ConstructObjIdPack"))
+            return -2;
+        (*holder)->Mode = 'R';
+    }
+    OBJ_ID* id = *holder;
+    if (descriptor) id->ocp = descriptor;
+    if (name && *name) {
+        std::strncpy(id->SIDstr, name, K_PARAGRAPH_NAME_CHARS);
+        id->SIDstr[K_PARAGRAPH_NAME_CHARS] = '\0';
+    }
+    return 1;
+}
+
+const char* ObjTypeNameOrCode(int* code, const char* name) {
+    if (!code) return nullptr;
+    if (*code != K_NO_VALUE) {
+        const int i = TypeIndex(*code);
+        return i < 0 ? nullptr : kObjTypes[size_t(i)].name;
+    }
+    if (!name) return nullptr;
+    for (const auto& entry : kObjTypes) {
+        if (EqualsNoCase(name, entry.name)) {
+            *code = entry.code;
+            return entry.name;
+        }
+    }
+    return nullptr;
+}
+
+void SetObjTypeReaderWriter(int typeCode, ObjReaderWriter readerWriter) {
+    const int i = TypeIndex(typeCode);
+    if (i >= 0) gRegisteredReaders[size_t(i)] = readerWriter;
+}
+
+int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
+    if (!record || !pack) return -2;
+    OBJ_ID* id = *static_cast<OBJ_ID**>(record);
+    if (!id || !id->ocp) return -2;
+
+    CloseTFPfile(pack);
+    InitTextFilePack(pack, pack->FileTitle.empty() ? "Object settings" : "",
+                     pack->FileName.empty() ? K_DEFAULT_SETTINGS_FILE : "", "");
+    const std::string path = ResolveDataFilePath(pack->FileName);
+    const bool reading = id->Mode == 'R';
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && reading) {
+        AppMessageBox(pack->FileName.c_str(), "Required file:", MB_OK);
+        ShowFatalErrorMessage("RememberObjSettings: Missing configuration file!");
+        RequestProgramShutDown(0);
+        return -2;
+    }
+    // Reading needs no write access, so installed files in a read-only folder still load.
+    pack->FileMode = !exists ? "wb+" : reading ? "rb" : "rb+";
+    if (OpenTFPfile(pack, 1) != 1) return -2;
+
+    const ObjReaderWriter readerWriter = ReaderWriterFor(id->ocp->ObjType);
+    int rc = 1;
+    if (FindObjParagraph(id, pack) != 1) {
+        if (reading) {
+            CloseTFPfile(pack);
+            return K_NO_VALUE;
+        }
+        if (AppendObjParagraph(id, pack) <= 0) {
+            CloseTFPfile(pack);
+            return -2;
+        }
+        rc = readerWriter ? readerWriter(record, pack) : -2;
+    } else if (!readerWriter) {
+        rc = -2;
+    } else if (reading) {
+        rc = readerWriter(record, pack);
+    } else {
+        rc = RewriteParagraph(record, pack, readerWriter, path);
+    }
+    CloseTFPfile(pack);
+    if (rc == 1) return 1;
+    return id->ocp->ObjType == K_OBJTYPE_MEMBLK ? K_NO_VALUE : -2;
+}
+
+int ReadSettingsKeyName(std::string& buffer, TEXT_FILE_PACK* pack) {
+    buffer.clear();
+    if (!pack || !pack->fp) return -2;
+    FILE* fp = pack->fp;
+    const long start = std::ftell(fp);
+    if (start < 0) return -2;
+    for (int n = 0; n < kKeyNameScanLimit; ++n) {
+        const int c = std::fgetc(fp);
+        if (c == EOF) break;
+        if (c == '=') return int(buffer.size());
+        if (IsKeySeparator(c)) {
+            if (buffer.empty()) continue;
+            break;
+        }
+        buffer += char(c);
+    }
+    buffer.clear();
+    if (std::fseek(fp, start, SEEK_SET) != 0) return -2;
+    return K_END_OF_PARAGRAPH;
+}
+
+int ReadSettingsKeyValue(std::string& buffer, TEXT_FILE_PACK* pack) {
+    buffer.clear();
+    if (!pack || !pack->fp) return -2;
+    FILE* fp = pack->fp;
+    for (int n = 0; n < kValueScanLimit; ++n) {
+        const int c = std::fgetc(fp);
+        if (c == EOF) break;
+        if (IsValueEnd(c)) {
+            if (buffer.empty()) continue;
+            if (std::fseek(fp, -1, SEEK_CUR) != 0) return -2;
+            return int(buffer.size());
+        }
+        if (c == '=') return -2;
+        buffer += char(c);
+    }
+    return buffer.empty() ? -2 : int(buffer.size());
+}
+
+long FindObjParagraphFrom(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start) {
+    if (!id || !id->ocp || !pack || !pack->fp) return -2;
+    int code = id->ocp->ObjType;
+    const char* typeName = ObjTypeNameOrCode(&code, nullptr);
+    const std::string name = id->SIDstr;
+    if (!typeName || name.empty()) return -2;
+    const std::string type = typeName;
+    FILE* fp = pack->fp;
+    if (std::fseek(fp, start < 0 ? 0 : start, SEEK_SET) != 0) return -2;
+
+    int state = 0;
+    size_t k = 0;
+    auto restart = [&] {
+        state = 0;
+        k = 0;
+    };
+    for (int c = std::fgetc(fp); c != EOF; c = std::fgetc(fp)) {
+        switch (state) {
+            case 0:
+                if (char(c) == name[k]) {
+                    if (++k == name.size()) state = 1;
+                } else {
+                    restart();
+                }
+                break;
+            case 1:
+                if (c == '~') {
+                    state = 2;
+                    k = 0;
+                } else {
+                    restart();
+                }
+                break;
+            case 2:
+                if (char(c) == type[k]) {
+                    if (++k == type.size()) state = 3;
+                } else {
+                    restart();
+                }
+                break;
+            case 3:
+                if (IsBlank(c) || c == ';')
+                    state = 4;
+                else
+                    restart();
+                break;
+            default:
+                if (IsBlank(c) || c == ';') break;
+                if (std::fseek(fp, -1, SEEK_CUR) != 0) return -2;
+                return std::ftell(fp);
+        }
+    }
+    return state == 4 ? 0 : -2;
+}
+
+int FindObjParagraph(const OBJ_ID* id, TEXT_FILE_PACK* pack) {
+    long pos = FindObjParagraphFrom(id, pack, gLastParagraphPos);
+    if (pos == -2 && gLastParagraphPos != 0) {
+        gLastParagraphPos = 0;
+        pos = FindObjParagraphFrom(id, pack, 0);
+    }
+    if (pos == -2) return -2;
+    gLastParagraphPos = pos;
+    return 1;
+}
+
+int WriteSettingsKeyName(const char* keyName, TEXT_FILE_PACK* pack) {
+    if (!keyName || !*keyName || !pack || !pack->fp) return 0;
+    for (const char* p = keyName; *p; ++p)
+        if (IsKeySeparator(static_cast<unsigned char>(*p)) || *p == '=') return 0;
+    const size_t n = std::strlen(keyName);
+    if (std::fwrite(keyName, 1, n, pack->fp) != n || std::fputc('=', pack->fp) == EOF) return 0;
+    return int(n + 1);
+}
+
+int WriteSettingsKeyValue(int column, int writtenKeyLength, const char* value, TEXT_FILE_PACK* pack) {
+    if (!value || !pack || !pack->fp) return 0;
+    // A value holding a line's own punctuation would read back cut short or not at all.
+    for (const char* p = value; *p; ++p)
+        if (IsValueEnd(static_cast<unsigned char>(*p)) || *p == '=') return 0;
+    const int n = int(std::strlen(value));
+    if (column >= 1 && writtenKeyLength + n > column) return 0;
+    std::string line = value;
+    if (column >= 1) line.append(size_t(column - writtenKeyLength - n), ';');
+    line += "\r\n";
+    if (std::fwrite(line.data(), 1, line.size(), pack->fp) != line.size()) return 0;
+    return writtenKeyLength + n;
+}
+
+int AppendObjParagraph(const OBJ_ID* id, TEXT_FILE_PACK* pack) {
+    if (!id || !id->ocp || !id->SIDstr[0] || !pack || !pack->fp) return 0;
+    int code = id->ocp->ObjType;
+    const char* typeName = ObjTypeNameOrCode(&code, nullptr);
+    if (!typeName) return 0;
+    FILE* fp = pack->fp;
+    if (std::fseek(fp, 0, SEEK_END) != 0 || std::fputs("\r\n", fp) == EOF) return 0;
+    const int k = WriteSettingsKeyName(id->SIDstr, pack);
+    if (k == 0) return 0;
+    if (std::fseek(fp, -1, SEEK_CUR) != 0 || std::fputc('~', fp) == EOF) return 0;
+    const int v = WriteSettingsKeyValue(0, 0, typeName, pack);
+    if (v == 0) return 0;
+    return k + v;
+}
+
+int IsPlaceholderName(const char* name) {
+    if (!name) return 0;
+    const std::string t = Trimmed(name);
+    if (t.size() < 8) return 0;
+    auto startsNoCase = [&](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        return t.size() >= n && EqualsNoCase(t.substr(0, n), prefix);
+    };
+    return startsNoCase("BtnName_") || startsNoCase("FutureFeature_") ? 1 : 0;
+}
+
+std::string KtIntText(int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5d", value);
+    return text;
+}
+
+int ParseKtInt(const std::string& text, int* value) {
+    const size_t n = text.size();
+    const bool negative = n > 0 && text[0] == '-';
+    if (negative ? n != 6 : (n != 5 || !std::isdigit(static_cast<unsigned char>(text[0])))) return -2;
+    size_t i = negative ? 1 : 0;
+    long v = 0;
+    const size_t firstDigit = i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i])))
+        v = v * 10 + (text[i++] - '0');
+    if (i == firstDigit) return -2;
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n) return -2;
+    if (value) *value = int(negative ? -v : v);
+    return 1;
+}
+
+int ParseKtBool(const std::string& text, int* value) {
+    const std::string t = Trimmed(text);
+    if (t.size() < 4) return -2;
+    if (EqualsNoCase(t, "TRUE")) {
+        if (value) *value = 1;
+        return 1;
+    }
+    if (EqualsNoCase(t, "FALSE")) {
+        if (value) *value = 0;
+        return 1;
+    }
+    return -2;
+}
+
+int ParseKtDec10(const std::string& text, uint32_t* value) {
+    if (text.size() != 10) return -2;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -2;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (v > 0xFFFFFFFFull) return -2;
+    if (value) *value = uint32_t(v);
+    return 1;
+}
+
+int ParseKtQString(const std::string& text, std::string* value) {
+    const std::string t = Trimmed(text);
+    if (t.size() < 2 || t.front() != '"' || t.back() != '"') return -2;
+    if (value) *value = t.substr(1, t.size() - 2);
+    return 1;
+}
+
+int FindObjKeyIndex(const OBJ_CFG* descriptor, const std::string& keyName) {
+    if (!descriptor || !descriptor->KeyNames) return -2;
+    for (int k = 0; k < descriptor->KeyCount; ++k)
+        if (descriptor->KeyNames[k] && EqualsNoCase(keyName, descriptor->KeyNames[k])) return k;
+    return -2;
+}
+
+std::string SettingsWriteErrorText(const char* errorId, int which, bool newline) {
+    std::string text = std::string(errorId ? errorId : "") + std::to_string(which) +
+                       ": Error writing to settings storage file!";
+    if (newline) text += "\n";
+    return text;
+}
+
+int ReportStorageFatal(const std::string& text) {
+    ShowFatalErrorMessage(text.c_str());
+    RequestProgramShutDown(0);
+    return -2;
+}
+
+int WriteObjKeyLine(const char* keyName, const std::string& value, int width, TEXT_FILE_PACK* pack,
+                    const char* errorId, bool keyMessageNewline, bool valueMessageNewline) {
+    const int written = WriteSettingsKeyName(keyName, pack);
+    if (written == 0) return ReportStorageFatal(SettingsWriteErrorText(errorId, 1200, keyMessageNewline));
+    const int column = width < 1 ? 0 : int(std::strlen(keyName)) + 1 + width;
+    if (WriteSettingsKeyValue(column, written, value.c_str(), pack) == 0)
+        return ReportStorageFatal(SettingsWriteErrorText(errorId, 1400, valueMessageNewline));
+    return 1;
+}

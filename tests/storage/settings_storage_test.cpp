@@ -1,0 +1,318 @@
+#include "StorageTestSupport.h"
+
+#include "runtime/CSRC_TimeAndStop.h"
+#include "storage/CSRC_CfgBtnSets.h"
+#include "storage/CSRC_MemBlock.h"
+#include "storage/CSRC_SettingsStorage.h"
+#include "support/MsgBoxRecorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+const char* const kNames[] = {"Gain", "Thresh", "Delay", "Extra"};
+
+class SettingsStorage : public ScratchFolderTest {
+protected:
+    MEMBLK* Block(const char* name, char mode) {
+        MEMBLK* block = nullptr;
+        EXPECT_EQ(ConstructMemBlock(&block, 4, kNames, name), 1);
+        block->srjdx = 3;
+        block->id->Mode = mode;
+        return block;
+    }
+    int Remember(void* record, const std::string& file) {
+        TEXT_FILE_PACK* pack = nullptr;
+        ConstructTextFilePack(&pack, "test settings", file.c_str(), nullptr);
+        const int rc = RememberObjSettings(record, pack);
+        delete pack;
+        return rc;
+    }
+    std::vector<int> Values(MEMBLK* b) { return std::vector<int>(b->mem, b->mem + b->size); }
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(SettingsStorage, WritingToAMissingFileCreatesAnEmptyLineTheHeaderAndPaddedKeyLines) {
+    MEMBLK* block = Block("CFG", 'W');
+    block->mem[0] = 7;
+    block->mem[1] = -7;
+    block->mem[3] = 99999;
+    ASSERT_EQ(Remember(block, Path("new.stg")), 1);
+    EXPECT_EQ(Slurp(Path("new.stg")), "\r\nCFG~MEMBLK\r\n"
+                                      "Gain=00007;;;\r\n"
+                                      "Thresh=-00007;;\r\n"
+                                      "Extra=99999;;;\r\n");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(SettingsStorage, EveryWrittenValueReadsBackEqual) {
+    MEMBLK* out = Block("RT", 'W');
+    out->mem[0] = 0;
+    out->mem[1] = -99999;
+    out->mem[2] = 42;
+    ASSERT_EQ(Remember(out, Path("rt.stg")), 1);
+    MEMBLK* in = Block("RT", 'R');
+    in->mem[3] = 5; // a value the paragraph does not hold comes back unset
+    ASSERT_EQ(Remember(in, Path("rt.stg")), 1);
+    EXPECT_EQ(Values(in), (std::vector<int>{0, -99999, 42, K_NO_VALUE}));
+}
+
+TEST_F(SettingsStorage, IntegerTextsHaveFiveDigitsAndOnlyThatFormReadsBack) {
+    EXPECT_EQ(KtIntText(7), "00007");
+    EXPECT_EQ(KtIntText(-7), "-00007");
+    EXPECT_EQ(KtIntText(0), "00000");
+    struct Case {
+        const char* text;
+        int rc;
+        int value;
+    };
+    const Case cases[] = {
+        {"00007", 1, 7},    {"-00042", 1, -42}, {"99999", 1, 99999}, {"7    ", 1, 7},  {"-7   ", -2, 0},
+        {"123456", -2, 0},  {"-7", -2, 0},      {"0007a", -2, 0},    {" 0007", -2, 0}, {"-    ", -2, 0},
+        {"-123456", -2, 0}, {"", -2, 0},        {"1 2 3", -2, 0},
+    };
+    for (const Case& c : cases) {
+        int v = 0;
+        EXPECT_EQ(ParseKtInt(c.text, &v), c.rc) << c.text;
+        if (c.rc == 1) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(SettingsStorage, BoolDec10AndQuotedTextFormsReadBack) {
+    int b = -1;
+    EXPECT_EQ(ParseKtBool("TRUE", &b), 1);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(ParseKtBool("false", &b), 1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(ParseKtBool("TRU", &b), -2);
+    EXPECT_EQ(ParseKtBool("YES!", &b), -2);
+    uint32_t d = 0;
+    EXPECT_EQ(ParseKtDec10("4294967295", &d), 1);
+    EXPECT_EQ(d, 4294967295u);
+    EXPECT_EQ(ParseKtDec10("4294967296", &d), -2);
+    EXPECT_EQ(ParseKtDec10("123456789", &d), -2);
+    std::string q;
+    EXPECT_EQ(ParseKtQString("  \"Gain A\"  ", &q), 1);
+    EXPECT_EQ(q, "Gain A");
+    EXPECT_EQ(ParseKtQString("\"\"", &q), 1);
+    EXPECT_EQ(q, "");
+    EXPECT_EQ(ParseKtQString("\"open", &q), -2);
+}
+
+TEST_F(SettingsStorage, KeyLinesArePaddedWithSemicolonsToTheirColumnAndRefuseWhatWouldNotReadBack) {
+    TEXT_FILE_PACK pack;
+    pack.fp = std::tmpfile();
+    ASSERT_EQ(WriteObjKeyLine("btext", "\"\"", K_BUTTON_QSTRING_WIDTH, &pack, "20010421", false, true), 1);
+    ASSERT_EQ(WriteObjKeyLine("Key", "00007", K_KT_INT_WIDTH, &pack, "20010421", false, true), 1);
+    EXPECT_EQ(WriteSettingsKeyValue(12, 4, "1234567890", &pack), 0) << "a value passing the column";
+    EXPECT_EQ(WriteSettingsKeyValue(0, 4, "semi;colon", &pack), 0);
+    EXPECT_EQ(WriteSettingsKeyValue(0, 4, "a=b", &pack), 0);
+    EXPECT_EQ(WriteSettingsKeyName("two words", &pack), 0);
+    EXPECT_EQ(WriteSettingsKeyName("", &pack), 0);
+    std::rewind(pack.fp);
+    std::string bytes(200, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), pack.fp));
+    std::fclose(pack.fp);
+    EXPECT_EQ(bytes, "btext=\"\"" + std::string(78, ';') + "\r\nKey=00007;;;\r\n");
+}
+
+TEST_F(SettingsStorage, AValueThatCannotBeWrittenIsFatalWithTheRecordTypesId) {
+    TEXT_FILE_PACK pack;
+    pack.fp = std::tmpfile();
+    EXPECT_EQ(WriteObjKeyLine("Key", "1234567890", K_KT_INT_WIDTH, &pack, "19941222", false, true), -2);
+    EXPECT_EQ(WriteObjKeyLine("bad key", "1", K_KT_INT_WIDTH, &pack, "19941222", false, true), -2);
+    std::fclose(pack.fp);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_THAT(boxes.boxes[0].text, StartsWith("199412221400: Error writing to settings storage file!\n"));
+    EXPECT_THAT(boxes.boxes[1].text, StartsWith("199412221200: Error writing to settings storage file!"));
+    EXPECT_EQ(boxes.boxes[0].caption, "Shutting Down...");
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST_F(SettingsStorage, RewritingAParagraphOfTheSameLengthChangesOnlyItsOwnBytes) {
+    const std::string before = Fixture("three_blocks.stg");
+    ASSERT_FALSE(before.empty());
+    Spill(Path("f.stg"), before);
+    MEMBLK* block = Block("SECOND", 'W');
+    block->mem[0] = 51;
+    block->mem[1] = -6;
+    ASSERT_EQ(Remember(block, Path("f.stg")), 1);
+    const std::string after = Slurp(Path("f.stg"));
+    ASSERT_EQ(after.size(), before.size());
+    std::string expected = before;
+    const size_t at = expected.find("SECOND~MEMBLK\r\n") + 15;
+    expected.replace(at, 32, "Gain=00051;;;\r\nThresh=-00006;;\r\n");
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(SettingsStorage, AParagraphThatGrowsLeavesEveryOtherParagraphIntact) {
+    Spill(Path("f.stg"), Fixture("three_blocks.stg"));
+    MEMBLK* grown = Block("SECOND", 'W');
+    grown->mem[0] = 1;
+    grown->mem[1] = 2;
+    grown->mem[2] = 3;
+    grown->mem[3] = 4;
+    ASSERT_EQ(Remember(grown, Path("f.stg")), 1);
+    const std::string after = Slurp(Path("f.stg"));
+    EXPECT_THAT(after, HasSubstr("\r\nGREETING~STRING\r\nSTRING=Hello there;"));
+    EXPECT_THAT(after, HasSubstr("\r\nTHIRD~MEMBLK\r\nDelay=00007;;;\r\n"));
+
+    const std::pair<const char*, std::vector<int>> expected[] = {
+        {"FIRST", {120, 30, K_NO_VALUE, K_NO_VALUE}},
+        {"SECOND", {1, 2, 3, 4}},
+        {"THIRD", {K_NO_VALUE, K_NO_VALUE, 7, K_NO_VALUE}},
+    };
+    for (const auto& [name, values] : expected) {
+        MEMBLK* in = Block(name, 'R');
+        ASSERT_EQ(Remember(in, Path("f.stg")), 1) << name;
+        EXPECT_EQ(Values(in), values) << name;
+    }
+    STRING greeting{};
+    char text[40] = {};
+    ConstructObjIdPack(&greeting.id, &GLBL_StringObjCfg, "GREETING");
+    greeting.ch = text;
+    greeting.size = sizeof text;
+    ASSERT_EQ(Remember(&greeting, Path("f.stg")), 1);
+    EXPECT_STREQ(text, "Hello there");
+}
+
+TEST_F(SettingsStorage, AMemoryBlockWithFewerValuesLeavesNoStaleLinesBehind) {
+    Spill(Path("f.stg"), Fixture("three_blocks.stg"));
+    MEMBLK* shrunk = Block("FIRST", 'W');
+    shrunk->mem[1] = 31; // Gain is no longer set
+    ASSERT_EQ(Remember(shrunk, Path("f.stg")), 1);
+    MEMBLK* in = Block("FIRST", 'R');
+    ASSERT_EQ(Remember(in, Path("f.stg")), 1);
+    EXPECT_EQ(Values(in), (std::vector<int>{K_NO_VALUE, 31, K_NO_VALUE, K_NO_VALUE}));
+    MEMBLK* next = Block("SECOND", 'R');
+    ASSERT_EQ(Remember(next, Path("f.stg")), 1);
+    EXPECT_EQ(Values(next), (std::vector<int>{50, -5, K_NO_VALUE, K_NO_VALUE}));
+}
+
+TEST_F(SettingsStorage, AMissingFileIsReportedAndStopsTheProgramWhenReading) {
+    MEMBLK* block = Block("CFG", 'R');
+    EXPECT_EQ(Remember(block, Path("absent.stg")), -2);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Required file:");
+    EXPECT_EQ(boxes.boxes[0].text, Path("absent.stg"));
+    EXPECT_THAT(boxes.boxes[1].text, StartsWith("RememberObjSettings: Missing configuration file!"));
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST_F(SettingsStorage, AMissingParagraphReturnsNoValueAndLeavesTheRecordUnchanged) {
+    Spill(Path("f.stg"), Fixture("three_blocks.stg"));
+    MEMBLK* block = Block("NOWHERE", 'R');
+    block->mem[0] = 11;
+    EXPECT_EQ(Remember(block, Path("f.stg")), K_NO_VALUE);
+    EXPECT_EQ(block->mem[0], 11);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(SettingsStorage, HeaderSearchMatchesNameTildeTypeAndSeparatorOnly) {
+    struct Case {
+        const char* file;
+        bool found;
+    };
+    const Case cases[] = {
+        {"\r\nCFG2~MEMBLK\r\nGain=00001;;;\r\n", false}, {"\r\nXCFG~MEMBLK\r\nGain=00001;;;\r\n", true},
+        {"\r\nCCFG~MEMBLK\r\nGain=00001;;;\r\n", false}, {"\r\ncfg~MEMBLK\r\nGain=00001;;;\r\n", false},
+        {"\r\nCFG~memblk\r\nGain=00001;;;\r\n", false},  {"\r\nCFG~MEMBLKS\r\nGain=00001;;;\r\n", false},
+        {"junk CFG~MEMBLK;Gain=00001;;;\r\n", true},     {"\r\nCFG~MEMBLK", false},
+    };
+    for (const Case& c : cases) {
+        Spill(Path("h.stg"), c.file);
+        MEMBLK* block = Block("CFG", 'R');
+        EXPECT_EQ(Remember(block, Path("h.stg")), c.found ? 1 : K_NO_VALUE) << c.file;
+        if (c.found) {
+            EXPECT_EQ(block->mem[0], 1) << c.file;
+        }
+    }
+}
+
+TEST_F(SettingsStorage, AHeaderOnTheLastLineWithoutKeysIsFoundAndSetsNothing) {
+    Spill(Path("h.stg"), "\r\nOTHER~MEMBLK\r\nGain=00001;;;\r\n\r\nCFG~MEMBLK\r\n");
+    MEMBLK* block = Block("CFG", 'R');
+    EXPECT_EQ(Remember(block, Path("h.stg")), 1);
+    EXPECT_EQ(Values(block), (std::vector<int>(4, K_NO_VALUE)));
+}
+
+TEST_F(SettingsStorage, ASearchInASecondFileAfterAHitFarDownTheFirstRestartsFromTheStart) {
+    std::string big;
+    for (int i = 0; i < 200; ++i)
+        big += "\r\nFILL" + std::to_string(i) + "~MEMBLK\r\nGain=00001;;;\r\n";
+    Spill(Path("big.stg"), big + "\r\nLAST~MEMBLK\r\nGain=00009;;;\r\n");
+    Spill(Path("small.stg"), "\r\nEARLY~MEMBLK\r\nGain=00003;;;\r\n");
+    MEMBLK* last = Block("LAST", 'R');
+    ASSERT_EQ(Remember(last, Path("big.stg")), 1);
+    EXPECT_EQ(last->mem[0], 9);
+    MEMBLK* early = Block("EARLY", 'R');
+    ASSERT_EQ(Remember(early, Path("small.stg")), 1);
+    EXPECT_EQ(early->mem[0], 3);
+}
+
+TEST_F(SettingsStorage, AReadersFailureIsPassedOnNotReportedAsSuccess) {
+    Spill(Path("s.stg"), "\r\nGREET~STRING\r\nSTRING=a=b;;;\r\n");
+    STRING greeting{};
+    char text[40] = {};
+    ConstructObjIdPack(&greeting.id, &GLBL_StringObjCfg, "GREET");
+    greeting.ch = text;
+    greeting.size = sizeof text;
+    EXPECT_EQ(Remember(&greeting, Path("s.stg")), -2);
+}
+
+TEST_F(SettingsStorage, AMemoryBlockValueHoldingAnEqualsSignFailsTheRead) {
+    Spill(Path("m.stg"), "\r\nCFG~MEMBLK\r\nGain=00=07;;;\r\n");
+    MEMBLK* block = Block("CFG", 'R');
+    EXPECT_EQ(Remember(block, Path("m.stg")), K_NO_VALUE);
+}
+
+TEST_F(SettingsStorage, KeyAndValueScannersStopAtTheEndOfTheParagraph) {
+    TEXT_FILE_PACK pack;
+    pack.fp = std::tmpfile();
+    const char bytes[] = "  ;A=1 x;;\r\n\0B=2;\r\nNEXT~MEMBLK\r\n";
+    std::fwrite(bytes, 1, sizeof bytes - 1, pack.fp);
+    std::rewind(pack.fp);
+    std::string text;
+    EXPECT_EQ(ReadSettingsKeyName(text, &pack), 1);
+    EXPECT_EQ(text, "A");
+    EXPECT_EQ(ReadSettingsKeyValue(text, &pack), 3);
+    EXPECT_EQ(text, "1 x");
+    EXPECT_EQ(ReadSettingsKeyName(text, &pack), 1) << "NUL bytes between lines are skipped";
+    EXPECT_EQ(text, "B");
+    EXPECT_EQ(ReadSettingsKeyValue(text, &pack), 1);
+    const long before = std::ftell(pack.fp);
+    EXPECT_EQ(ReadSettingsKeyName(text, &pack), K_END_OF_PARAGRAPH);
+    EXPECT_EQ(std::ftell(pack.fp), before);
+    std::fclose(pack.fp);
+}
+
+TEST_F(SettingsStorage, TypeNamesAndCodesMapBothWays) {
+    int code = K_OBJTYPE_CFGBTNS_SET;
+    EXPECT_STREQ(ObjTypeNameOrCode(&code, nullptr), "CFGBTNS_SET");
+    code = -19999;
+    EXPECT_EQ(ObjTypeNameOrCode(&code, nullptr), nullptr);
+    code = K_NO_VALUE;
+    EXPECT_STREQ(ObjTypeNameOrCode(&code, "vx_diva_dev_caps"), "VX_DIVA_DEV_CAPS");
+    EXPECT_EQ(code, K_OBJTYPE_VX_DIVA_DEV_CAPS);
+}
+
+TEST_F(SettingsStorage, PlaceholderNamesAreReservedSlots) {
+    EXPECT_EQ(IsPlaceholderName("  BtnName_12 "), 1);
+    EXPECT_EQ(IsPlaceholderName("futurefeature_x"), 1);
+    EXPECT_EQ(IsPlaceholderName("BtnName_"), 1);
+    EXPECT_EQ(IsPlaceholderName("BtnNam_1"), 0);
+    EXPECT_EQ(IsPlaceholderName("Gain"), 0);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "StorageTestSupport.h"
+
+#include "platform/CSRC_ProfileIni.h"
+#include "runtime/CSRC_NameTables.h"
+#include "storage/CSRC_TaggedValues.h"
+#include "support/MsgBoxRecorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const kNames[] = {"Gain", "Thresh", "FutureFeature_1", "Delay", "Spare", "Beyond"};
+
+NODE_CFG_CONTEXT HandContext() {
+    return {K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 5};
+}
+
+class TaggedValues : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        SetNodeCfgContextSource(HandContext);
+    }
+    void TearDown() override {
+        SetNodeCfgContextSource(nullptr);
+        ScratchFolderTest::TearDown();
+    }
+    MEMBLK* Block() {
+        MEMBLK* b = nullptr;
+        EXPECT_EQ(ConstructMemBlock(&b, 6, kNames, "FACTORY_SET"), 1);
+        return b;
+    }
+    std::string Get(const char* section, const char* key, const std::string& file) {
+        char text[256];
+        GetPrivateProfileString(section, key, "<none>", text, sizeof text, Path(file).c_str());
+        return text;
+    }
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(TaggedValues, AFileWithoutHeaderReadsTheOldSerialNumber) {
+    char buffer[32];
+    EXPECT_EQ(ReadSettingsFileSerialNumber("missing.set", buffer, sizeof buffer), 19980414);
+    Spill(Path("text.set"), "[FILE_VERSION_INFO]\r\nVERSION_SERIAL_NUMBER=abc\r\n");
+    EXPECT_EQ(ReadSettingsFileSerialNumber("text.set", buffer, sizeof buffer), -2);
+    EXPECT_EQ(ReadSettingsFileSerialNumber("text.set", buffer, 31), 0);
+    EXPECT_EQ(ReadSettingsFileSerialNumber(nullptr, buffer, sizeof buffer), 0);
+}
+
+TEST_F(TaggedValues, TheFullHeaderCarriesTypeVersionContextDatesAndTitle) {
+    const std::string path = Path("new.set");
+    ASSERT_EQ(WriteFileHeaderItems(path.c_str(), " all_items ", "Patient 7"), 1);
+    EXPECT_EQ(Get("FILE_TYPE_INFO", "FILE_TYPE", "new.set"), "CONFIGURATION_SETTINGS_GROUP");
+    EXPECT_EQ(Get("FILE_TYPE_INFO", "FILE_CREATOR", "new.set"), "VERRANT_USER_INTERFACE");
+    EXPECT_EQ(Get("FILE_TYPE_INFO", "FILE_CREATOR_VERSION", "new.set"), "SERIAL #20120622   Version 5.3.1");
+    EXPECT_EQ(Get("FILE_CONTROLLER_CONTEXT", "TARGET_CONTROLLER", "new.set"), "K_HAND_WRIST_CONTROLLER");
+    EXPECT_EQ(Get("FILE_SYSTEM_CONTEXT", "TARGET_CONTROL_SYSTEM", "new.set"), "K_CTRL_SYSTEM_CORLAN_2");
+    EXPECT_EQ(Get("FILE_TIME_INFO", "CREATION_DATE", "new.set").size(), 12u);
+    EXPECT_EQ(Get("FILE_DESCRIPTION", "FILE_TITLE", "new.set"), "Patient 7");
+    char buffer[32];
+    EXPECT_EQ(ReadSettingsFileSerialNumber(path.c_str(), buffer, sizeof buffer), 20050922);
+}
+
+TEST_F(TaggedValues, OneHeaderItemAlsoBringsTheModificationDateAndLeavesTheCallersTextAlone) {
+    const std::string path = Path("one.set");
+    char key[] = "file_time_info:creation_date";
+    ASSERT_EQ(WriteFileHeaderItems(path.c_str(), key, nullptr), 1);
+    EXPECT_STREQ(key, "file_time_info:creation_date");
+    EXPECT_EQ(Get("FILE_TIME_INFO", "CREATION_DATE", "one.set").size(), 12u);
+    EXPECT_EQ(Get("FILE_TIME_INFO", "MODIFICATION_DATE", "one.set").size(), 12u);
+    EXPECT_EQ(Get("FILE_TYPE_INFO", "FILE_TYPE", "one.set"), "<none>");
+
+    EXPECT_EQ(WriteFileHeaderItems(path.c_str(), "NO_SUCH:ITEM", nullptr), 1);
+    EXPECT_EQ(WriteFileHeaderItems(path.c_str(), "FILE_DESCRIPTION:FILE_TITLE", ""), -2);
+    EXPECT_EQ(Get("FILE_DESCRIPTION", "FILE_TITLE", "one.set"), "<none>");
+    EXPECT_EQ(WriteFileHeaderItems(path.c_str(), nullptr, "x"), -2);
+}
+
+TEST_F(TaggedValues, ABlockRoundTripsOverItsRangeSkippingPlaceholderNames) {
+    MEMBLK* out = Block();
+    const int values[] = {120, -5, 77, K_NO_VALUE, 32767, 9};
+    for (int i = 0; i < 6; ++i)
+        out->mem[i] = values[i];
+    ASSERT_EQ(WriteCfgBlkToTaggedValuesFile(out, "blk.set"), 1);
+    EXPECT_EQ(Get("FACTORY_SET~MEMBLK", "FutureFeature_1", "blk.set"), "<none>");
+    EXPECT_EQ(Get("FACTORY_SET~MEMBLK", "Beyond", "blk.set"), "<none>") << "index 5 is past the 5 registers";
+    EXPECT_EQ(Get("FILE_TIME_INFO", "MODIFICATION_DATE", "blk.set").size(), 12u);
+
+    MEMBLK* in = Block();
+    ASSERT_EQ(ReadCfgBlkFromTaggedValuesFile(in, "blk.set"), 1);
+    EXPECT_EQ(in->mem[0], 120);
+    EXPECT_EQ(in->mem[1], -5);
+    EXPECT_EQ(in->mem[2], 0) << "the placeholder was not stored, so it reads as 0";
+    EXPECT_EQ(in->mem[3], K_NO_VALUE) << "an unset value comes back unset";
+    EXPECT_EQ(in->mem[4], 32767);
+    EXPECT_EQ(in->mem[5], K_NO_VALUE) << "outside the range";
+}
+
+TEST_F(TaggedValues, StoredValuesOutOfRangeOrNotNumbersReadAsZero) {
+    Spill(Path("v.set"), "[FACTORY_SET~MEMBLK]\r\nGain=40000\r\nThresh=ten\r\nDelay= -12 \r\n");
+    MEMBLK* in = Block();
+    in->sridx = 1;
+    in->srjdx = 3;
+    ASSERT_EQ(ReadCfgBlkFromTaggedValuesFile(in, "v.set"), 1);
+    EXPECT_EQ(in->mem[0], K_NO_VALUE) << "before the range";
+    EXPECT_EQ(in->mem[1], 0);
+    EXPECT_EQ(in->mem[3], -12);
+    EXPECT_EQ(in->mem[4], K_NO_VALUE) << "after the range";
+    in->sridx = -1;
+    in->srjdx = -1;
+    ASSERT_EQ(ReadCfgBlkFromTaggedValuesFile(in, "v.set"), 1);
+    EXPECT_EQ(in->mem[0], 0) << "40000 is ignored";
+    in->sridx = 5 - 1;
+    in->srjdx = 3;
+    ASSERT_EQ(ReadCfgBlkFromTaggedValuesFile(in, "v.set"), 1);
+    EXPECT_EQ(in->mem[3], K_NO_VALUE) << "a last index below the first runs to n - 1 from the first";
+    EXPECT_EQ(in->mem[4], 0);
+}
+
+TEST_F(TaggedValues, BareNamesResolveIntoTheProgramFolderAndPathsStayAsGiven) {
+    struct Case {
+        const char* name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"factory.set", GLBL_AppEnvMgr.GetProgramFolder() + "factory.set"},
+        {"C:\\Data\\x.set", "C:\\Data\\x.set"},
+        {"C:x.set", "C:x.set"},
+        {"/srv/kelvane/x.set", "/srv/kelvane/x.set"},
+        {"SetUps/x.set", "SetUps/x.set"},
+        {"", "!NO_FILE_NAME!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveSettingsFilePath(c.name), c.expected) << c.name;
+    EXPECT_STREQ(ResolveSettingsFilePath(nullptr), "!NO_FILE_NAME!");
+}
+
+} // namespace
