@@ -171,6 +171,15 @@ int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer,
     return ReplaceFileAtomically(path, head + lines + tail) ? 1 : -2;
 }
 
+// True for an empty file or one whose last byte is CR or LF.
+bool EndsWithLineEnd(FILE* fp) {
+    if (std::fseek(fp, 0, SEEK_END) != 0) return true;
+    if (std::ftell(fp) <= 0 || std::fseek(fp, -1, SEEK_END) != 0) return true;
+    const int c = std::fgetc(fp);
+    std::fseek(fp, 0, SEEK_END);
+    return c == '\r' || c == '\n';
+}
+
 ObjReaderWriter ReaderWriterFor(int typeCode) {
     switch (typeCode) {
         case K_OBJTYPE_MEMBLK:
@@ -260,9 +269,20 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
             CloseTFPfile(pack);
             return K_NO_VALUE;
         }
-        if (AppendObjParagraph(id, pack) <= 0) {
-            CloseTFPfile(pack);
-            return -2;
+        // A file that ends inside a line may end with this very header; ending the line makes it one,
+        // and the record is written behind it instead of behind a second header of the same name.
+        if (!EndsWithLineEnd(pack->fp)) {
+            if (std::fseek(pack->fp, 0, SEEK_END) != 0 || std::fputs("\r\n", pack->fp) == EOF ||
+                std::fflush(pack->fp) != 0) {
+                CloseTFPfile(pack);
+                return -2;
+            }
+        }
+        if (FindObjParagraph(id, pack) != 1 || std::fseek(pack->fp, 0, SEEK_END) != 0) {
+            if (AppendObjParagraph(id, pack) <= 0) {
+                CloseTFPfile(pack);
+                return -2;
+            }
         }
         rc = readerWriter ? readerWriter(record, pack) : -2;
     } else if (!readerWriter) {
@@ -316,7 +336,10 @@ int ReadSettingsKeyValue(std::string& buffer, TEXT_FILE_PACK* pack) {
     return buffer.empty() ? -2 : int(buffer.size());
 }
 
-long FindObjParagraphFrom(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start) {
+namespace {
+
+// The search itself; also gives where the header that matched begins.
+long SearchParagraph(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start, long* headerStart) {
     if (!id || !id->ocp || !pack || !pack->fp) return -2;
     int code = id->ocp->ObjType;
     const char* typeName = ObjTypeNameOrCode(&code, nullptr);
@@ -336,6 +359,7 @@ long FindObjParagraphFrom(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start) {
         switch (state) {
             case 0:
                 if (char(c) == name[k]) {
+                    if (k == 0) *headerStart = std::ftell(fp) - 1;
                     if (++k == name.size()) state = 1;
                 } else {
                     restart();
@@ -371,14 +395,24 @@ long FindObjParagraphFrom(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start) {
     return state == 4 ? 0 : -2;
 }
 
+} // namespace
+
+long FindObjParagraphFrom(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start) {
+    long headerStart = 0;
+    return SearchParagraph(id, pack, start, &headerStart);
+}
+
 int FindObjParagraph(const OBJ_ID* id, TEXT_FILE_PACK* pack) {
-    long pos = FindObjParagraphFrom(id, pack, gLastParagraphPos);
+    // The header's own position is remembered, so a record read or written again right after finds
+    // the same paragraph, not a later one of the same name.
+    long headerStart = 0;
+    long pos = SearchParagraph(id, pack, gLastParagraphPos, &headerStart);
     if (pos == -2 && gLastParagraphPos != 0) {
         gLastParagraphPos = 0;
-        pos = FindObjParagraphFrom(id, pack, 0);
+        pos = SearchParagraph(id, pack, 0, &headerStart);
     }
     if (pos == -2) return -2;
-    gLastParagraphPos = pos;
+    gLastParagraphPos = headerStart;
     return 1;
 }
 
