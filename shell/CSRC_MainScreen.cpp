@@ -1,12 +1,352 @@
-// Placeholder until the program shell is built: a bare window with its status label.
 #include "shell/CSRC_MainScreen.h"
 
+#include "platform/CSRC_IdleHook.h"
+#include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_VclTimer.h"
+#include "runtime/CSRC_Install.h"
+#include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_DrawingLayer.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "shell/CSRC_Scheduler.h"
+#include "wizard/CSRC_WizCommon.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QScreen>
 
 TFRM_MainScreen* FRM_MainScreen = nullptr;
 
+int GLBL_MouseClickBtn = K_NO_VALUE;
+int GLBL_MouseClickX = K_NO_VALUE;
+int GLBL_MouseClickY = K_NO_VALUE;
+int GLBL_DrawnCursorOff = 1;
+std::string GLBL_AppHelpFile;
+
+namespace {
+
+constexpr int K_STOP_PUMP_MS = 1000;
+
+// A 17 x 11 arrow, transparent around it: black outline, white inside.
+QPixmap DrawnCursorPicture() {
+    static const char* const K_ARROW[11] = {
+        "X................", "XX...............", "X.X..............", "X..X.............",
+        "X...X............", "X....X...........", "X.....X..........", "X..XXXX..........",
+        "X.X..............", "XX...............", "X................",
+    };
+    QImage image(17, 11, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 11; ++y) {
+        bool inside = false;
+        for (int x = 0; x < 17; ++x) {
+            if (K_ARROW[y][x] == 'X') {
+                image.setPixelColor(x, y, Qt::black);
+                inside = !inside && x + 1 < 17 && K_ARROW[y][x + 1] == '.';
+            } else if (inside) {
+                image.setPixelColor(x, y, Qt::white);
+            }
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+QFont MsSansSerif(int pixelSize, bool bold) {
+    QFont font(QString::fromStdString(SubstituteFontFace("MS Sans Serif")));
+    if (pixelSize > 0) font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+int ShiftStateOf(Qt::KeyboardModifiers modifiers) {
+    int state = 0;
+    if (modifiers & Qt::ShiftModifier) state |= K_SHIFT_STATE_SHIFT;
+    if (modifiers & Qt::AltModifier) state |= K_SHIFT_STATE_ALT;
+    if (modifiers & Qt::ControlModifier) state |= K_SHIFT_STATE_CTRL;
+    return state;
+}
+
+// The desktop icons and the taskbar of a full-screen start: a full-screen window already covers them
+// here, so there is nothing to show again.
+void ShowDesktopIconsAndTaskbar() {}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+TMainPictureView::TMainPictureView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TMainPictureView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, MainPicture());
+}
+
+void TMainPictureView::mousePressEvent(QMouseEvent* event) {
+    pressedInside_ = true;
+    if (FRM_MainScreen && window() == FRM_MainScreen)
+        FRM_MainScreen->IMG_MainScreenMouseDown(event->button(), event->position().toPoint().x(),
+                                                event->position().toPoint().y());
+}
+
+void TMainPictureView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        pressedInside_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressedInside_ = false;
+    if (click && FRM_MainScreen && window() == FRM_MainScreen) FRM_MainScreen->IMG_MainScreenClick();
+}
+
+void TMainPictureView::mouseMoveEvent(QMouseEvent* event) {
+    if (FRM_MainScreen && window() == FRM_MainScreen)
+        FRM_MainScreen->IMG_MainScreenMouseMove(event->position().toPoint().x(),
+                                                event->position().toPoint().y());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
 TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     setObjectName("FRM_MainScreen");
+    // Single border with the system menu only: no minimise or maximise, not resizable.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(K_MAIN_CLIENT_WIDTH, K_MAIN_CLIENT_HEIGHT);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColorFromTColor(K_MAIN_SCREEN_COLOR));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(MsSansSerif(0, false));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        move(desk.center() - QPoint(K_MAIN_CLIENT_WIDTH / 2, K_MAIN_CLIENT_HEIGHT / 2));
+    }
+
+    // The scheduler's timer; a form timer never fires faster than the system tick.
+    TMR_SchedMain = new TVclTimer(this);
+    TMR_SchedMain->setObjectName("TMR_SchedMain");
+    TMR_SchedMain->SetInterval(1);
+    TMR_SchedMain->SetOnTimer([this] { TMR_SchedMainTimer(); });
+    // The wizard's click timing must keep counting while a scheduler step waits inside a message pump;
+    // the scheduler's own timer does not fire again until its step returns, so a second one keeps it.
+    wizClickTimer_ = new TVclTimer(this);
+    wizClickTimer_->setObjectName("TMR_WizClickTiming");
+    wizClickTimer_->SetInterval(1);
+    wizClickTimer_->SetOnTimer([] {
+        if (GLBL_ExitRequested != 1) WizClickDebounce(K_WIZCLICK_TICK);
+    });
+
+    IMG_MainScreen = new TMainPictureView(this);
+    IMG_MainScreen->setObjectName("IMG_MainScreen");
+    IMG_MainScreen->setGeometry(0, -2, K_MAIN_CLIENT_WIDTH, K_MAIN_CLIENT_HEIGHT);
+    IMG_MainScreen->hide();
+    SetMainPictureNotify([](int what) {
+        if (!FRM_MainScreen) return;
+        if (what == K_PICTURE_REPAINT)
+            FRM_MainScreen->IMG_MainScreen->repaint();
+        else
+            FRM_MainScreen->IMG_MainScreen->update();
+    });
+
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
+    Label1->setGeometry(96, 512, 609, 20);
+    QPalette labelPalette = Label1->palette();
+    labelPalette.setColor(QPalette::Window, Qt::black);
+    labelPalette.setColor(QPalette::WindowText, Qt::yellow);
+    Label1->setPalette(labelPalette);
+    Label1->setFont(MsSansSerif(16, true));
+    Label1->setAutoFillBackground(false);                   // transparent until a message shows
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents); // presses belong to the picture below
+
+    SHP_MouseCursor = new QLabel(this);
+    SHP_MouseCursor->setObjectName("SHP_MouseCursor");
+    SHP_MouseCursor->setPixmap(DrawnCursorPicture());
+    SHP_MouseCursor->setGeometry(8, 560, 17, 11);
+    SHP_MouseCursor->setEnabled(false);
+    SHP_MouseCursor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SHP_MouseCursor->hide();
+
+    DLG_OpenMainScreen = new QFileDialog(this);
+    DLG_OpenMainScreen->setObjectName("DLG_OpenMainScreen");
+    DLG_OpenMainScreen->setAcceptMode(QFileDialog::AcceptOpen);
+    DLG_SaveMainScreen = new QFileDialog(this);
+    DLG_SaveMainScreen->setObjectName("DLG_SaveMainScreen");
+    DLG_SaveMainScreen->setAcceptMode(QFileDialog::AcceptSave);
+
+    CommScanGroupBox = new QGroupBox("Communications Configuration", this);
+    CommScanGroupBox->setObjectName("CommScanGroupBox");
+    CommScanGroupBox->setGeometry(334, 218, 438, 256);
+    CommScanGroupBox->setAutoFillBackground(true);
+    CommScanGroupBox->hide();
+    // Holds the inline port-scan frame; this bare frame stands in for it until the scan frame is built.
+    CommScanFrame1 = new QFrame(CommScanGroupBox);
+    CommScanFrame1->setObjectName("CommScanFrame1");
+    CommScanFrame1->setGeometry(2, 15, 434, 239);
+    CommScanFrame1->installEventFilter(this);
+
+    // Key preview: the window sees every key before its controls.
+    qApp->installEventFilter(this);
+    SetIdleHandler([this] { ApplicationEvents1Idle(); });
+}
+
+TFRM_MainScreen::~TFRM_MainScreen() {
+    SetIdleHandler({});
+    SetMainPictureNotify({});
+    if (FRM_MainScreen == this) FRM_MainScreen = nullptr;
+    if (GLBL_KeyPollForm == this) GLBL_KeyPollForm = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void TFRM_MainScreen::TMR_SchedMainTimer() {
+    if (GLBL_ExitRequested != 1) {
+        if (RunMainScheduler() == K_END_PROGRAM) GLBL_ExitRequested = 1;
+    }
+    if (GLBL_ExitRequested == 1) RunOrderlyStop();
+}
+
+void TFRM_MainScreen::ApplicationEvents1Idle() {
+    if (GLBL_ExitRequested == 1) {
+        RunOrderlyStop();
+        return;
+    }
+    if (GLBL_LowBandwidthMode == 0 && RunMainScheduler() == K_END_PROGRAM) GLBL_ExitRequested = 1;
+}
+
+void TFRM_MainScreen::RunOrderlyStop() {
+    // The idle hook and the timer both lead here, and the pause below pumps messages: once is enough.
+    if (stopStarted_) return;
+    stopStarted_ = true;
+    TMR_SchedMain->SetEnabled(false);
+    wizClickTimer_->SetEnabled(false);
+    RequestProgramShutDown(0);
+    if (GLBL_FullScreenMode == 1) {
+        setCursor(Qt::ArrowCursor);
+        ShowDesktopIconsAndTaskbar();
+        GLBL_FullScreenMode = 0;
+        uint32_t start = GetMsTickCount();
+        for (;;) {
+            setCursor(Qt::ArrowCursor);
+            QCoreApplication::processEvents();
+            const uint32_t now = GetMsTickCount();
+            if (now < start) start = now; // the clock restarted
+            if (now - start > uint32_t(K_STOP_PUMP_MS)) break;
+        }
+    }
+    terminated_ = 1;
+    QCoreApplication::quit();
+}
+
+void TFRM_MainScreen::FormKeyDown(int virtualKey, int shiftState) {
+    // Tab is not queued here: the scheduler polls it and queues one plain Tab code per press, Shift or not.
+    if (virtualKey != VK_TAB) TranslateKeyToScanCode(virtualKey, shiftState);
+    if (virtualKey == VK_ESCAPE && GLBL_BackgroundJob == 0) GLBL_ExitRequested = 1;
+}
+
+void TFRM_MainScreen::IMG_MainScreenMouseDown(Qt::MouseButton button, int x, int y) {
+    switch (button) {
+        case Qt::LeftButton:
+            GLBL_MouseClickBtn = 0;
+            break;
+        case Qt::RightButton:
+            GLBL_MouseClickBtn = 1;
+            break;
+        case Qt::MiddleButton:
+            GLBL_MouseClickBtn = 2;
+            break;
+        default:
+            return;
+    }
+    GLBL_MouseClickX = x;
+    GLBL_MouseClickY = y;
+}
+
+void TFRM_MainScreen::IMG_MainScreenMouseMove(int x, int y) {
+    const bool hot = x >= K_CURSOR_HOT_LEFT && x <= K_CURSOR_HOT_RIGHT && y >= K_CURSOR_HOT_TOP &&
+                     y <= K_CURSOR_HOT_BOTTOM;
+    if (hot && GLBL_DrawnCursorOff == 0) {
+        if (SHP_MouseCursor->isHidden()) {
+            if (IMG_MainScreen->cursor().shape() != Qt::BlankCursor)
+                IMG_MainScreen->setCursor(Qt::BlankCursor);
+            SHP_MouseCursor->show();
+        }
+        SHP_MouseCursor->move(x, y - 5);
+    } else {
+        SHP_MouseCursor->hide();
+        if (IMG_MainScreen->cursor().shape() == Qt::BlankCursor) IMG_MainScreen->setCursor(Qt::ArrowCursor);
+    }
+}
+
+void TFRM_MainScreen::IMG_MainScreenClick() {
+    // The inline scan frame loses its focus mark here once it is built.
+}
+
+void TFRM_MainScreen::CommScanFrame1Click() {
+    IMG_MainScreenClick();
+}
+
+void TFRM_MainScreen::FormActivate() {
+    if (activatedOnce_) return;
+    activatedOnce_ = true;
+    const QStringList words = QCoreApplication::arguments();
+    const QString first = words.size() >= 2 ? words.at(1) : QString();
+    if (words.size() >= 2 && first.compare("PLACE_SHORTCUT", Qt::CaseInsensitive) == 0) return;
+    if (words.size() >= 2 && first.compare("FULL_SCREEN_MODE", Qt::CaseInsensitive) == 0)
+        SetDisplay800x600();
+    else
+        GLBL_SavedDisplaySize = {K_NO_VALUE, K_NO_VALUE};
+    SetVantorHelpFilePath("VANTOR ARM HELP.HLP");
+    const std::string& corlan = SetCorlanHelpFilePath("CORLAN 2 HELP.HLP");
+    SetK9HelpFilePath("OSTREL ARM 3 HELP.HLP");
+    GLBL_AppHelpFile = corlan;
+}
+
+bool TFRM_MainScreen::FormCloseQuery() {
+    if (GLBL_BackgroundJob == 0) GLBL_ExitRequested = 1;
+    return false;
+}
+
+void TFRM_MainScreen::FormShow() {
+    GLBL_KeyPollForm = this;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+bool TFRM_MainScreen::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) FormActivate();
+    return QWidget::event(event);
+}
+
+bool TFRM_MainScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CommScanFrame1 && event->type() == QEvent::MouseButtonRelease) {
+        CommScanFrame1Click();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    // A key goes to the focused control first and then up its parents; the window takes it once, at
+    // its first receiver.
+    QWidget* first = QApplication::focusWidget();
+    if (!first || first->window() != this) first = this;
+    if (watched != first) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const int virtualKey = VirtualKeyFromKeyEvent(key);
+    if (virtualKey != 0) FormKeyDown(virtualKey, ShiftStateOf(key->modifiers()));
+    return false;
+}
+
+void TFRM_MainScreen::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFRM_MainScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
 }

@@ -1,15 +1,95 @@
-// The main window.
+// The main window: the picture the controller screens draw on, the status line of the timed messages,
+// the drawn mouse cursor, and the timer and idle hook that drive the scheduler. It turns key presses and
+// mouse presses into the polled input of the screens and carries out the orderly stop of the program.
 #pragma once
 
 #include <QWidget>
+#include <string>
 
+class QFileDialog;
+class QFrame;
+class QGroupBox;
 class QLabel;
+class TVclTimer;
+
+constexpr int K_MAIN_CLIENT_WIDTH = 793;
+constexpr int K_MAIN_CLIENT_HEIGHT = 577;
+constexpr int K_MAIN_SCREEN_COLOR = 0x808000; // teal, as a Windows colour value (0x00BBGGRR)
+
+// The drawn cursor shows only inside this rectangle of the picture, bounds included.
+constexpr int K_CURSOR_HOT_LEFT = 12;
+constexpr int K_CURSOR_HOT_RIGHT = 768;
+constexpr int K_CURSOR_HOT_TOP = 12;
+constexpr int K_CURSOR_HOT_BOTTOM = 552;
+
+// The last press on the picture: button 0 left, 1 right, 2 middle, at picture coordinates; -32767 when
+// none or consumed.
+extern int GLBL_MouseClickBtn;
+extern int GLBL_MouseClickX;
+extern int GLBL_MouseClickY;
+extern int GLBL_DrawnCursorOff;      // 1: the drawn cursor never shows (1 at program start)
+extern std::string GLBL_AppHelpFile; // the application's help file, switched per control system
+
+// The picture of the controller screens, as the image component shows it.
+class TMainPictureView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainPictureView(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool pressedInside_ = false;
+};
 
 class TFRM_MainScreen : public QWidget {
     Q_OBJECT
 public:
     explicit TFRM_MainScreen(QWidget* parent = nullptr);
+    ~TFRM_MainScreen() override;
+
+    TVclTimer* TMR_SchedMain = nullptr;
+    TMainPictureView* IMG_MainScreen = nullptr;
     QLabel* Label1 = nullptr; // status line of the timed messages
+    QLabel* SHP_MouseCursor = nullptr;
+    QFileDialog* DLG_OpenMainScreen = nullptr;
+    QFileDialog* DLG_SaveMainScreen = nullptr;
+    QGroupBox* CommScanGroupBox = nullptr;
+    QFrame* CommScanFrame1 = nullptr;
+
+    // Event handlers, named after the components they serve.
+    void TMR_SchedMainTimer();
+    void ApplicationEvents1Idle();
+    void FormKeyDown(int virtualKey, int shiftState);
+    void IMG_MainScreenMouseDown(Qt::MouseButton button, int x, int y);
+    void IMG_MainScreenMouseMove(int x, int y);
+    void IMG_MainScreenClick();
+    void CommScanFrame1Click();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormShow();
+
+    // 1 once the orderly stop has ended the application.
+    int Terminated() const { return terminated_; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void RunOrderlyStop();
+
+    TVclTimer* wizClickTimer_ = nullptr;
+    bool activatedOnce_ = false;
+    bool stopStarted_ = false;
+    int terminated_ = 0;
+    const QEvent* lastKeyEvent_ = nullptr;
 };
 
 extern TFRM_MainScreen* FRM_MainScreen;

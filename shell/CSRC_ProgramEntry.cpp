@@ -1,8 +1,62 @@
-// Program entry. The main window and the scheduler arrive with the program shell; until then the
-// program starts its application object and ends.
+// Program entry: one running copy only, every window created, the message loop, and the tidy-up after it.
+#include "platform/CSRC_SingleInstance.h"
+#include "shell/CSRC_ProgramWindows.h"
+
 #include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// The program places windows at each other's positions and reads the keyboard from the X server,
+// which Wayland does not allow: it runs on xcb (XWayland in a Wayland session) unless the user chose
+// a platform.
+void SelectXcbUnlessChosen(int argc, char** argv) {
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (chosen && *chosen) return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0 ||
+            std::strncmp(argv[i], "-platform=", 10) == 0)
+            return;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+void ShowApplicationException(const char* what) {
+    QMessageBox::critical(nullptr, QCoreApplication::applicationName(),
+                          QString::fromLocal8Bit(what && *what ? what : "Unknown exception"));
+}
+
+} // namespace
+
+int WinMain(int argc, char** argv) {
+    // Registered before the instance test, so it runs in every process.
+    std::atexit(CloseAllCommPortsAtExit);
+    // A second copy ends here, silently, before any window exists.
+    if (AcquireSingleInstanceLock() == 0) return 0;
+
+    SelectXcbUnlessChosen(argc, argv);
+    {
+        QApplication app(argc, argv);
+        try {
+            CreateProgramWindows();
+            app.exec();
+        } catch (const std::exception& error) {
+            ShowApplicationException(error.what());
+        } catch (...) {
+            ShowApplicationException(nullptr);
+        }
+        ReleaseSingleInstanceLock();
+        RunProgramExitTail();
+        // The application owns its windows and takes them with it.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (!window->parentWidget()) delete window;
+    }
+    return 0;
+}
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    return WinMain(argc, argv);
 }

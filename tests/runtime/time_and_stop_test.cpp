@@ -4,6 +4,7 @@
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "screenkit/CSRC_SmallWindows.h"
+#include "platform/CSRC_VclTimer.h"
 #include "shell/CSRC_MainScreen.h"
 #include "support/FakeClock.h"
 #include "support/KeyInjector.h"
@@ -263,6 +264,8 @@ TEST(AppMessageBox, GivesTheButtonChosenWithTheFlagsPassedOn) {
 class TimedMessage : public ::testing::Test {
 protected:
     TimedMessage() {
+        // The window's own scheduler would move the program on while the message waits.
+        mainScreen.TMR_SchedMain->SetEnabled(false);
         FRM_MainScreen = &mainScreen;
         GLBL_KeyPollForm = &mainScreen;
     }

@@ -1,0 +1,59 @@
+#include "platform/CSRC_IdleHook.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+
+namespace {
+
+// Counts the events the application handles and turns "about to wait" into one idle call. Without the
+// count the idle call would itself wake the loop, which would then never wait.
+class IdleHook : public QObject {
+public:
+    std::function<void()> handler;
+
+    IdleHook() {
+        QCoreApplication::instance()->installEventFilter(this);
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                         [this] { AboutToBlock(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != this) ++eventsSinceIdle_;
+        return false;
+    }
+
+private:
+    void AboutToBlock() {
+        if (pending_ || eventsSinceIdle_ == 0 || !handler) return;
+        pending_ = true;
+        eventsSinceIdle_ = 0;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                const std::function<void()> run = handler;
+                if (run) run();
+            },
+            Qt::QueuedConnection);
+    }
+
+    long eventsSinceIdle_ = 1;
+    bool pending_ = false;
+};
+
+QPointer<IdleHook> g_hook;
+
+} // namespace
+
+void SetIdleHandler(std::function<void()> handler) {
+    if (!QCoreApplication::instance()) return;
+    if (!g_hook) {
+        if (!handler) return;
+        g_hook = new IdleHook;
+        g_hook->setParent(QCoreApplication::instance());
+    }
+    g_hook->handler = std::move(handler);
+}

@@ -1,0 +1,48 @@
+#include "shell/CSRC_ProgramWindows.h"
+
+#include "engineering/CSRC_DLL_ControlPanel.h"
+#include "link/CSRC_SerialDriver.h"
+#include "runtime/CSRC_TrackedAlloc.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "shell/CSRC_MainScreen.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int CreateProgramWindows() {
+    int created = 0;
+    // 1. The main window first: the application takes the first window created as its main window.
+    FRM_MainScreen = new TFRM_MainScreen;
+    ++created;
+    // The other windows follow here, in this order, each created once and hidden:
+    //  2. FRM_CommandTerminal (one command terminal only)
+    //  3. FRM_CfgWizPg0100      4. FRM_CfgWizPg0200      5. FRM_CfgWizPg0300      6. FRM_CfgWizPg0400
+    //  7. FRM_CfgWizPg0500      8. FRM_CfgWizPg0600      9. FRM_CfgWizSummary    10. FRM_CfgWizPg0700
+    // 11. FRM_CfgWizPg0420     12. FRM_CfgWizConnecting 13. FRM_DiskFileOps      14. FRM_InternalDiagnostics
+    // 15. FRM_DLL_ControlPanel 16. CommScanForm         17. ProgressForm         18. CommLostDialog
+    // 19. AdvancedManuvoSetUpForm 20. EMGraphViewForm   21. PrintDataForm1       22. FirmwareErrorForm
+    // Each window's object name is its global object's name, so FindProgramWindow finds it.
+    return created;
+}
+
+QWidget* FindProgramWindow(const char* name) {
+    if (!name || !QApplication::instance()) return nullptr;
+    const QString wanted = QString::fromLatin1(name);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == wanted) return window;
+    return nullptr;
+}
+
+void CloseAllCommPortsAtExit() {
+    for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx)
+        CommPortClose(idx);
+}
+
+void RunProgramExitTail() {
+    if (GLBL_FullScreenMode == 1) {
+        // The desktop icons and the taskbar: a full-screen window covered them, nothing to show again.
+        GLBL_FullScreenMode = 0;
+    }
+    BindSoftMouseLibrary(K_SOFTMOUSE_RELEASE);
+    FreeAllTrackedObjects();
+}

@@ -1,0 +1,38 @@
+// The scheduler's calls into other modules, bound to the real routines. Kept apart from the scheduler
+// because the packet layer and the name tables each bring their own copy of the controller kinds.
+#include "shell/CSRC_Scheduler.h"
+
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_FullSettings.h"
+#include "link/CSRC_LinkMgmt.h"
+#include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_RegModel.h"
+#include "link/CSRC_fpktcomm.h"
+#include "screens/CSRC_CfgWizNavigator.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "screens/CSRC_SystemSettings.h"
+#include "screens/CSRC_Welcome.h"
+
+SCHED_CALLS GLBL_SchedCalls = {
+    ProgramStartUp,
+    RunCfgWizardNavigator,
+    Scrn_Welcome,
+    Scrn_SystemSettings,
+    CmdMuteController,
+    CmdUnmuteController,
+    FullSettingsRecallJob,
+    FullSettingsStoreJob,
+    ReadRegister,
+    ShowLostCommMessage,
+    ReestablishElbowLink,
+    ReestablishHandWristLink,
+    TestControllerLink,
+    SelectFamilyBytes,
+    InitRegAttrTable,
+    ClearAllFreshBits,
+    ResetRegTimeStamps,
+    EstablishDeviceCapabilities,
+    EnforceControlModeValidity,
+    NameTbl_NodeCfgRegs,
+};

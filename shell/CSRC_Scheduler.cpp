@@ -1,0 +1,469 @@
+#include "shell/CSRC_Scheduler.h"
+
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_FullSettings.h"
+#include "link/CSRC_fpktcomm.h"
+#include "runtime/CSRC_NameTables.h"
+#include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_MsgBox.h"
+#include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_TextUtils.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_DrawingLayer.h"
+#include "screens/CSRC_CfgWizNavigator.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "shell/CSRC_MainScreen.h"
+#include "shell/CSRC_ProgramWindows.h"
+#include "shell/CSRC_ScreenDispatch.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QLabel>
+#include <cstring>
+#include <string>
+
+int GLBL_SchedState = K_SCHED_START;
+int GLBL_CtrlTypeCode = 0;
+int GLBL_NavRequest = K_NO_VALUE;
+int GLBL_LowBandwidthMode = 1;
+
+namespace {
+
+constexpr int K_CONTROL_MODE_REGISTER = 130;
+constexpr int K_LINK_UPKEEP_CALLS = 60; // the upkeep runs when the count exceeds this: every 61st call
+constexpr int K_TAB_HELD = 2;
+constexpr int K_HW_UNSUPPORTED_MODE_CODE = 1400;
+constexpr int K_ELBOW_UNSUPPORTED_MODE_CODE = 11400;
+
+int g_busy = 0;
+bool g_firstCall = true;
+int g_upkeepCount = 0;
+int g_upkeepParity = 0;
+int g_tabLatch = 0;
+unsigned char g_tabShiftState = 0;
+int g_cursorOptionCalls = 0;
+
+const char* const K_CANNOT_OPERATE_CAPTION = "Reported Control Mode: CANNOT_OPERATE.\n";
+const char* const K_SORRY = "Sorry...";
+const char* const K_SORRY_HW = "Sorry...        {#J7G2A9Q5}";
+const char* const K_SORRY_ELBOW = "Sorry...        {#H5F3W6U2}";
+const char* const K_NOT_SUPPORTED_1_TO_5[5] = {
+    "Bimova Dual-EMG Servo Control Mode is not supported.",
+    "Bimova Dual-EMG Rate Control Mode is not supported.",
+    "Bimova Single-EMG Servo Control Mode is not supported.",
+    "Bimova Single-EMG Rate Control Mode is not supported.",
+    "Dual-EMG Servo Control Mode is not supported.",
+};
+const char* const K_FILTERED_DUAL = "Filtered Dual-EMG Control Mode is not supported.";
+const char* const K_FILTERED_SINGLE = "Filtered Single Channel Rate Control Mode is not supported.";
+const char* const K_FILTERED_FIRST_OVER = "Filtered Dual-EMG First-Over Control Mode is not supported.";
+
+int ReadControlModeRegister() {
+    return GLBL_SchedCalls.ReadRegister(K_CONTROL_MODE_REGISTER, 300, 5, 1, -1, 1000, 0);
+}
+
+// The picture is cleared before every control-mode message.
+int ModeMessage(const char* text, const char* caption, int result) {
+    ImgClearDevice();
+    AppMessageBox(text, caption, MB_OK);
+    return result;
+}
+
+void LinkUpkeep() {
+    if (++g_upkeepCount <= K_LINK_UPKEEP_CALLS) return;
+    g_upkeepCount = 0;
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2) {
+        GLBL_SchedCalls.CmdMuteController(K_VANTOR_ARM_CONTROLLER);
+        if (++g_upkeepParity >= 2) {
+            g_upkeepParity = 0;
+            GLBL_SchedCalls.CmdUnmuteController(K_CORLAN_2_CONTROLLER);
+        }
+    } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3) {
+        GLBL_SchedCalls.CmdMuteController(
+            GLBL_ActiveController == K_HAND_WRIST_CONTROLLER ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER);
+    }
+}
+
+// One plain Tab code per Tab press, also with Shift held: the keys' own event never queues Tab.
+void TabInjection() {
+    if (PollFormKey(VK_TAB, GLBL_KeyPollForm) == K_TAB_HELD) {
+        if (g_tabLatch == 0) {
+            g_tabLatch = 1;
+            g_tabShiftState = 0;
+            TranslateKeyToScanCode(VK_TAB, g_tabShiftState);
+        }
+    } else {
+        g_tabLatch = 0;
+    }
+}
+
+void BackgroundJobStep() {
+    if (GLBL_BackgroundJob == K_JOB_FULL_SETTINGS_RECALL)
+        GLBL_SchedCalls.FullSettingsRecallJob(K_FSJOB_STEP, 0, nullptr);
+    else if (GLBL_BackgroundJob == K_JOB_FULL_SETTINGS_STORE)
+        GLBL_SchedCalls.FullSettingsStoreJob(K_FSJOB_STEP, 0, nullptr, 0, 0);
+}
+
+// The drawn cursor leaves with the mouse; the arrow comes back from the picture's own move handler.
+void HideDrawnCursorOutsidePicture() {
+    if (!FRM_MainScreen) return;
+    const QWidget* image = FRM_MainScreen->IMG_MainScreen;
+    const QPoint at = image->mapFromGlobal(QCursor::pos());
+    if (!(at.x() >= 1 && at.x() < image->width() && at.y() >= 1 && at.y() < image->height()))
+        FRM_MainScreen->SHP_MouseCursor->hide();
+}
+
+void ShowMainWindow(bool show) {
+    if (!FRM_MainScreen) return;
+    if (show)
+        FRM_MainScreen->show();
+    else
+        FRM_MainScreen->hide();
+}
+
+int HwDispatcherResult(int result) {
+    if (result == -2) {
+        GLBL_SchedState = K_SCHED_START;
+    } else if (result == K_END_PROGRAM || result == -4000) {
+        return K_END_PROGRAM;
+    } else if (result == K_LINK_STALE) {
+        GLBL_CtrlTypeCode = K_LINK_STALE;
+    } else if (result == K_GOTO_SETUP_WIZARD) {
+        GLBL_SchedState = K_SCHED_WIZARD_SHOW;
+    } else if (result == K_GOTO_ELBOW_CTRL) {
+        GLBL_SchedState = K_SCHED_TO_ELBOW;
+    }
+    return 0;
+}
+
+int ElbowDispatcherResult(int result) {
+    if (result == K_END_PROGRAM || result == -4000 || result == -2) return K_END_PROGRAM;
+    if (result == K_LINK_STALE)
+        GLBL_CtrlTypeCode = K_LINK_STALE;
+    else if (result == K_GOTO_SETUP_WIZARD)
+        GLBL_SchedState = K_SCHED_WIZARD_SHOW;
+    else if (result == K_GOTO_HAND_WRIST_CTRL)
+        GLBL_SchedState = K_SCHED_TO_HAND_WRIST;
+    return 0;
+}
+
+int RunStateStep() {
+    switch (GLBL_SchedState) {
+        case K_SCHED_START: {
+            SetDrawnCursorOption(1);
+            CheckHighBandwidthCmdLineArg();
+            const int started = GLBL_SchedCalls.ProgramStartUp();
+            if (started == K_END_PROGRAM || GLBL_ExitRequested != 0) return K_END_PROGRAM;
+            GLBL_SchedState = K_SCHED_WIZARD_SHOW;
+            return 0;
+        }
+        case K_SCHED_WIZARD_SHOW:
+            ShowMainWindow(false);
+            GLBL_SchedCalls.RunCfgWizardNavigator(K_SCRN_BUILD, 0, 0);
+            GLBL_SchedState = K_SCHED_WIZARD_RUN;
+            return 0;
+        case K_SCHED_WIZARD_RUN: {
+            const int next = GLBL_SchedCalls.RunCfgWizardNavigator(K_SCRN_RUNNING, 0, 0);
+            if (next == K_WIZNAV_STAY) return 0;
+            if (next == 110 || next == K_CTRL_SYSTEM_OSTREL_ARM_3 || next == K_CTRL_SYSTEM_CORLAN_2 ||
+                next == K_CTRL_SYSTEM_VANTOR_ARM) {
+                GLBL_SchedState = K_SCHED_CONNECT;
+                return 0;
+            }
+            return K_END_PROGRAM;
+        }
+        case K_SCHED_CONNECT: {
+            ShowMainWindow(true);
+            const int next = GLBL_SchedCalls.Scrn_Welcome(GLBL_RequestedController);
+            if (next == 100) return 0;
+            if (next == 110) {
+                GLBL_SchedState = K_SCHED_SYSTEM_SETTINGS;
+                return 0;
+            }
+            if (next == 500 || next == 10060) {
+                GLBL_SchedState = GLBL_ActiveController == K_ELBOW_CONTROLLER ? K_SCHED_ELBOW_CHECK_MODE
+                                                                              : K_SCHED_HW_CHECK_MODE;
+                return 0;
+            }
+            return next;
+        }
+        case K_SCHED_SYSTEM_SETTINGS: {
+            const int next = GLBL_SchedCalls.Scrn_SystemSettings(K_SCRN_RUN_STEP);
+            if (next == 110) return 0;
+            if (next == 100 || next == K_LINK_STALE) {
+                GLBL_SchedState = K_SCHED_CONNECT;
+                return 0;
+            }
+            if (next == K_GOTO_SETUP_WIZARD) {
+                GLBL_SchedState = K_SCHED_WIZARD_SHOW;
+                return 0;
+            }
+            return K_END_PROGRAM;
+        }
+        case K_SCHED_HW_CHECK_MODE:
+            GLBL_CtrlTypeCode = CheckHandWristControlMode();
+            GLBL_SchedState = K_SCHED_HW_SCREENS;
+            return 0;
+        case K_SCHED_HW_SCREENS: {
+            if (GLBL_CtrlTypeCode == K_LINK_STALE) {
+                GLBL_SchedState = K_SCHED_CONNECT;
+                return 0;
+            }
+            if (GLBL_CtrlTypeCode == -2) {
+                GLBL_SchedState = K_SCHED_START;
+                return 0;
+            }
+            const DISPATCHER dispatcher = GLBL_CtrlTypeCode >= 1500 && GLBL_CtrlTypeCode < 1600
+                                              ? DispatcherOfCtrlType(GLBL_CtrlTypeCode)
+                                              : nullptr;
+            if (!dispatcher) return K_END_PROGRAM;
+            return HwDispatcherResult(dispatcher());
+        }
+        case K_SCHED_ELBOW_CHECK_MODE:
+            GLBL_CtrlTypeCode = CheckElbowControlMode();
+            GLBL_SchedState = K_SCHED_ELBOW_SCREENS;
+            return 0;
+        case K_SCHED_ELBOW_SCREENS: {
+            if (GLBL_CtrlTypeCode == K_LINK_STALE || GLBL_CtrlTypeCode == K_ELBOW_UNSUPPORTED_MODE_CODE) {
+                GLBL_SchedState = K_SCHED_CONNECT;
+                return 0;
+            }
+            const DISPATCHER dispatcher = GLBL_CtrlTypeCode >= 11500 && GLBL_CtrlTypeCode < 11600
+                                              ? DispatcherOfCtrlType(GLBL_CtrlTypeCode)
+                                              : nullptr;
+            if (!dispatcher) return K_END_PROGRAM;
+            return ElbowDispatcherResult(dispatcher());
+        }
+        case K_SCHED_TO_ELBOW:
+            GLBL_RequestedController = K_ELBOW_CONTROLLER;
+            GLBL_SchedState = K_SCHED_CONNECT;
+            return 0;
+        case K_SCHED_TO_HAND_WRIST:
+            GLBL_RequestedController = K_HAND_WRIST_CONTROLLER;
+            GLBL_SchedState = K_SCHED_CONNECT;
+            return 0;
+        default:
+            return K_END_PROGRAM;
+    }
+}
+
+// The family bytes of the controller that is active now, as its link routine selected them.
+int FamilyOfActiveController() {
+    if (GLBL_ActiveController == K_ELBOW_CONTROLLER) return K_ELBOW_CONTROLLER;
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM) return K_VANTOR_ARM_CONTROLLER;
+    return K_HAND_WRIST_CONTROLLER;
+}
+
+int NameTableFailed() {
+    AppMessageBox("Check the control mode selection!", "Unable to initialize name table!", MB_OK);
+    return -2;
+}
+
+int FatalStop(const char* text) {
+    ShowFatalErrorMessage(text);
+    RequestProgramShutDown(0);
+    return -2;
+}
+
+bool LoadNodeCfgNameTable() {
+    int code = K_NAMETBL_RELOAD_FROM_MODE;
+    const char* loaded = GLBL_SchedCalls.NameTbl_NodeCfgRegs(&code, nullptr);
+    return loaded && std::strcmp(loaded, "FILE_LOADED") == 0;
+}
+
+} // namespace
+
+int RunMainScheduler() {
+    if (g_firstCall) {
+        g_firstCall = false;
+        g_tabShiftState = 0;
+    }
+    if (g_busy == 1) return 0;
+    g_busy = 1;
+    LinkUpkeep();
+    TabInjection();
+    BackgroundJobStep();
+    HideDrawnCursorOutsidePicture();
+    if (GLBL_NavRequest != K_NO_VALUE) {
+        const int state = CheckWizardRestartRequest();
+        if (state != K_NO_VALUE) GLBL_SchedState = state;
+    }
+    const int result = RunStateStep();
+    g_busy = 0;
+    return result;
+}
+
+int CheckHandWristControlMode() {
+    const int value = ReadControlModeRegister();
+    if (value < 0 || value > 255) {
+        GLBL_SchedCalls.ShowLostCommMessage(300, K_CONTROL_MODE_REGISTER, -400);
+        return -2;
+    }
+    const int mode = value & 0x0F;
+    const int unsupported = K_HW_UNSUPPORTED_MODE_CODE;
+    switch (mode) {
+        case 0:
+            return ModeMessage("Please make sure the system is powered up\n"
+                               "and configured correctly. Check motor and sensor connections.\n",
+                               K_CANNOT_OPERATE_CAPTION, unsupported);
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return ModeMessage(K_NOT_SUPPORTED_1_TO_5[mode - 1], K_SORRY, unsupported);
+        case 6:
+        case 7:
+            return K_CTRLTYPE_HW_DUAL_EMG_RATE;
+        case 8:
+            return K_CTRLTYPE_HW_SINGLE_EMG_RATE;
+        case 9:
+            return K_CTRLTYPE_HW_SINGLE_FORCE_RATE;
+        case 10:
+            return K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER;
+        case 11: {
+            const std::string text = "Control mode #" + std::to_string(mode) + " is not supported.";
+            return ModeMessage(text.c_str(), K_SORRY_HW, unsupported);
+        }
+        case 12:
+            if (GLBL_HandDevCaps.SupportsCtrlType_12 == 1) return K_CTRLTYPE_HW_DUAL_EMG_RATE;
+            return ModeMessage(K_FILTERED_DUAL, K_SORRY_HW, unsupported);
+        case 13:
+            if (GLBL_HandDevCaps.SupportsCtrlType_13 == 1) return K_CTRLTYPE_HW_SINGLE_EMG_RATE;
+            return ModeMessage(K_FILTERED_SINGLE, K_SORRY_HW, unsupported);
+        case 14:
+            return K_CTRLTYPE_HW_DUAL_FORCE_RATE;
+        default: // 15
+            if (GLBL_HandDevCaps.SupportsCtrlType_15 == 1) return K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER;
+            return ModeMessage(K_FILTERED_FIRST_OVER, K_SORRY_HW, unsupported);
+    }
+}
+
+int CheckElbowControlMode() {
+    const int value = ReadControlModeRegister();
+    if (value < 0 || value > 255) {
+        ShowFatalErrorMessage("Lost communications with Elbow Controller!");
+        RequestProgramShutDown(0);
+        return K_END_PROGRAM;
+    }
+    const int mode = value & 0x0F;
+    const int unsupported = K_ELBOW_UNSUPPORTED_MODE_CODE;
+    switch (mode) {
+        case 0:
+            return ModeMessage("Please make sure the Elbow Control system is powered up\n"
+                               "and configured correctly. Check motor and sensor connections.\n",
+                               K_CANNOT_OPERATE_CAPTION, unsupported);
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return ModeMessage(K_NOT_SUPPORTED_1_TO_5[mode - 1], K_SORRY, unsupported);
+        case 6:
+            return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
+        case 7:
+            return K_CTRLTYPE_ELBOW_FORCE_SERVO;
+        case 8:
+            return K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE;
+        case 9:
+            return K_CTRLTYPE_ELBOW_SINGLE_FORCE_RATE;
+        case 10:
+            if (GLBL_ElbowDevCaps.SupportsCtrlType_10 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
+            return ModeMessage("Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW,
+                               unsupported);
+        case 11:
+            return K_CTRLTYPE_ELBOW_EMG_SERVO;
+        case 12:
+            if (GLBL_ElbowDevCaps.SupportsCtrlType_12 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
+            return ModeMessage(K_FILTERED_DUAL, K_SORRY_ELBOW, unsupported);
+        case 13:
+            if (GLBL_ElbowDevCaps.SupportsCtrlType_13 == 1) return K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE;
+            return ModeMessage(K_FILTERED_SINGLE, K_SORRY_ELBOW, unsupported);
+        case 14:
+            return K_CTRLTYPE_ELBOW_DUAL_FORCE_RATE;
+        default: // 15
+            if (GLBL_ElbowDevCaps.SupportsCtrlType_15 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
+            return ModeMessage(K_FILTERED_FIRST_OVER, K_SORRY_ELBOW, unsupported);
+    }
+}
+
+int SelectActiveController(int controller, int linkOption) {
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2) controller = K_HAND_WRIST_CONTROLLER;
+    if (controller == K_ELBOW_CONTROLLER)
+        GLBL_SchedCalls.ReestablishElbowLink(linkOption);
+    else
+        GLBL_SchedCalls.ReestablishHandWristLink(linkOption);
+    QApplication::beep();
+    if (GLBL_SchedCalls.TestControllerLink() == -2) {
+        // The controller that stays active must keep its own header and sync bytes, not those of the
+        // controller that did not answer.
+        GLBL_SchedCalls.SelectFamilyBytes(FamilyOfActiveController());
+        return -2;
+    }
+    GLBL_ActiveController = controller;
+    GLBL_SchedCalls.InitRegAttrTable(GLBL_ControlSystem, controller);
+    GLBL_SchedCalls.ClearAllFreshBits();
+    GLBL_SchedCalls.ResetRegTimeStamps();
+
+    // Placeholder: in demo mode the simulated controller's forced control mode, power, jumpers and
+    // remembered blocks are prepared around the steps below once the simulator offers those routines.
+    if (GLBL_SchedCalls.EstablishDeviceCapabilities() != 1) {
+        if (GLBL_DemoMode == 1)
+            return FatalStop("SelectActiveController: Controller firmware version is not recognized!");
+        if (QDialog* form = qobject_cast<QDialog*>(FindProgramWindow("FirmwareErrorForm"))) form->exec();
+        RequestProgramShutDown(0);
+        return -2;
+    }
+    if (GLBL_SchedCalls.EnforceControlModeValidity(0) == -2)
+        return FatalStop("Please re-start the user interface program!");
+    if (!LoadNodeCfgNameTable()) return NameTableFailed();
+    return 1;
+}
+
+int CheckHighBandwidthCmdLineArg() {
+    const QStringList words = QCoreApplication::arguments();
+    const std::string first = words.size() >= 2 ? words.at(1).toStdString() : std::string();
+    GLBL_LowBandwidthMode = (words.size() >= 2 && qstricmp(first.c_str(), "SET_HIGH_BANDWIDTH") == 0) ? 0 : 1;
+    return 0;
+}
+
+int SetDrawnCursorOption(int mode) {
+    ++g_cursorOptionCalls;
+    if (!FRM_MainScreen) return g_cursorOptionCalls;
+    QWidget* image = FRM_MainScreen->IMG_MainScreen;
+    QLabel* drawn = FRM_MainScreen->SHP_MouseCursor;
+    if (DiskFileExists("stdcursor.txt") == 1) {
+        if (image->cursor().shape() == Qt::BlankCursor) {
+            image->setCursor(Qt::ArrowCursor);
+            drawn->hide();
+        }
+        return g_cursorOptionCalls;
+    }
+    if (mode == 1) {
+        GLBL_DrawnCursorOff = 1;
+        drawn->hide();
+        image->setCursor(Qt::ArrowCursor);
+    } else {
+        GLBL_DrawnCursorOff = 0;
+        drawn->show();
+        image->setCursor(Qt::BlankCursor);
+    }
+    return g_cursorOptionCalls;
+}
+
+int CheckWizardRestartRequest() {
+    if (GLBL_NavRequest != K_NAV_RESTART_WIZARD) return K_NO_VALUE;
+    ShowMainWindow(false);
+    static const char* const K_WIZARD_WINDOWS[] = {
+        "FRM_CfgWizConnecting", "FRM_CfgWizPg0200", "FRM_CfgWizPg0300",
+        "FRM_CfgWizPg0400",     "FRM_CfgWizPg0420", "FRM_CfgWizPg0500",
+        "FRM_CfgWizPg0600",     "FRM_CfgWizPg0700", "FRM_CfgWizSummary",
+    };
+    for (const char* name : K_WIZARD_WINDOWS)
+        if (QWidget* window = FindProgramWindow(name)) window->hide();
+    if (QWidget* first = FindProgramWindow("FRM_CfgWizPg0100")) first->show();
+    GLBL_NavRequest = K_NO_VALUE;
+    return K_SCHED_WIZARD_SHOW;
+}

@@ -1,0 +1,242 @@
+#include "shell/CSRC_ScreenDispatch.h"
+
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screens/CSRC_SystemSettings.h"
+
+#include <array>
+
+namespace {
+
+// What a dispatcher does with an id of its table: run the screen, treat the id as unknown, or run the
+// screen and turn its -2 into a fatal stop with message E or G.
+enum Use : char { NO = 'n', YES = 'y', MSG_E = 'E', MSG_G = 'G' };
+
+const char* const K_ELBOW_MSG_E =
+    "Please connect the Elbow Controller communications cable.\nPlease make sure the Elbow Control system is "
+    "powered up.";
+const char* const K_ELBOW_MSG_G =
+    "Please connect the communications cable.\nPlease make sure the system is powered up.";
+
+// Hand/wrist dispatchers, by column: 1506 (and 1510, which shares it), 1514, 1508, 1509, 1512.
+enum HwColumn { HW_1506, HW_1514, HW_1508, HW_1509, HW_1512, HW_COLUMNS };
+struct HW_ROW {
+    int id;
+    std::array<Use, HW_COLUMNS> use;
+};
+constexpr std::array<HW_ROW, K_HW_SCREEN_COUNT> K_HW_ROWS = {{
+    {100, {YES, YES, YES, YES, NO}}, // back to the main menu: becomes the fallback
+    {110, {YES, YES, YES, YES, YES}},  {200, {YES, YES, YES, YES, YES}}, {400, {YES, YES, YES, YES, NO}},
+    {410, {YES, YES, YES, YES, NO}},   {500, {YES, YES, YES, YES, YES}}, {600, {YES, NO, NO, NO, NO}},
+    {610, {NO, NO, YES, YES, YES}},    {612, {NO, NO, NO, NO, YES}},     {1000, {YES, YES, NO, NO, NO}},
+    {1010, {NO, NO, YES, YES, YES}},   {1014, {NO, YES, NO, NO, NO}},    {1100, {YES, YES, NO, NO, NO}},
+    {1110, {YES, YES, YES, YES, NO}},  {1120, {YES, YES, YES, YES, NO}}, {1200, {YES, YES, YES, YES, YES}},
+    {1300, {YES, YES, YES, YES, YES}}, {1310, {NO, NO, YES, YES, YES}},  {1400, {YES, YES, YES, YES, YES}},
+}};
+
+// Elbow dispatchers, by column: 11506, 11514, 11508, 11509, 11507, 11511.
+enum ElbowColumn { EL_11506, EL_11514, EL_11508, EL_11509, EL_11507, EL_11511, EL_COLUMNS };
+struct ELBOW_ROW {
+    int id;
+    std::array<Use, EL_COLUMNS> use;
+};
+constexpr int K_ELBOW_REDIRECT_FROM = 10100; // becomes 10600 without running a screen
+constexpr int K_ELBOW_REDIRECT_TO = 10600;
+constexpr std::array<ELBOW_ROW, K_ELBOW_SCREEN_COUNT> K_ELBOW_ROWS = {{
+    {100, {YES, YES, YES, YES, YES, YES}}, // back to the main menu: becomes the fallback
+    {110, {YES, YES, YES, YES, YES, YES}},
+    {200, {YES, MSG_E, MSG_E, MSG_E, MSG_E, MSG_E}},
+    {1200, {YES, MSG_G, MSG_G, MSG_G, MSG_G, MSG_G}},
+    {1300, {YES, YES, YES, YES, YES, YES}},
+    {10060, {YES, MSG_E, MSG_E, MSG_E, MSG_E, MSG_E}},
+    {10100, {YES, YES, YES, YES, YES, YES}},
+    {10400, {YES, MSG_G, MSG_G, MSG_G, MSG_G, MSG_G}},
+    {10410, {YES, MSG_G, MSG_G, MSG_G, MSG_G, MSG_G}},
+    {10600, {YES, NO, NO, NO, NO, NO}},
+    {10610, {NO, NO, MSG_E, MSG_E, NO, NO}},
+    {11000, {YES, MSG_G, NO, NO, NO, NO}},
+    {11010, {NO, NO, MSG_G, MSG_G, MSG_G, MSG_G}},
+    {11100, {YES, MSG_G, NO, NO, NO, NO}},
+    {11310, {NO, NO, MSG_G, MSG_G, MSG_G, MSG_G}},
+    {11400, {YES, MSG_E, MSG_E, MSG_E, MSG_E, MSG_E}},
+    {11407, {NO, NO, NO, NO, MSG_E, NO}},
+    {11411, {NO, NO, NO, NO, NO, MSG_E}},
+    {11414, {NO, MSG_E, NO, NO, NO, NO}},
+}};
+
+const SCREEN_ROUTINE* FindRoutine(const SCREEN_ROUTINE* table, int count, int id) {
+    for (int i = 0; i < count; ++i)
+        if (table[i].id == id) return &table[i];
+    return nullptr;
+}
+
+int RunRoutine(const SCREEN_ROUTINE& routine) {
+    return routine.step ? routine.step(K_NO_VALUE) : routine.plain();
+}
+
+bool Runnable(const SCREEN_ROUTINE* routine) {
+    return routine && (routine->step || routine->plain);
+}
+
+int DispatchHw(int& currentId, HwColumn column) {
+    const HW_ROW* row = nullptr;
+    for (const HW_ROW& r : K_HW_ROWS)
+        if (r.id == currentId) row = &r;
+    const SCREEN_ROUTINE* routine = FindRoutine(GLBL_HwScreens, K_HW_SCREEN_COUNT, currentId);
+    if (currentId == K_SCREEN_MAIN_MENU || !row || row->use[column] == NO || !Runnable(routine)) {
+        currentId = K_HW_FALLBACK_SCREEN;
+        return currentId;
+    }
+    currentId = RunRoutine(*routine);
+    return currentId;
+}
+
+int DispatchElbow(int& currentId, ElbowColumn column) {
+    if (currentId == K_ELBOW_REDIRECT_FROM) {
+        currentId = K_ELBOW_REDIRECT_TO;
+        return currentId;
+    }
+    const ELBOW_ROW* row = nullptr;
+    for (const ELBOW_ROW& r : K_ELBOW_ROWS)
+        if (r.id == currentId) row = &r;
+    const SCREEN_ROUTINE* routine = FindRoutine(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, currentId);
+    if (currentId == K_SCREEN_MAIN_MENU || !row || row->use[column] == NO || !Runnable(routine)) {
+        currentId = K_ELBOW_FALLBACK_SCREEN;
+        return currentId;
+    }
+    currentId = RunRoutine(*routine);
+    if (currentId == -2 && (row->use[column] == MSG_E || row->use[column] == MSG_G)) {
+        ShowFatalErrorMessage(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
+        RequestProgramShutDown(0);
+        return K_END_PROGRAM;
+    }
+    return currentId;
+}
+
+// Current screen ids, one per dispatcher; they survive reconnections and control-type changes.
+int g_hwDualEMGRateId = K_HW_FALLBACK_SCREEN; // shared with the first-over dispatcher
+int g_hwSingleEMGRateId = K_HW_FALLBACK_SCREEN;
+int g_hwSingleForceRateId = K_HW_FALLBACK_SCREEN;
+int g_hwCtrlType1512Id = K_HW_FALLBACK_SCREEN;
+int g_hwDualForceRateId = K_HW_FALLBACK_SCREEN;
+int g_elbowDualEMGRateId = K_ELBOW_FALLBACK_SCREEN;
+int g_elbowForceServoId = K_ELBOW_FALLBACK_SCREEN;
+int g_elbowSingleEMGRateId = K_ELBOW_FALLBACK_SCREEN;
+int g_elbowSingleForceRateId = K_ELBOW_FALLBACK_SCREEN;
+int g_elbowEMGServoId = K_ELBOW_FALLBACK_SCREEN;
+int g_elbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
+
+} // namespace
+
+// The controller screens join these tables as they are built (a null routine is an unknown id).
+SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
+    {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
+    {200, "EstablishGlobalAutoCalRefCfg", nullptr, nullptr},
+    {400, "Scrn_ManageAllSwitchCtrlBtns", nullptr, nullptr},
+    {410, "Scrn_FeedbackSignalBtns", nullptr, nullptr},
+    {500, "Scrn_EMG_MainMenu", nullptr, nullptr},
+    {600, "Scrn_EMG_SettingsCtrl", nullptr, nullptr},
+    {610, "Scrn_SnglChanEMG_SettingsCtl", nullptr, nullptr},
+    {612, "Scrn_SnglChanEMG_SettingsCtl", nullptr, nullptr},
+    {1000, "Scrn_SwWindowCtl", nullptr, nullptr},
+    {1010, "Scrn_SnglChanEMGRateSwThrshCtl", nullptr, nullptr},
+    {1014, "Scrn_HW_DualForceSettingsCtl", nullptr, nullptr},
+    {1100, "Scrn_RelaxTimerCtrl", nullptr, nullptr},
+    {1110, "Scrn_TactraAdjustments", nullptr, nullptr},
+    {1120, "Scrn_ClasmoAdjustments", nullptr, nullptr},
+    {1200, "Scrn_SaveRecallSettings", nullptr, nullptr},
+    {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
+    {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, nullptr},
+    {1400, "Scrn_SelectControlType", nullptr, nullptr},
+    {-32767, "", nullptr, nullptr}, // spare
+};
+
+SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
+    {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
+    {200, "EstablishGlobalAutoCalRefCfg", nullptr, nullptr},
+    {1200, "Scrn_SaveRecallSettings", nullptr, nullptr},
+    {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
+    {10060, "Scrn_K9_Elbow_MainMenu", nullptr, nullptr},
+    {10400, "Scrn_ManageAllElbowSwitchCtrlBtns", nullptr, nullptr},
+    {10410, "Scrn_ElbowFeedbackSignalBtns", nullptr, nullptr},
+    {10600, "Scrn_ElbowEMG_SettingsCtrl", nullptr, nullptr},
+    {10610, "Scrn_ElbowSnglChanEMG_SettingsCtl", nullptr, nullptr},
+    {11000, "Scrn_ElbowSwWindowCtl", nullptr, nullptr},
+    {11010, "Scrn_ElbowSnglChnEMGRateSwThrCtl", nullptr, nullptr},
+    {11100, "Scrn_ElbowRelaxTimerCtrl", nullptr, nullptr},
+    {11310, "Scrn_ElbowSnglChanSleepTimerCtrl", nullptr, nullptr},
+    {11400, "Scrn_SelectElbowControlType", nullptr, nullptr},
+    {11407, "Scrn_ElbowSnglForceServoStgCtl", nullptr, nullptr},
+    {11411, "Scrn_ElbowSnglEMGServoStgCtl", nullptr, nullptr},
+    {11414, "Scrn_ElbowDualForceSettingsCtl", nullptr, nullptr},
+    {-32767, "", nullptr, nullptr}, // spare
+    {-32767, "", nullptr, nullptr}, // spare
+};
+
+int RunHwDualEMGRateScreens() {
+    return DispatchHw(g_hwDualEMGRateId, HW_1506);
+}
+int RunHwDualEMGFirstOverScreens() {
+    return RunHwDualEMGRateScreens();
+}
+int RunHwSingleEMGRateScreens() {
+    return DispatchHw(g_hwSingleEMGRateId, HW_1508);
+}
+int RunHwSingleForceRateScreens() {
+    return DispatchHw(g_hwSingleForceRateId, HW_1509);
+}
+int RunHwCtrlType1512Screens() {
+    return DispatchHw(g_hwCtrlType1512Id, HW_1512);
+}
+int RunHwDualForceRateScreens() {
+    return DispatchHw(g_hwDualForceRateId, HW_1514);
+}
+int RunElbowDualEMGRateScreens() {
+    // This one passes a screen's -2 on without a message; the scheduler then ends the program.
+    return DispatchElbow(g_elbowDualEMGRateId, EL_11506);
+}
+int RunElbowForceServoScreens() {
+    return DispatchElbow(g_elbowForceServoId, EL_11507);
+}
+int RunElbowSingleEMGRateScreens() {
+    return DispatchElbow(g_elbowSingleEMGRateId, EL_11508);
+}
+int RunElbowSingleForceRateScreens() {
+    return DispatchElbow(g_elbowSingleForceRateId, EL_11509);
+}
+int RunElbowEMGServoScreens() {
+    return DispatchElbow(g_elbowEMGServoId, EL_11511);
+}
+int RunElbowDualForceRateScreens() {
+    return DispatchElbow(g_elbowDualForceRateId, EL_11514);
+}
+
+DISPATCHER DispatcherOfCtrlType(int ctrlTypeCode) {
+    switch (ctrlTypeCode) {
+        case 1506:
+            return RunHwDualEMGRateScreens;
+        case 1508:
+            return RunHwSingleEMGRateScreens;
+        case 1509:
+            return RunHwSingleForceRateScreens;
+        case 1510:
+            return RunHwDualEMGFirstOverScreens;
+        case 1512:
+            return RunHwCtrlType1512Screens;
+        case 1514:
+            return RunHwDualForceRateScreens;
+        case 11506:
+            return RunElbowDualEMGRateScreens;
+        case 11507:
+            return RunElbowForceServoScreens;
+        case 11508:
+            return RunElbowSingleEMGRateScreens;
+        case 11509:
+            return RunElbowSingleForceRateScreens;
+        case 11511:
+            return RunElbowEMGServoScreens;
+        case 11514:
+            return RunElbowDualForceRateScreens;
+        default:
+            return nullptr;
+    }
+}

@@ -1,0 +1,722 @@
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_fpktcomm.h"
+#include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_VclTimer.h"
+#include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_NameTables.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "shell/CSRC_MainScreen.h"
+#include "shell/CSRC_Scheduler.h"
+#include "shell/CSRC_ScreenDispatch.h"
+#include "support/KeyInjector.h"
+#include "support/MsgBoxRecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What the scheduler asked of the other modules, and what they answer.
+struct Calls {
+    std::vector<std::pair<std::string, int>> log;
+    int registerValue = 6;
+    int welcomeResult = 100;
+    int systemSettingsResult = 110;
+    int navigatorResult = -4004;
+    int testLinkResult = 1;
+    std::function<void()> duringStartUp;
+} g_calls;
+
+void Record(const char* what, int arg) {
+    g_calls.log.emplace_back(what, arg);
+}
+int Count(const char* what) {
+    int n = 0;
+    for (const auto& entry : g_calls.log)
+        if (entry.first == what) ++n;
+    return n;
+}
+
+void InstallFakes() {
+    g_calls = Calls();
+    GLBL_SchedCalls.ProgramStartUp = [] {
+        Record("ProgramStartUp", 0);
+        if (g_calls.duringStartUp) g_calls.duringStartUp();
+        return 0;
+    };
+    GLBL_SchedCalls.RunCfgWizardNavigator = [](int code, int, int) {
+        Record("Navigator", code);
+        return g_calls.navigatorResult;
+    };
+    GLBL_SchedCalls.Scrn_Welcome = [](int controller) {
+        Record("Welcome", controller);
+        return g_calls.welcomeResult;
+    };
+    GLBL_SchedCalls.Scrn_SystemSettings = [](int arg) {
+        Record("SystemSettings", arg);
+        return g_calls.systemSettingsResult;
+    };
+    GLBL_SchedCalls.CmdMuteController = [](int family) {
+        Record("Mute", family);
+        return 1;
+    };
+    GLBL_SchedCalls.CmdUnmuteController = [](int family) {
+        Record("Unmute", family);
+        return 1;
+    };
+    GLBL_SchedCalls.FullSettingsRecallJob = [](int op, int, const void*) {
+        Record("RecallJob", op);
+        return 1;
+    };
+    GLBL_SchedCalls.FullSettingsStoreJob = [](int op, int, const void*, int, int) {
+        Record("StoreJob", op);
+        return 1;
+    };
+    GLBL_SchedCalls.ReadRegister = [](int address, int, int, int, int, int, int) {
+        Record("ReadRegister", address);
+        return g_calls.registerValue;
+    };
+    GLBL_SchedCalls.ShowLostCommMessage = [](int code, int, int) {
+        Record("LostComm", code);
+        return 0;
+    };
+    GLBL_SchedCalls.ReestablishElbowLink = [](int mode) {
+        Record("ReestablishElbow", mode);
+        return 1;
+    };
+    GLBL_SchedCalls.ReestablishHandWristLink = [](int mode) {
+        Record("ReestablishHandWrist", mode);
+        return 1;
+    };
+    GLBL_SchedCalls.TestControllerLink = [] {
+        Record("TestLink", 0);
+        return g_calls.testLinkResult;
+    };
+    GLBL_SchedCalls.SelectFamilyBytes = [](int family) {
+        Record("SelectFamily", family);
+        return 1;
+    };
+    GLBL_SchedCalls.InitRegAttrTable = [](int, int controller) {
+        Record("InitRegAttr", controller);
+        return 1;
+    };
+    GLBL_SchedCalls.ClearAllFreshBits = [] { Record("ClearFresh", 0); };
+    GLBL_SchedCalls.ResetRegTimeStamps = [] { Record("ResetStamps", 0); };
+    GLBL_SchedCalls.EstablishDeviceCapabilities = [] { return 1; };
+    GLBL_SchedCalls.EnforceControlModeValidity = [](int) { return 1; };
+    GLBL_SchedCalls.NameTbl_NodeCfgRegs = [](int*, const char*) { return "FILE_LOADED"; };
+}
+
+class Scheduler : public ::testing::Test {
+protected:
+    void SetUp() override { InstallFakes(); }
+    // Calls the scheduler n times and returns the last result.
+    int Run(int n = 1) {
+        int result = 0;
+        for (int i = 0; i < n; ++i)
+            result = RunMainScheduler();
+        return result;
+    }
+    MessageBoxRecorder boxes;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Upkeep, re-entry and Tab
+
+TEST_F(Scheduler, TheCorlanSystemMutesTheCombinedArmEvery61stCallAndUnmutesItselfEverySecondTime) {
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    GLBL_SchedState = K_SCHED_CONNECT;
+    Run(60);
+    EXPECT_EQ(Count("Mute"), 0);
+    Run(1);
+    ASSERT_EQ(Count("Mute"), 1);
+    EXPECT_EQ(Count("Unmute"), 0);
+    Run(60);
+    EXPECT_EQ(Count("Mute"), 1);
+    Run(1);
+    EXPECT_EQ(Count("Mute"), 2);
+    EXPECT_EQ(Count("Unmute"), 1);
+    for (const auto& entry : g_calls.log) {
+        if (entry.first == "Mute") {
+            EXPECT_EQ(entry.second, K_VANTOR_ARM_CONTROLLER);
+        }
+        if (entry.first == "Unmute") {
+            EXPECT_EQ(entry.second, K_CORLAN_2_CONTROLLER);
+        }
+    }
+}
+
+TEST_F(Scheduler, TheArmSystemMutesTheControllerThatIsNotActiveAndTheVantorArmGetsNoUpkeep) {
+    struct Case {
+        int system;
+        int active;
+        int mutedFamily; // 0: none
+    } cases[] = {
+        {K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER, K_ELBOW_CONTROLLER},
+        {K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER, K_HAND_WRIST_CONTROLLER},
+        {K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER, 0},
+    };
+    for (const Case& c : cases) {
+        InstallFakes();
+        GLBL_ControlSystem = c.system;
+        GLBL_ActiveController = c.active;
+        GLBL_SchedState = K_SCHED_CONNECT;
+        Run(61);
+        if (c.mutedFamily == 0) {
+            EXPECT_EQ(Count("Mute") + Count("Unmute"), 0);
+        } else {
+            ASSERT_EQ(Count("Mute"), 1) << c.active;
+            for (const auto& entry : g_calls.log) {
+                if (entry.first == "Mute") {
+                    EXPECT_EQ(entry.second, c.mutedFamily);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Scheduler, ACallFromInsideARunningStepReturnsZeroAtOnceWithoutUpkeep) {
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    std::vector<int> innerResults;
+    g_calls.duringStartUp = [&] {
+        for (int i = 0; i < 200; ++i)
+            innerResults.push_back(RunMainScheduler());
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(innerResults.size(), 200u);
+    for (int r : innerResults)
+        EXPECT_EQ(r, 0);
+    // 200 nested calls would have muted three times had they counted.
+    EXPECT_EQ(Count("Mute"), 0);
+    EXPECT_EQ(Count("ProgramStartUp"), 1);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_WIZARD_SHOW);
+}
+
+TEST_F(Scheduler, HoldingTabQueuesOneTabCodeAndEveryNewPressAnother) {
+    QWidget window;
+    ShowAndActivate(window);
+    GLBL_KeyPollForm = &window;
+    GLBL_SchedState = K_SCHED_CONNECT;
+    FlushKeyQueue();
+    KeyStateInjectForTests(VK_SHIFT, true); // Shift held too: still the plain Tab code
+    KeyStateInjectForTests(VK_TAB, true);
+    Run(30);
+    EXPECT_EQ(GetKeyFromQueue(), K_KEY_TAB);
+    EXPECT_EQ(KeyQueueHasKey(), 0);
+    KeyStateInjectForTests(VK_TAB, false);
+    Run(3);
+    EXPECT_EQ(KeyQueueHasKey(), 0);
+    KeyStateInjectForTests(VK_TAB, true);
+    Run(5);
+    EXPECT_EQ(GetKeyFromQueue(), K_KEY_TAB);
+    EXPECT_EQ(KeyQueueHasKey(), 0);
+}
+
+TEST_F(Scheduler, ARunningFullSettingsJobStepsOncePerCallBesideTheScreens) {
+    GLBL_SchedState = K_SCHED_CONNECT;
+    GLBL_BackgroundJob = K_JOB_FULL_SETTINGS_RECALL;
+    Run(3);
+    EXPECT_EQ(Count("RecallJob"), 3);
+    EXPECT_EQ(Count("Welcome"), 3);
+    GLBL_BackgroundJob = K_JOB_FULL_SETTINGS_STORE;
+    Run(2);
+    EXPECT_EQ(Count("StoreJob"), 2);
+    GLBL_BackgroundJob = 0;
+    Run(1);
+    EXPECT_EQ(Count("RecallJob") + Count("StoreJob"), 5);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// States
+
+TEST_F(Scheduler, StartUpLeadsThroughTheWizardToTheConnectionScreen) {
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_WIZARD_SHOW);
+    Run();
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_WIZARD_RUN);
+    Run(3);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_WIZARD_RUN);
+    g_calls.navigatorResult = K_CTRL_SYSTEM_VANTOR_ARM;
+    Run();
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
+    ASSERT_GE(g_calls.log.size(), 2u);
+    EXPECT_EQ(g_calls.log[1], std::make_pair(std::string("Navigator"), K_SCRN_BUILD));
+}
+
+TEST_F(Scheduler, StartUpEndsTheProgramWhenAnExitWasRequested) {
+    g_calls.duringStartUp = [] { GLBL_ExitRequested = 1; };
+    EXPECT_EQ(Run(), K_END_PROGRAM);
+}
+
+TEST_F(Scheduler, TheWizardEndsTheProgramOnAnyResultItDoesNotKnow) {
+    GLBL_SchedState = K_SCHED_WIZARD_RUN;
+    g_calls.navigatorResult = 12345;
+    EXPECT_EQ(Run(), K_END_PROGRAM);
+}
+
+TEST_F(Scheduler, TheConnectionScreenChoosesTheCheckOfTheActiveControllerOrPassesOtherResultsOn) {
+    struct Case {
+        int welcome;
+        int active;
+        int state;
+        int result;
+    } cases[] = {
+        {100, K_HAND_WRIST_CONTROLLER, K_SCHED_CONNECT, 0},
+        {110, K_HAND_WRIST_CONTROLLER, K_SCHED_SYSTEM_SETTINGS, 0},
+        {500, K_HAND_WRIST_CONTROLLER, K_SCHED_HW_CHECK_MODE, 0},
+        {10060, K_ELBOW_CONTROLLER, K_SCHED_ELBOW_CHECK_MODE, 0},
+        {500, K_ELBOW_CONTROLLER, K_SCHED_ELBOW_CHECK_MODE, 0},
+        {777, K_HAND_WRIST_CONTROLLER, K_SCHED_CONNECT, 777},
+    };
+    for (const Case& c : cases) {
+        GLBL_SchedState = K_SCHED_CONNECT;
+        GLBL_ActiveController = c.active;
+        g_calls.welcomeResult = c.welcome;
+        EXPECT_EQ(Run(), c.result) << c.welcome;
+        EXPECT_EQ(GLBL_SchedState, c.state) << c.welcome;
+    }
+}
+
+TEST_F(Scheduler, TheSystemSettingsScreenStartsTheWizardOrReturnsToTheConnectionScreen) {
+    struct Case {
+        int settings;
+        int state;
+        int result;
+    } cases[] = {
+        {110, K_SCHED_SYSTEM_SETTINGS, 0},
+        {106, K_SCHED_WIZARD_SHOW, 0},
+        {100, K_SCHED_CONNECT, 0},
+        {-3006, K_SCHED_CONNECT, 0},
+        {5, K_SCHED_SYSTEM_SETTINGS, K_END_PROGRAM},
+    };
+    for (const Case& c : cases) {
+        GLBL_SchedState = K_SCHED_SYSTEM_SETTINGS;
+        g_calls.systemSettingsResult = c.settings;
+        EXPECT_EQ(Run(), c.result) << c.settings;
+        EXPECT_EQ(GLBL_SchedState, c.state) << c.settings;
+    }
+}
+
+TEST_F(Scheduler, SwitchStatesRequestTheOtherControllerAndUnknownStatesEndTheProgram) {
+    GLBL_SchedState = K_SCHED_TO_ELBOW;
+    Run();
+    EXPECT_EQ(GLBL_RequestedController, K_ELBOW_CONTROLLER);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
+    GLBL_SchedState = K_SCHED_TO_HAND_WRIST;
+    Run();
+    EXPECT_EQ(GLBL_RequestedController, K_HAND_WRIST_CONTROLLER);
+    GLBL_SchedState = 4711;
+    EXPECT_EQ(Run(), K_END_PROGRAM);
+}
+
+TEST_F(Scheduler, AnUnreadableControlModeRestartsStartUpOnTheHandSideAndEndsTheProgramOnTheElbowSide) {
+    g_calls.registerValue = -2;
+    GLBL_SchedState = K_SCHED_HW_CHECK_MODE;
+    Run();
+    EXPECT_EQ(GLBL_CtrlTypeCode, -2);
+    EXPECT_EQ(Count("LostComm"), 1);
+    Run();
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_START);
+
+    GLBL_SchedState = K_SCHED_ELBOW_CHECK_MODE;
+    Run();
+    EXPECT_EQ(GLBL_CtrlTypeCode, K_END_PROGRAM);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, "Lost communications with Elbow Controller!\n");
+    EXPECT_EQ(Run(), K_END_PROGRAM);
+}
+
+TEST_F(Scheduler, AWizardRestartRequestShowsTheFirstPageAndRunsTheWizardStateInTheSameCall) {
+    QWidget page0100, page0300;
+    page0100.setObjectName("FRM_CfgWizPg0100");
+    page0300.setObjectName("FRM_CfgWizPg0300");
+    page0300.show();
+    GLBL_SchedState = K_SCHED_CONNECT;
+    GLBL_NavRequest = K_NAV_RESTART_WIZARD;
+    Run();
+    EXPECT_TRUE(page0100.isVisible());
+    EXPECT_FALSE(page0300.isVisible());
+    EXPECT_EQ(GLBL_NavRequest, K_NO_VALUE);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_WIZARD_RUN);
+    EXPECT_EQ(Count("Navigator"), 1);
+    EXPECT_EQ(CheckWizardRestartRequest(), K_NO_VALUE);
+    GLBL_NavRequest = 5;
+    EXPECT_EQ(CheckWizardRestartRequest(), K_NO_VALUE);
+    EXPECT_EQ(GLBL_NavRequest, 5);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Control-mode checks
+
+struct ModeCase {
+    int mode;
+    int caps; // the SupportsCtrlType flag of the mode
+    int code;
+    const char* text; // nullptr: no message
+    const char* caption;
+};
+
+TEST_F(Scheduler, HandWristControlModesMapToTheirControlTypesOrToAMessage) {
+    const char* sorry = "Sorry...";
+    const char* sorryHw = "Sorry...        {#J7G2A9Q5}";
+    const ModeCase cases[] = {
+        {0, 0, 1400,
+         "Please make sure the system is powered up\nand configured correctly. Check motor and sensor "
+         "connections.\n",
+         "Reported Control Mode: CANNOT_OPERATE.\n"},
+        {1, 0, 1400, "Bimova Dual-EMG Servo Control Mode is not supported.", sorry},
+        {2, 0, 1400, "Bimova Dual-EMG Rate Control Mode is not supported.", sorry},
+        {3, 0, 1400, "Bimova Single-EMG Servo Control Mode is not supported.", sorry},
+        {4, 0, 1400, "Bimova Single-EMG Rate Control Mode is not supported.", sorry},
+        {5, 0, 1400, "Dual-EMG Servo Control Mode is not supported.", sorry},
+        {6, 0, 1506, nullptr, nullptr},
+        {7, 0, 1506, nullptr, nullptr},
+        {8, 0, 1508, nullptr, nullptr},
+        {9, 0, 1509, nullptr, nullptr},
+        {10, 0, 1510, nullptr, nullptr},
+        {11, 1, 1400, "Control mode #11 is not supported.", sorryHw},
+        {12, 1, 1506, nullptr, nullptr},
+        {12, 0, 1400, "Filtered Dual-EMG Control Mode is not supported.", sorryHw},
+        {13, 1, 1508, nullptr, nullptr},
+        {13, 0, 1400, "Filtered Single Channel Rate Control Mode is not supported.", sorryHw},
+        {14, 0, 1514, nullptr, nullptr},
+        {15, 1, 1510, nullptr, nullptr},
+        {15, 0, 1400, "Filtered Dual-EMG First-Over Control Mode is not supported.", sorryHw},
+    };
+    for (const ModeCase& c : cases) {
+        boxes.boxes.clear();
+        GLBL_HandDevCaps = VX_DIVA_DEV_CAPS();
+        GLBL_HandDevCaps.SupportsCtrlType_12 = GLBL_HandDevCaps.SupportsCtrlType_13 =
+            GLBL_HandDevCaps.SupportsCtrlType_15 = c.caps;
+        g_calls.registerValue = 0x30 | c.mode; // the capability bits above the mode do not count
+        EXPECT_EQ(CheckHandWristControlMode(), c.code) << "mode " << c.mode;
+        if (c.text) {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "mode " << c.mode;
+            EXPECT_EQ(boxes.boxes[0].text, c.text);
+            EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << "mode " << c.mode;
+        }
+    }
+}
+
+TEST_F(Scheduler, ElbowControlModesMapToTheirControlTypesOrToAMessage) {
+    const char* sorry = "Sorry...";
+    const char* sorryEl = "Sorry...        {#H5F3W6U2}";
+    const ModeCase cases[] = {
+        {0, 0, 11400,
+         "Please make sure the Elbow Control system is powered up\nand configured correctly. Check motor and "
+         "sensor connections.\n",
+         "Reported Control Mode: CANNOT_OPERATE.\n"},
+        {3, 0, 11400, "Bimova Single-EMG Servo Control Mode is not supported.", sorry},
+        {5, 0, 11400, "Dual-EMG Servo Control Mode is not supported.", sorry},
+        {6, 0, 11506, nullptr, nullptr},
+        {7, 0, 11507, nullptr, nullptr},
+        {8, 0, 11508, nullptr, nullptr},
+        {9, 0, 11509, nullptr, nullptr},
+        {10, 1, 11506, nullptr, nullptr},
+        {10, 0, 11400, "Dual-EMG First-Over Control Mode is not supported.", sorryEl},
+        {11, 0, 11511, nullptr, nullptr},
+        {12, 1, 11506, nullptr, nullptr},
+        {12, 0, 11400, "Filtered Dual-EMG Control Mode is not supported.", sorryEl},
+        {13, 1, 11508, nullptr, nullptr},
+        {13, 0, 11400, "Filtered Single Channel Rate Control Mode is not supported.", sorryEl},
+        {14, 0, 11514, nullptr, nullptr},
+        {15, 1, 11506, nullptr, nullptr},
+        {15, 0, 11400, "Filtered Dual-EMG First-Over Control Mode is not supported.", sorryEl},
+    };
+    for (const ModeCase& c : cases) {
+        boxes.boxes.clear();
+        GLBL_ElbowDevCaps = VX_DIVA_DEV_CAPS();
+        GLBL_ElbowDevCaps.SupportsCtrlType_10 = GLBL_ElbowDevCaps.SupportsCtrlType_12 =
+            GLBL_ElbowDevCaps.SupportsCtrlType_13 = GLBL_ElbowDevCaps.SupportsCtrlType_15 = c.caps;
+        g_calls.registerValue = c.mode;
+        EXPECT_EQ(CheckElbowControlMode(), c.code) << "mode " << c.mode;
+        if (c.text) {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "mode " << c.mode;
+            EXPECT_EQ(boxes.boxes[0].text, c.text);
+            EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << "mode " << c.mode;
+        }
+    }
+}
+
+TEST_F(Scheduler,
+       AnUnsupportedHandModeEndsTheProgramWhileAnUnsupportedElbowModeReturnsToTheConnectionScreen) {
+    g_calls.registerValue = 12; // filtered dual-site, not supported by the firmware
+    GLBL_SchedState = K_SCHED_HW_CHECK_MODE;
+    Run();
+    EXPECT_EQ(Run(), K_END_PROGRAM);
+
+    GLBL_SchedState = K_SCHED_ELBOW_CHECK_MODE;
+    Run();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Dispatchers
+
+int g_mainMenuRuns = 0;
+int g_mainMenuResult = 500;
+int g_elbowScreenResult = 10060;
+int g_elbowScreenRuns = 0;
+
+void InstallScreen(SCREEN_ROUTINE* table, int count, int id, int (*plain)()) {
+    for (int i = 0; i < count; ++i)
+        if (table[i].id == id) {
+            table[i].plain = plain;
+            table[i].step = nullptr;
+        }
+}
+
+TEST_F(Scheduler, AHandControlModeSevenSelectsTheDualSiteRateDispatcher) {
+    g_calls.registerValue = 7;
+    InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] {
+        ++g_mainMenuRuns;
+        return 500;
+    });
+    GLBL_SchedState = K_SCHED_HW_CHECK_MODE;
+    Run();
+    EXPECT_EQ(GLBL_CtrlTypeCode, K_CTRLTYPE_HW_DUAL_EMG_RATE);
+    EXPECT_EQ(DispatcherOfCtrlType(GLBL_CtrlTypeCode), &RunHwDualEMGRateScreens);
+    Run();
+    EXPECT_EQ(g_mainMenuRuns, 1);
+}
+
+TEST_F(Scheduler, AStaleScreenGoesToTheConnectionScreenAndTheDispatcherResumesAtItsMainMenu) {
+    g_mainMenuRuns = 0;
+    g_mainMenuResult = K_LINK_STALE;
+    InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] {
+        ++g_mainMenuRuns;
+        return g_mainMenuResult;
+    });
+    GLBL_CtrlTypeCode = K_CTRLTYPE_HW_SINGLE_EMG_RATE;
+    GLBL_SchedState = K_SCHED_HW_SCREENS;
+    Run();
+    EXPECT_EQ(g_mainMenuRuns, 1);
+    EXPECT_EQ(GLBL_CtrlTypeCode, K_LINK_STALE);
+    Run();
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
+    // The dispatcher stored -3006: its next call returns the main menu's id without running a screen,
+    // the call after runs the main menu.
+    g_mainMenuResult = 500;
+    EXPECT_EQ(RunHwSingleEMGRateScreens(), 500);
+    EXPECT_EQ(g_mainMenuRuns, 1);
+    EXPECT_EQ(RunHwSingleEMGRateScreens(), 500);
+    EXPECT_EQ(g_mainMenuRuns, 2);
+}
+
+TEST_F(Scheduler, HandDispatcherResultsMoveTheScheduler) {
+    struct Case {
+        int screenResult;
+        int state;
+        int result;
+    } cases[] = {
+        {-2, K_SCHED_START, 0},
+        {K_END_PROGRAM, K_SCHED_HW_SCREENS, K_END_PROGRAM},
+        {-4000, K_SCHED_HW_SCREENS, K_END_PROGRAM},
+        {106, K_SCHED_WIZARD_SHOW, 0},
+        {10051, K_SCHED_TO_ELBOW, 0},
+        {1200, K_SCHED_HW_SCREENS, 0},
+    };
+    for (const Case& c : cases) {
+        g_mainMenuResult = c.screenResult;
+        InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] { return g_mainMenuResult; });
+        // The 1512 dispatcher's stored id is always the main menu's after a fallback.
+        RunHwCtrlType1512Screens(); // settle to 500 whatever the last case left
+        while (RunHwCtrlType1512Screens() != c.screenResult) {
+        }
+        RunHwCtrlType1512Screens(); // the stored id is the result now: back to 500 (fallback)
+        GLBL_CtrlTypeCode = K_CTRLTYPE_HW_1512;
+        GLBL_SchedState = K_SCHED_HW_SCREENS;
+        EXPECT_EQ(Run(), c.result) << c.screenResult;
+        EXPECT_EQ(GLBL_SchedState, c.state) << c.screenResult;
+    }
+}
+
+TEST_F(Scheduler, HandIdsOutsideTheDispatcherOrNotYetBuiltFallBackToTheMainMenu) {
+    // 612 belongs to the 1512 dispatcher only; 100 means back to the main menu; 600 has no routine yet.
+    int runs612 = 0;
+    static int* counter = nullptr;
+    counter = &runs612;
+    InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] { return 612; });
+    InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 612, [] {
+        ++*counter;
+        return 100;
+    });
+    EXPECT_EQ(RunHwDualEMGRateScreens(), 612);
+    EXPECT_EQ(RunHwDualEMGRateScreens(), 500);
+    EXPECT_EQ(runs612, 0);
+    EXPECT_EQ(RunHwCtrlType1512Screens(), 612);
+    EXPECT_EQ(RunHwCtrlType1512Screens(), 100);
+    EXPECT_EQ(runs612, 1);
+    EXPECT_EQ(RunHwCtrlType1512Screens(), 500);
+    EXPECT_EQ(runs612, 1);
+    // The first-over dispatcher shares the dual-site rate dispatcher's current id.
+    EXPECT_EQ(RunHwDualEMGFirstOverScreens(), 612);
+    EXPECT_EQ(RunHwDualEMGRateScreens(), 500);
+}
+
+TEST_F(Scheduler, TheDualForceElbowDispatcherLeads10100To10600AndThenToTheMainMenu) {
+    g_elbowScreenRuns = 0;
+    InstallScreen(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10060, [] {
+        ++g_elbowScreenRuns;
+        return 10100;
+    });
+    InstallScreen(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10600, [] { return 10600; });
+    EXPECT_EQ(RunElbowDualForceRateScreens(), 10100);
+    EXPECT_EQ(RunElbowDualForceRateScreens(), 10600);
+    EXPECT_EQ(RunElbowDualForceRateScreens(), 10060);
+    EXPECT_EQ(g_elbowScreenRuns, 1);
+    // The dual-site EMG rate dispatcher runs 10600.
+    EXPECT_EQ(RunElbowDualEMGRateScreens(), 10100);
+    EXPECT_EQ(RunElbowDualEMGRateScreens(), 10600);
+    EXPECT_EQ(RunElbowDualEMGRateScreens(), 10600);
+}
+
+TEST_F(Scheduler, AnElbowScreenThatLosesItsControllerEndsTheProgramWithItsMessage) {
+    struct Case {
+        int (*dispatcher)();
+        const char* text; // nullptr: no message
+    } cases[] = {
+        {RunElbowSingleEMGRateScreens, "Please connect the Elbow Controller communications cable.\nPlease "
+                                       "make sure the Elbow Control system is "
+                                       "powered up.\n"},
+        {RunElbowDualEMGRateScreens, nullptr},
+    };
+    InstallScreen(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10060, [] { return -2; });
+    for (const Case& c : cases) {
+        boxes.boxes.clear();
+        GLBL_ExitRequested = 0;
+        const int result = c.dispatcher();
+        if (c.text) {
+            EXPECT_EQ(result, K_END_PROGRAM);
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, c.text);
+            EXPECT_EQ(boxes.boxes[0].caption, "Shutting Down...");
+            EXPECT_EQ(GLBL_ExitRequested, 1);
+        } else {
+            EXPECT_EQ(result, -2);
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+    }
+    // Either way the elbow side ends the program.
+    GLBL_CtrlTypeCode = K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
+    GLBL_SchedState = K_SCHED_ELBOW_SCREENS;
+    RunElbowDualEMGRateScreens(); // fallback from the stored -2
+    EXPECT_EQ(Run(), K_END_PROGRAM);
+}
+
+TEST_F(Scheduler, ElbowDispatcherResultsMoveTheScheduler) {
+    struct Case {
+        int screenResult;
+        int state;
+        int result;
+    } cases[] = {
+        {106, K_SCHED_WIZARD_SHOW, 0},
+        {10052, K_SCHED_TO_HAND_WRIST, 0},
+        {-4000, K_SCHED_ELBOW_SCREENS, K_END_PROGRAM},
+        {10060, K_SCHED_ELBOW_SCREENS, 0},
+    };
+    for (const Case& c : cases) {
+        g_elbowScreenResult = c.screenResult;
+        InstallScreen(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10060, [] { return g_elbowScreenResult; });
+        while (RunElbowEMGServoScreens() != K_ELBOW_FALLBACK_SCREEN) {
+        }
+        GLBL_CtrlTypeCode = K_CTRLTYPE_ELBOW_EMG_SERVO;
+        GLBL_SchedState = K_SCHED_ELBOW_SCREENS;
+        EXPECT_EQ(Run(), c.result) << c.screenResult;
+        EXPECT_EQ(GLBL_SchedState, c.state) << c.screenResult;
+    }
+    GLBL_CtrlTypeCode = K_CTRLTYPE_ELBOW_UNSUPPORTED;
+    GLBL_SchedState = K_SCHED_ELBOW_SCREENS;
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
+    GLBL_CtrlTypeCode = 1506; // a hand code on the elbow side
+    GLBL_SchedState = K_SCHED_ELBOW_SCREENS;
+    EXPECT_EQ(Run(), K_END_PROGRAM);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Selecting the active controller
+
+TEST_F(Scheduler, SelectingAControllerReestablishesItsLinkAndMakesItActive) {
+    GLBL_ControlSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    EXPECT_EQ(SelectActiveController(K_ELBOW_CONTROLLER, -6001), 1);
+    EXPECT_EQ(GLBL_ActiveController, K_ELBOW_CONTROLLER);
+    EXPECT_EQ(Count("ReestablishElbow"), 1);
+    EXPECT_EQ(Count("InitRegAttr"), 1);
+    EXPECT_EQ(Count("ClearFresh"), 1);
+    EXPECT_EQ(Count("ResetStamps"), 1);
+}
+
+TEST_F(Scheduler, TheCorlanSystemAlwaysSelectsTheHandWristController) {
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    EXPECT_EQ(SelectActiveController(K_ELBOW_CONTROLLER, -6001), 1);
+    EXPECT_EQ(GLBL_ActiveController, K_HAND_WRIST_CONTROLLER);
+    EXPECT_EQ(Count("ReestablishElbow"), 0);
+    EXPECT_EQ(Count("ReestablishHandWrist"), 1);
+}
+
+TEST_F(Scheduler, AControllerThatDoesNotAnswerLeavesTheActiveOneWithItsOwnFamilyBytes) {
+    GLBL_ControlSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    g_calls.testLinkResult = -2;
+    EXPECT_EQ(SelectActiveController(K_ELBOW_CONTROLLER, -6001), -2);
+    EXPECT_EQ(GLBL_ActiveController, K_HAND_WRIST_CONTROLLER);
+    ASSERT_FALSE(g_calls.log.empty());
+    EXPECT_EQ(g_calls.log.back(), std::make_pair(std::string("SelectFamily"), K_HAND_WRIST_CONTROLLER));
+    EXPECT_EQ(Count("InitRegAttr"), 0);
+}
+
+TEST_F(Scheduler, AFailedNameTableLoadTellsTheUser) {
+    GLBL_SchedCalls.NameTbl_NodeCfgRegs = [](int*, const char*) { return ""; };
+    EXPECT_EQ(SelectActiveController(K_HAND_WRIST_CONTROLLER, -6001), -2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Check the control mode selection!");
+    EXPECT_EQ(boxes.boxes[0].caption, "Unable to initialize name table!");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Cursor option
+
+TEST_F(Scheduler, TheDrawnCursorOptionFollowsTheModeUnlessStdcursorTxtExists) {
+    TFRM_MainScreen form;
+    FRM_MainScreen = &form;
+    form.TMR_SchedMain->SetEnabled(false);
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+
+    EXPECT_EQ(SetDrawnCursorOption(0), 1);
+    EXPECT_EQ(GLBL_DrawnCursorOff, 0);
+    EXPECT_FALSE(form.SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor);
+    EXPECT_EQ(SetDrawnCursorOption(1), 2);
+    EXPECT_EQ(GLBL_DrawnCursorOff, 1);
+    EXPECT_TRUE(form.SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
+
+    QFile marker("stdcursor.txt");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_EQ(SetDrawnCursorOption(0), 3);
+    EXPECT_EQ(GLBL_DrawnCursorOff, 1);
+    EXPECT_TRUE(form.SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
+    QDir::setCurrent(previous);
+    FRM_MainScreen = nullptr;
+}
+
+} // namespace
