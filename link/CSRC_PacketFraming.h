@@ -3,15 +3,12 @@
 // simulated controller.
 #pragma once
 
+#include "runtime/CSRC_NameTables.h"
+
 #include <cstdint>
 
-// Controller kinds; a family is named by one of them (every kind but the elbow and the combined arm
-// belongs to the hand/wrist family).
-constexpr int K_ELBOW_CONTROLLER = -23000;
-constexpr int K_HAND_WRIST_CONTROLLER = -23001;
-constexpr int K_CORLAN_2_CONTROLLER = -23002;
-constexpr int K_VANTOR_ARM_CONTROLLER = -23006;
-constexpr int K_UNKNOWN_CONTROLLER = -23007;
+// Controller kinds (runtime/CSRC_NameTables.h) name the families: every kind but the elbow and the
+// combined arm belongs to the hand/wrist family.
 
 constexpr int K_REG_MIRROR_SIZE = 3072;
 constexpr int K_REG_FRESH_WORDS = 192;
