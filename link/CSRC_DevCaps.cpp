@@ -7,3 +7,8 @@ VX_DIVA_DEV_CAPS GLBL_ElbowDevCaps;
 int EstablishDeviceCapabilities() {
     return -2;
 }
+
+// Placeholder until controller identification is built: the oldest communication system.
+uint32_t GetCommunicationSystemType() {
+    return 0;
+}

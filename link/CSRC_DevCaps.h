@@ -24,3 +24,5 @@ extern VX_DIVA_DEV_CAPS GLBL_ElbowDevCaps; // elbow controller
 
 // 1 when the attached controller belongs to the current control system and its record was read, else -2.
 int EstablishDeviceCapabilities();
+// The CommunicationSystemType of the active controller's record.
+uint32_t GetCommunicationSystemType();

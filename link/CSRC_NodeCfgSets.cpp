@@ -4,3 +4,10 @@
 const char* NameTbl_NodeCfgRegs(int* index, const char* name) {
     return "";
 }
+
+// Placeholder until the node configuration sets are built: no reference set, the working copy reads.
+MEMBLK* GLBL_RefNodeCfgSet = nullptr;
+
+int AcquireScrNodeCfgSet() {
+    return 1;
+}

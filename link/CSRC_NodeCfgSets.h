@@ -5,3 +5,9 @@ constexpr int K_NAMETBL_RELOAD_FROM_MODE = -24999;
 
 // Reload codes give "FILE_LOADED"; other indexes give names (see the module).
 const char* NameTbl_NodeCfgRegs(int* index, const char* name);
+
+struct MEMBLK;
+// The reference set "MEMBLK_REF_NODE_CONFIG" (none until acquired).
+extern MEMBLK* GLBL_RefNodeCfgSet;
+// Reads the screens' working copy "MEMBLK_SCR_NODE_CONFIG" from the controller; 1 or -2.
+int AcquireScrNodeCfgSet();

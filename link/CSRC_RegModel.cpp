@@ -23,3 +23,13 @@ int InitRegAttrTable(int controlSystem, int controller) {
 int FindEEPROMVarByName(const char* name) {
     return -1;
 }
+
+// Placeholder until the register model is built: the record the index table names.
+const REG_ATTR& RegAttrOf(int address) {
+    return GLBL_RegAttrs[(address >= 0 && address < 3072) ? GLBL_RegAttrIdx[address] % K_REG_ATTR_COUNT : 0];
+}
+
+// Placeholder until the register model is built: every block counts as belonging elsewhere.
+int MemBlkContextDiffers(const MEMBLK* block) {
+    return 1;
+}

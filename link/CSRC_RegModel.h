@@ -25,3 +25,9 @@ extern unsigned char GLBL_RegAttrIdx[3072]; // record number per node address
 int InitRegAttrTable(int controlSystem, int controller);
 // The index of the HC9S12 EEPROM variable with that name (address - 1024), -1 when none.
 int FindEEPROMVarByName(const char* name);
+
+struct MEMBLK;
+// The attribute record of a node address (record 0 for addresses outside the mirror).
+const REG_ATTR& RegAttrOf(int address);
+// 1 when the block is missing or bound to another controller or control system than the active ones.
+int MemBlkContextDiffers(const MEMBLK* block);
