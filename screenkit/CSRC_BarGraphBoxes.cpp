@@ -259,7 +259,13 @@ std::string FormatBgbTickLabel(double value, int leftPlaces, int rightPlaces) {
             d += z;
         }
         rounded = std::floor(s + 0.5);
-        if (std::fabs(rounded - s) <= 0.2 || d >= K_BGB_TICK_LABEL_MAX_DECIMALS) break;
+        if (std::fabs(rounded - s) <= 0.2) break;
+        if (d >= K_BGB_TICK_LABEL_MAX_DECIMALS) {
+            d = K_BGB_TICK_LABEL_MAX_DECIMALS;
+            z = 0;
+            rounded = std::floor(m * std::pow(10.0, d) + 0.5);
+            break;
+        }
         ++d;
     }
     char digits[64];
