@@ -231,6 +231,9 @@ TEST_F(SettingsStorage, HeaderSearchMatchesNameTildeTypeAndSeparatorOnly) {
         {"junk CFG~MEMBLK;Gain=00001;;;\r\n", true},     {"\r\nCFG~MEMBLK", false},
     };
     for (const Case& c : cases) {
+        // Start each search from the top of a file, as the first read of a file after a restart does.
+        Spill(Path("top.stg"), "TOP~MEMBLK\r\nGain=00001;;;\r\n");
+        ASSERT_EQ(Remember(Block("TOP", 'R'), Path("top.stg")), 1);
         Spill(Path("h.stg"), c.file);
         MEMBLK* block = Block("CFG", 'R');
         EXPECT_EQ(Remember(block, Path("h.stg")), c.found ? 1 : K_NO_VALUE) << c.file;
