@@ -53,9 +53,10 @@ void TTRptErr::ShowNow() {
             shown_ = 1;
             start_ = GetMsTickCount();
         }
+        // Keys pressed before the message must not act after it. A message of no duration is no
+        // message, and the keys stay.
+        FlushKeyQueue();
     }
-    // Keys pressed before the message must not act after it.
-    FlushKeyQueue();
 }
 
 int TTRptErr::CheckExpiry(int force) {

@@ -209,6 +209,30 @@ TEST_F(MainWindow, WithoutFullScreenModeTheStopEndsWithoutAPause) {
     EXPECT_EQ(form->Terminated(), 1);
 }
 
+TEST_F(MainWindow, TheIdleEventRunsTheSchedulerOnlyInHighBandwidthModeAndDoesNotSpin) {
+    static int welcomeCalls = 0;
+    GLBL_SchedCalls.Scrn_Welcome = [](int) {
+        ++welcomeCalls;
+        return 100;
+    };
+    form->TMR_SchedMain->SetEnabled(false);
+    for (int lowBandwidth : {1, 0}) {
+        GLBL_LowBandwidthMode = lowBandwidth;
+        welcomeCalls = 0;
+        // One event, then the loop runs dry and waits: one idle call for it.
+        QTimer::singleShot(0, [] {});
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (lowBandwidth) {
+            EXPECT_EQ(welcomeCalls, 0);
+        } else {
+            EXPECT_GE(welcomeCalls, 1);
+            EXPECT_LT(welcomeCalls, 20); // not once per spin of an empty loop
+        }
+    }
+}
+
 TEST_F(MainWindow, ShowingTheWindowMakesItTheOneWhoseEscapeTheWaitsWatch) {
     GLBL_KeyPollForm = nullptr;
     form->show();
