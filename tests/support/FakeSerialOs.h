@@ -26,6 +26,7 @@ public:
     std::vector<uint8_t> tx;            // bytes written to the device
     int writeMoves = -1;                // bytes a write moves (-1 = all)
     uint32_t writeCostMs = 0;           // fake-clock time each write takes
+    std::deque<uint32_t> writeCosts;    // costs of the next writes, before writeCostMs applies
     uint32_t lineErrors = 0;            // K_SERIAL_ERR_* bits pending
     std::set<int> openHandles;
     std::vector<int> openedPorts;
@@ -108,7 +109,12 @@ public:
     int Write(int h, const uint8_t* buffer, int length) override {
         ++writeCalls;
         if (Fails("Write") || !Known(h)) return -1;
-        if (writeCostMs) SysClockAdvance(writeCostMs);
+        uint32_t cost = writeCostMs;
+        if (!writeCosts.empty()) {
+            cost = writeCosts.front();
+            writeCosts.pop_front();
+        }
+        if (cost) SysClockAdvance(cost);
         const int n = writeMoves < 0 ? length : std::min(length, writeMoves);
         tx.insert(tx.end(), buffer, buffer + n);
         return n;

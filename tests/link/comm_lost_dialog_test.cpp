@@ -1,0 +1,132 @@
+// The lost-communications dialog's choices, its rescan through the scan window, and the firmware notice.
+#include "support/LinkFixture.h"
+
+#include "link/scan/CSRC_CommLostDialog.h"
+#include "link/scan/CSRC_CommScanWizardForm.h"
+#include "link/scan/CSRC_FirmwareVersionError.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+QPushButton* Button(const char* name) {
+    return CommLostDialog->findChild<QPushButton*>(name);
+}
+// Clicks the dialog's button once the transaction shows the dialog.
+void ClickWhenShown(QObject* owner, const char* name) {
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [timer, name] {
+        if (!CommLostDialog || !CommLostDialog->isVisible()) return;
+        timer->stop();
+        Button(name)->click();
+    });
+    timer->start(0);
+}
+} // namespace
+
+TEST(CommLostDialogTest, EachButtonLeavesTheFlagsTheTransactionReads) {
+    const struct {
+        const char* button;
+        int waiting, rescan, exit;
+    } cases[] = {
+        {"ReconnectButton", 0, 0, 0},
+        {"RescanButton", 1, 1, 0},
+        {"ExitButton", 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        StartCommLostDialog();
+        CommLostDialog->RescanRequested = 0;
+        ASSERT_TRUE(CommLostDialog->isVisible());
+        ASSERT_NE(Button(c.button), nullptr) << c.button;
+        Button(c.button)->click();
+        EXPECT_FALSE(CommLostDialog->isVisible()) << c.button;
+        EXPECT_EQ(CommLostDialogWaiting(), c.waiting) << c.button;
+        EXPECT_EQ(CommLostDialog->RescanRequested, c.rescan) << c.button;
+        EXPECT_EQ(CommLostDialog->ExitRequested, c.exit) << c.button;
+    }
+}
+
+TEST(CommLostDialogTest, TheDialogShowsItsTextAndButtonsWhereTheyBelong) {
+    StartCommLostDialog();
+    EXPECT_EQ(CommLostDialog->objectName(), "CommLostDialog");
+    EXPECT_EQ(CommLostDialog->windowTitle(), "Lost Communications");
+    EXPECT_EQ(CommLostDialog->findChild<QLabel*>("CommLostLabel")->text(),
+              "Communication with current device lost. Select an option below.");
+    EXPECT_EQ(Button("ReconnectButton")->text(), "Reconnect to Device");
+    EXPECT_EQ(Button("RescanButton")->geometry(), QRect(168, 64, 105, 25));
+    EXPECT_EQ(Button("ExitButton")->text(), "Exit Program");
+}
+
+TEST(CommLostDialogTest, ARescanShowsTheScanWindowAndEndsTheWaitASecondAfterTheSessionCloses) {
+    FakeClockScope clock;
+    StartCommLostDialog();
+    Button("RescanButton")->click();
+    CommLostDialogUpdate();
+    ASSERT_NE(CommScanForm, nullptr);
+    EXPECT_TRUE(CommScanForm->isVisible());
+    EXPECT_EQ(CommScanForm->CommScanFrame->ScanStatusLabel->text(), "Select Port Scanner Action Below");
+    EXPECT_EQ(CommScanForm->CommScanFrame->IsScanSessionActive(), 1);
+    CommLostDialogUpdate();
+    EXPECT_EQ(CommLostDialogWaiting(), 1);
+    CommScanForm->CommScanFrame->SetScanSession(0, 1);
+    const uint32_t before = clock.Now();
+    CommLostDialogUpdate();
+    EXPECT_EQ(clock.Now() - before, 1000u);
+    EXPECT_FALSE(CommScanForm->isVisible());
+    EXPECT_EQ(CommLostDialogWaiting(), 0);
+    EXPECT_EQ(CommLostDialog->ExitRequested, 0);
+}
+
+TEST(CommLostDialogTest, ExitProgramInTheScanWindowEndsTheWaitAsAnExit) {
+    StartCommLostDialog();
+    Button("RescanButton")->click();
+    CommLostDialogUpdate();
+    CommScanForm->CommScanFrame->ExitButtonClick();
+    CommLostDialogUpdate();
+    EXPECT_EQ(CommLostDialogWaiting(), 0);
+    EXPECT_EQ(CommLostDialog->RescanRequested, 0);
+    EXPECT_EQ(CommLostDialog->ExitRequested, 1);
+}
+
+class CommLostDialogLoop : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        GLBL_LinkCalls.RunCommLostDialog = RunCommLostDialog;
+    }
+};
+
+TEST_F(CommLostDialogLoop, ReconnectEndsTheWaitAndAConfirmedWriteReportsTheRecoveredLink) {
+    ctl.SetFault(FakeController::Fault::NeverAnswer);
+    QObject owner;
+    ClickWhenShown(&owner, "ReconnectButton");
+    int value = 1;
+    int out = 0;
+    EXPECT_EQ(WriteRegisterConfirmed(&out, &value, 1, 0x1A0, 10), RC_COMM_RECOVERED);
+    EXPECT_EQ(ctl.openedPorts.size(), 2u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(CommLostDialogLoop, ExitProgramSetsTheExitRequest) {
+    ctl.SetFault(FakeController::Fault::NeverAnswer);
+    QObject owner;
+    ClickWhenShown(&owner, "ExitButton");
+    int value = 1;
+    int out = 0;
+    EXPECT_EQ(WriteRegisterConfirmed(&out, &value, 1, 0x1A0, 10), RC_COMM_RECOVERED);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+    EXPECT_EQ(ctl.openedPorts.size(), 1u);
+}
+
+TEST(FirmwareErrorFormTest, TheNoticeNamesTheProblemAndItsButtonClosesItWithResult1) {
+    TFirmwareErrorForm form;
+    EXPECT_EQ(form.objectName(), "FirmwareErrorForm");
+    EXPECT_EQ(form.windowTitle(), "Firmware Version Error");
+    EXPECT_EQ(form.findChild<QLabel*>("Label1")->text(), "Firware version not recognized!");
+    EXPECT_EQ(form.findChild<QLabel*>("Label8")->text(), "(Corlan, Ostrel Arm, Vantor Arm)");
+    EXPECT_EQ(form.Label1->y(), 14);
+    EXPECT_EQ(form.Label6->text(), "in the software folder.");
+    QTimer::singleShot(0, [&form] { form.Button1->click(); });
+    EXPECT_EQ(form.exec(), 1);
+}

@@ -1,0 +1,48 @@
+// A link with an open port on the fake controller, the fake clock, recorded message boxes and a
+// lost-communications dialog that answers "Reconnect to Device" (or "Exit Program") at once.
+#pragma once
+
+#include "support/FakeClock.h"
+#include "support/FakeController.h"
+#include "support/MsgBoxRecorder.h"
+
+#include "link/CSRC_LinkMgmt.h"
+#include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_fpktcomm.h"
+#include "runtime/CSRC_TimeAndStop.h"
+
+#include <gtest/gtest.h>
+
+inline int gDialogRuns = 0;
+inline int gDialogAnswer = 0; // 1 = "Exit Program"
+
+class LinkFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLBL_LinkCalls.RunCommLostDialog = [] {
+            ++gDialogRuns;
+            return gDialogAnswer;
+        };
+        GLBL_LinkCalls.SetOrGetGlobalCommPortID = [](int, int) {
+            GLBL_CommPortIdx = 0;
+            return 0;
+        };
+        // The program clock has been running for a while, as in a real session.
+        GetMsTickCount();
+        clock.Advance(5000);
+        GetMsTickCount();
+        ASSERT_EQ(CommPortOpen(0, 1024, 512), 0);
+        GLBL_CommPortIdx = 0;
+        SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
+    }
+
+    // Lets the received frames reach the mirror.
+    void Drain() {
+        while (ReceivePump() != K_RX_NO_PACKET) {
+        }
+    }
+
+    FakeClockScope clock{1000};
+    FakeController ctl;
+    MessageBoxRecorder boxes;
+};
