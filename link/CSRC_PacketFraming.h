@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// Controller kinds (runtime/CSRC_NameTables.h) name the families: every kind but the elbow and the
+// combined arm belongs to the hand/wrist family.
+
 constexpr int K_REG_MIRROR_SIZE = 3072;
 constexpr int K_REG_FRESH_WORDS = 192;
 constexpr int K_ROVING_ADDR_HI = 600; // the last roving address, high byte

@@ -1,0 +1,359 @@
+#include "screenkit/CSRC_ScreenProtocol.h"
+
+#include "link/CSRC_CtrlModes.h"
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_LinkMgmt.h"
+#include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_RegModel.h"
+#include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_fpktcomm.h"
+#include "platform/CSRC_HelpViewer.h"
+#include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_NameTables.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_BarGraphBoxes.h"
+#include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_HelpTopics.h"
+#include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "screens/CSRC_StoreRecallScreens.h"
+#include "shell/CSRC_MainScreen.h"
+
+#include <cstdio>
+
+namespace {
+
+int RefNodeCfgDiffers() {
+    return MemBlkContextDiffers(GLBL_RefNodeCfgSet);
+}
+
+int SystemIndex() {
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM) return 0;
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2) return 1;
+    return 2;
+}
+
+bool HasHelp(const SCREEN_DEF& def) {
+    return def.helpTopics[0] || def.helpTopics[1] || def.helpTopics[2];
+}
+
+constexpr int kAreaWidth = 640; // the screens are laid out on 640 x 480 from the drawing origin
+
+void SelectTitleFont() {
+    ImgSetFont(1, 24);
+    ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);
+}
+
+// The reply stream of a screen: its custom stream with a preset on controllers that have one, else 0.
+int SelectScreenReplyStream(int preset) {
+    if (preset != K_NO_VALUE && GLBL_ScreenCalls.CommunicationSystemType() >= K_COMM_SYSTEM_STREAM_165)
+        return GLBL_ScreenCalls.SelectReplyStream(K_REPLY_STREAM_CUSTOM, preset);
+    return GLBL_ScreenCalls.SelectReplyStream(0, K_NO_VALUE);
+}
+
+BUTTON* Selected(SCREEN_STATE& st) {
+    if (st.buttons == nullptr || st.selectedIdx < 0 || st.selectedIdx >= st.buttonCount) return nullptr;
+    return st.buttons[st.selectedIdx];
+}
+
+void Unhighlight(SCREEN_STATE& st) {
+    if (BUTTON* b = Selected(st)) DrawButtonFrame(b, 0);
+}
+
+void Highlight(SCREEN_STATE& st) {
+    if (BUTTON* b = Selected(st)) DrawButtonFrame(b, 1);
+}
+
+bool IsStepKey(int key) {
+    const int adjust = ScanCodeToAdjustCode(key);
+    return adjust <= K_ADJ_PLUS && adjust >= K_ADJ_END;
+}
+
+bool IsPressKey(int key) {
+    return key == K_KEY_ENTER || key == K_KEY_SPACE;
+}
+
+int StaleRereadStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
+    if (!def.skipPleaseWait) {
+        ImgClearDevice();
+        SelectTitleFont();
+        ImgOutTextXY(230, 220, "Please wait...");
+        ImgRepaint();
+    }
+    SelectScreenReplyStream(def.replyPreset);
+    st.state = K_SCRN_BUILD;
+    if (GLBL_ScreenCalls.AcquireScrNodeCfgSet() != 1) return -2;
+    return def.ownId;
+}
+
+int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
+    if (def.kind == K_SCREEN_SETTINGS) {
+        GLBL_ScreenCalls.AutoCalScreen(def.ownId);
+        if (GLBL_ScreenCalls.RefNodeCfgDiffers() != 0) return K_SCREEN_ID_AUTOCAL;
+        GLBL_ScreenCalls.SaveRecallScreen(def.ownId);
+    }
+    ImgClearDevice();
+    SelectTitleFont();
+    if (const char* title = ScreenTitleOfSystem(def.titles))
+        ImgOutTextXY((kAreaWidth - ImgTextWidth(title)) / 2, 15, title);
+    if (HasHelp(def)) {
+        ImgSetFont(2, 7);
+        ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);
+        ImgOutTextXY(480, 460, "Press F1 for help.");
+    }
+
+    st.buttons = GLBL_BUTTONS;
+    st.buttonCount = def.buttonCount;
+    if (def.buttonCount > 0) {
+        const std::string group = std::string("OPBTN_") + def.name;
+        if (RememberButtonsGroup(GLBL_BUTTONS, def.buttonCount, group.c_str(), K_SCREEN_OBJECTS_FILE, 'R') !=
+            def.buttonCount)
+            return K_END_PROGRAM;
+    }
+    if (def.prepare) {
+        const int rc = def.prepare(st);
+        if (rc != 1) return rc;
+    }
+
+    NavigateScreenButtons(def.navigation, K_NAV_BUILD, 0, st.buttons, st.buttonCount);
+    for (int i = 0; i < st.buttonCount; ++i) {
+        st.buttons[i]->Highlight = 0;
+        DrawButton(st.buttons[i]);
+    }
+    if (def.draw) {
+        const int rc = def.draw(st);
+        if (rc != 1) return rc;
+    }
+
+    st.selectedIdx = 0;
+    Highlight(st);
+    GLBL_MouseClickBtn = K_NO_VALUE;
+    if (GLBL_DemoMode != 1 && GLBL_CommPortIdx >= 0 && GLBL_CommPortIdx <= 255)
+        GLBL_ScreenCalls.CommPortFlushRx(GLBL_CommPortIdx);
+    if (def.endOfBuildPreset != K_NO_VALUE) SelectScreenReplyStream(def.endOfBuildPreset);
+    ImgRepaint();
+    st.stepCounter = 0;
+    st.nextTarget = K_NO_VALUE;
+    st.state = K_SCRN_RUNNING;
+    return def.ownId;
+}
+
+// The key of this step: a mouse action on the operation buttons first, then the key queue; 0 for none.
+int NextInput(const SCREEN_DEF& def, SCREEN_STATE& st) {
+    int code = K_NO_VALUE;
+    if (st.buttonCount > 0 &&
+        MouseHitButtons(st.buttons, 0, st.buttonCount - 1, &st.selectedIdx, &code) == 1) {
+        if (def.kind == K_SCREEN_MENU) return K_KEY_ENTER;
+        int key = 0;
+        if (MouseCodeToKey(code, &key) == 1 && key != 0) return key;
+    }
+    return GetKeyFromQueue();
+}
+
+int RunningStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
+    if (def.update && def.update(st) == -2) {
+        st.state = K_SCRN_BUILD;
+        return -2;
+    }
+    if (def.checkCtrlMode && st.stepCounter == 0) {
+        const int rc = def.checkCtrlMode(st);
+        if (rc != 1) {
+            st.state = K_SCRN_BUILD;
+            return rc;
+        }
+    }
+    st.stepCounter = (st.stepCounter + 1) % K_SCREEN_CTRL_MODE_STEPS;
+
+    if (def.kind == K_SCREEN_SETTINGS && GLBL_ScreenCalls.ReadAutoCalStatus(K_MIRROR_READ) == 0) {
+        Unhighlight(st);
+        st.state = K_SCRN_BUILD;
+        return K_SCREEN_ID_AUTOCAL;
+    }
+
+    const int key = NextInput(def, st);
+    if (key == 0) return def.ownId;
+    if (def.offerKey && def.offerKey(st, key) != K_KEY_PASSED_ON) return def.ownId;
+
+    if (key == K_KEY_ESCAPE) {
+        st.nextTarget = K_END_PROGRAM;
+    } else if (IsNavPrevKey(key) || IsNavNextKey(key)) {
+        Unhighlight(st);
+        const int next =
+            NavigateScreenButtons(def.navigation, key, st.selectedIdx, st.buttons, st.buttonCount);
+        if (next >= 0) st.selectedIdx = next;
+        Highlight(st);
+    } else if (key == K_KEY_F1) {
+        OpenScreenHelp(def);
+    } else {
+        int reg = K_NO_VALUE, value = 0;
+        if (IsStepKey(key) && def.stepValue && def.stepValue(st, key, &reg, &value) == 1) {
+            int result = 0;
+            if (GLBL_ScreenCalls.AccessScaledRegister('C', &result, value, reg, K_SCREEN_WRITE_POLLS,
+                                                      K_SCREEN_WRITE_TRIES) != 1) {
+                st.state = K_SCRN_BUILD;
+                return -2;
+            }
+            st.lastWrittenValue = result;
+        } else if (def.ownKey && def.ownKey(st, key) != 0) {
+            // the screen took it
+        } else if (IsPressKey(key) || def.kind == K_SCREEN_MENU) {
+            if (BUTTON* b = Selected(st)) {
+                if (b->PressCode == K_PRESS_BACK)
+                    st.nextTarget = st.returnTarget;
+                else if (b->PressCode == K_PRESS_HELP)
+                    OpenScreenHelp(def);
+                else if (b->PressCode != def.ownId)
+                    st.nextTarget = b->PressCode;
+            }
+        }
+    }
+    if (st.nextTarget != K_NO_VALUE) st.state = K_SCRN_LEAVING;
+    return def.ownId;
+}
+
+int LeaveStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
+    Unhighlight(st);
+    const int target = st.nextTarget;
+    st.nextTarget = K_NO_VALUE;
+    if (def.kind != K_SCREEN_SETTINGS) {
+        st.state = K_SCRN_BUILD;
+        if (def.leaveResult) {
+            const int rc = def.leaveResult(st);
+            if (rc != K_NO_VALUE) return rc;
+        }
+        return target;
+    }
+    st.state = K_SCRN_STALE_REBUILD;
+    if (target != K_SCREEN_ID_SAVE_RECALL && def.editedDiffers && def.editedDiffers(st) != 0) {
+        GLBL_ScreenCalls.SaveRecallScreen(target);
+        return K_SCREEN_ID_SAVE_RECALL;
+    }
+    return target;
+}
+
+} // namespace
+
+SCREEN_CALLS GLBL_ScreenCalls = {
+    AccessScaledRegister,    SelectReplyStream,          AcquireScrNodeCfgSet,
+    RefNodeCfgDiffers,       ReadAutoCalStatus,          EstablishGlobalAutoCalRefCfg,
+    Scrn_SaveRecallSettings, GetCommunicationSystemType, CommPortFlushRx,
+    ShowHelpContext,
+};
+
+int InitialScreenState(const SCREEN_DEF& def) {
+    return def.kind == K_SCREEN_SETTINGS ? K_SCRN_STALE_REBUILD : K_SCRN_BUILD;
+}
+
+SCREEN_STATE NewScreenState(const SCREEN_DEF& def) {
+    SCREEN_STATE st;
+    st.name = def.name;
+    st.state = InitialScreenState(def);
+    return st;
+}
+
+const char* ScreenTitleOfSystem(const SYSTEM_TEXTS& texts) {
+    return texts[size_t(SystemIndex())];
+}
+
+int OpenScreenHelp(const SCREEN_DEF& def) {
+    const char* topic = def.helpTopics[size_t(SystemIndex())];
+    if (topic == nullptr) return 0;
+    SetApplicationHelpFile(HelpFilePathOfSystem(GLBL_ControlSystem));
+    return GLBL_ScreenCalls.ShowHelpContext(ApplicationHelpFile(),
+                                            HelpTopicContextOfSystem(GLBL_ControlSystem, topic));
+}
+
+int NavigateScreenButtons(int navigation, int code, int current, BUTTON** buttons, int count) {
+    switch (navigation) {
+        case K_NAV_SORTED_XY:
+            return NavButtonsBySortedXY(code, current, buttons, count);
+        case K_NAV_WRAP_DISTANCE:
+            return NavButtonsByWrapDistance(code, current, buttons, count);
+        case K_NAV_CENTRE_SCAN:
+            return NavButtonsByCentreScan(code, current, buttons, count);
+        default:
+            return CycleButtonsByKey(code, current, buttons, count);
+    }
+}
+
+int LoadScreenBarGraph(int entry, const char* paragraphName) {
+    if (entry < 0 || entry >= K_GLBL_BGBS_COUNT || GLBL_BGBS[entry] == nullptr ||
+        RecallBarGraphBox(GLBL_BGBS[entry], paragraphName, K_SCREEN_OBJECTS_FILE) != 1) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%s: Cannot find settings paragraph %s! (Exp=%d; Rec=%d)",
+                      "LoadScreenBarGraph", paragraphName ? paragraphName : "", 1, 0);
+        ShowFatalErrorMessage(text);
+        RequestProgramShutDown(0);
+        return 0;
+    }
+    return 1;
+}
+
+int RunScreenStep(const SCREEN_DEF& def, SCREEN_STATE& st, int arg) {
+    if (arg != K_SCRN_RUN_STEP) {
+        st.returnTarget = arg;
+        st.state = InitialScreenState(def);
+        st.nextTarget = K_NO_VALUE;
+        return K_END_PROGRAM;
+    }
+    const uint32_t now = GetMsTickCount();
+    st.callInterval = MsElapsed(st.prevCallTime, now);
+    st.prevCallTime = now;
+    if (st.callInterval > K_SCREEN_STALE_MS) {
+        switch (def.staleRule) {
+            case K_STALE_REBUILD:
+                st.state = K_SCRN_BUILD;
+                break;
+            case K_STALE_REBUILD_WHEN_RUNNING:
+                if (st.state == K_SCRN_RUNNING) st.state = K_SCRN_BUILD;
+                break;
+            case K_STALE_REPORT:
+                if (st.state != K_SCRN_BUILD) {
+                    st.state = K_SCRN_BUILD;
+                    Unhighlight(st);
+                    return K_LINK_STALE;
+                }
+                break;
+            case K_STALE_REREAD:
+                st.state = K_SCRN_STALE_REBUILD;
+                break;
+            default:
+                break;
+        }
+    }
+    switch (st.state) {
+        case K_SCRN_STALE_REBUILD:
+            return StaleRereadStep(def, st);
+        case K_SCRN_BUILD:
+            return BuildStep(def, st);
+        case K_SCRN_RUNNING:
+            return RunningStep(def, st);
+        case K_SCRN_LEAVING:
+            return LeaveStep(def, st);
+        default:
+            return -2;
+    }
+}
+
+int WidgetKeyDisposition(int key, int selectedIdx, int widgetIdx, std::initializer_list<int> actionKeys) {
+    if (selectedIdx != widgetIdx || IsNavPrevKey(key) || IsNavNextKey(key)) return K_KEY_PASSED_ON;
+    for (const int k : actionKeys)
+        if (k == key) return K_KEY_CONSUMED;
+    return K_KEY_REJECTED;
+}
+
+int NextWidgetRead(WIDGET_PACER& pacer, int count) {
+    if (count < 1) return -1;
+    const int now = Get50msTickCount();
+    if (pacer.lastStamp != K_NO_VALUE && now < pacer.lastStamp) {
+        pacer.lastStamp = now;
+        return -1;
+    }
+    if (pacer.position == 0) {
+        if (pacer.lastStamp != K_NO_VALUE && now - pacer.lastStamp <= K_WIDGET_READ_TICKS) return -1;
+        pacer.lastStamp = now;
+    }
+    const int index = pacer.position;
+    pacer.position = (pacer.position + 1) % count;
+    return index;
+}
