@@ -1,9 +1,716 @@
-// Placeholder until the simulated controller is built: packets are refused.
 #include "link/sim/CSRC_SimNode.h"
 
-unsigned char SimReplyBuffer[K_SIM_REPLY_BUFFER_SIZE] = {};
-int SimReplyLength = 0;
+#include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_ProtocolGuard.h"
+#include "link/sim/CSRC_SimNodeContext.h"
+#include "link/CSRC_DevCaps.h"
+#include "runtime/CSRC_TimeAndStop.h"
+
+#include <cctype>
+#include <cstdio>
+#include <strings.h>
+#include <cstring>
+#include <string>
+
+SIM_NODE GLBL_SimNode;
+std::array<unsigned char, K_SIM_MAP_SIZE>& SimNodeMap = GLBL_SimNode.map;
+unsigned char (&SimReplyBuffer)[K_SIM_REPLY_BUFFER_SIZE] = GLBL_SimNode.reply;
+int& SimReplyLength = GLBL_SimNode.replyLength;
+SimNodeCfgRegsFn GLBL_SimNodeCfgRegs = nullptr;
+
+namespace {
+
+// The extended command's 'Z' sub-command word; the command builders send no such command.
+constexpr char kExtZeroWord[6] = "ZEROS";
+
+constexpr char kIllegalFirst[] = "Illegal first SimNode map destination address!";
+constexpr char kIllegalSecond[] = "Illegal second SimNode map destination address!";
+
+unsigned char& Reg(int address) {
+    return GLBL_SimNode.map[size_t(address)];
+}
+
+void SetBit(int address, int bit, bool on) {
+    if (on)
+        Reg(address) = static_cast<unsigned char>(Reg(address) | (1u << bit));
+    else
+        Reg(address) = static_cast<unsigned char>(Reg(address) & ~(1u << bit));
+}
+
+bool Bit(int address, int bit) {
+    return (Reg(address) >> bit) & 1;
+}
+
+uint32_t Word(const std::array<unsigned char, 4>& w) {
+    return uint32_t(w[0]) << 24 | uint32_t(w[1]) << 16 | uint32_t(w[2]) << 8 | uint32_t(w[3]);
+}
+
+template <size_t N> bool DataMatch(const int* d, const std::array<unsigned char, N>& group) {
+    for (size_t i = 0; i < N; ++i)
+        if ((d[i] & 0xFF) != group[i]) return false;
+    return true;
+}
+
+bool IsHandWrist() {
+    return GLBL_ActiveController != K_ELBOW_CONTROLLER;
+}
+
+// Stores the auxiliary items; false (after the fatal path) when the store failed.
+bool StoreAux(const char* failureText) {
+    if (SimNodeRememberAuxEEPROM(GLBL_SimNode.map.data(), 'W') == 1) return true;
+    if (failureText) SimFatal(failureText);
+    return false;
+}
+
+// Sets the control mode of commands 58 and 77 'M'. Only modes 0..15 exist.
+void SetControlMode(int mode) {
+    if (mode < 0 || mode > 15) return;
+    RememberSimForcedControlMode('W', SimControlModeName(mode));
+    if (GLBL_SimNode.fatal) return;
+    RememberSimForcedControlMode('R', nullptr);
+    Reg(130) = static_cast<unsigned char>((Reg(130) & 0xF0) | mode);
+    SimNodeUpdateControlMode();
+    SimNodePower(K_SIM_STOP);
+}
+
+// Command 59. True on success; false when a store failed (the step then ends).
+bool TwoWordCommand(const int* d) {
+    SIM_NODE& s = GLBL_SimNode;
+    const uint32_t word = uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | uint32_t(d[3]);
+    const int op = d[4];
+    const int v = d[5];
+    if (word == Word(K_REG322_WORD)) {
+        switch (op) {
+            case 'C':
+                Reg(322) = v ? 255 : 0;
+                s.rovingAddr = 322;
+                break;
+            case 'F':
+                Reg(322) = Reg(322) ? 0 : 255;
+                s.rovingAddr = 322;
+                break;
+            case 'R':
+                s.rovingAddr = 322;
+                break;
+            case 'T':
+                Reg(322) = Reg(322) ? 0 : 255;
+                break;
+            case 'W':
+                Reg(322) = v ? 255 : 0;
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+    if (word != Word(K_WRIST_SCHEME_WORD)) return true;
+    auto setScheme = [](bool on) {
+        SetBit(1, 5, on);
+        if (!on) SetBit(121, 4, false);
+    };
+    switch (op) {
+        case 'C':
+            setScheme(v != 0);
+            s.rovingAddr = 1;
+            break;
+        case 'F':
+            setScheme(!Bit(1, 5));
+            s.rovingAddr = 1;
+            break;
+        case 'R':
+            s.rovingAddr = 1;
+            return true;
+        case 'T':
+            setScheme(!Bit(1, 5));
+            break;
+        case 'W':
+            setScheme(v != 0);
+            break;
+        default:
+            return true;
+    }
+    return StoreAux("Unable to store Hand/Wrist configuration!");
+}
+
+// Command 77. False when a store failed.
+bool HandWristCommand(const int* d) {
+    if (!DataMatch(d, K_CONFIG_GROUP)) return true;
+    const int sub = d[2];
+    if (sub == 'M') {
+        if (d[5] == d[3] && (d[3] ^ d[4]) == 255) SetControlMode(d[3]);
+        return true;
+    }
+    if (!IsHandWrist()) return true;
+    constexpr char kMessage[] = "Unable to store K9 Hand/Wrist configuration!";
+    if (sub == 'R') {
+        if (d[5] != K_CONFIG_R_CHECK) return true;
+        if (d[3] != 136) SetBit(184, 1, d[3] != 0);
+        if (d[4] != 136) SetBit(184, 2, d[4] != 0);
+        if (Bit(184, 1)) SetBit(184, 2, true);
+        return StoreAux(kMessage);
+    }
+    if (d[4] != d[3] || (d[3] ^ d[5]) != 255) return true;
+    switch (sub) {
+        case 'H':
+            if (d[3] == 0) {
+                SetBit(1, 5, false);
+                SetBit(121, 4, false);
+            } else {
+                SetBit(1, 5, true);
+            }
+            return StoreAux(kMessage);
+        case 'Q':
+            SetBit(1, 0, d[3] != 0);
+            SetBit(184, 1, d[3] != 0);
+            SetBit(184, 2, d[3] != 0);
+            return StoreAux(kMessage);
+        case 'T':
+            if (SimHandTDInterfaceHardwareType() >= 20040120u) return true;
+            if (d[3] == 0) {
+                SetBit(0, 1, false);
+                SetBit(4, 1, true);
+            } else if (d[3] == 1) {
+                SetBit(4, 1, false);
+            } else if (d[3] == 2) {
+                SetBit(0, 1, true);
+                SetBit(4, 1, true);
+            }
+            return StoreAux(kMessage);
+        default:
+            return true;
+    }
+}
+
+// Command 83. False when the step must end.
+bool OptionsCommand(const int* d) {
+    if (DataMatch(d, K_FLAG_OP_GROUP) && d[3] == d[4] && d[4] == d[5]) {
+        const int v = d[3];
+        switch (d[2]) {
+            case 'A':
+                if (v == 255 || v == 0) {
+                    Reg(368) = static_cast<unsigned char>(v);
+                    StoreAux(nullptr);
+                }
+                break;
+            case 'C':
+                Reg(363) = static_cast<unsigned char>(v);
+                StoreAux(nullptr);
+                break;
+            case 'D':
+                Reg(351) = v ? 255 : 0;
+                break;
+            default:
+                break;
+        }
+    }
+    if (DataMatch(d, K_SYSTEM_OP_GROUP)) {
+        switch (d[5]) {
+            case 'A':
+                SimNodeAutoCal(-1);
+                break;
+            case 'R':
+                SimNodeRememberCfgBlock(GLBL_SimNode.map.data(), 'R');
+                if (GLBL_SimNode.fatal) return false;
+                SimNodeUpdateControlMode();
+                break;
+            case 'S':
+                SimNodeRememberCfgBlock(GLBL_SimNode.map.data(), 'W');
+                if (GLBL_SimNode.fatal) return false;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// Command 67: the configuration block of the current mode as an EEPROM reply. 1, or -8.
+int CfgBlockReply() {
+    SIM_NODE& s = GLBL_SimNode;
+    if (s.repliesDisabled) return 1;
+    std::array<int, 48> values{};
+    const int count = SimNodeCfgBlockValues(values.data(), int(values.size()));
+    const bool combined = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM;
+    int length = 0;
+    if (count < 0) {
+        length = combined ? GenExpandedEEPROM_FastPktVantorArm(nullptr, 0, s.reply)
+                          : GenSimEEPROMFastPkt(nullptr, 0, s.reply);
+    } else if (combined) {
+        length = GenExpandedEEPROM_FastPktVantorArm(values.data(), count, s.reply);
+    } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2 && SimHandTactraControlType() >= 20050927u) {
+        length = GenExpandedEEPROM_FastPkt(values.data(), count, s.reply);
+    } else {
+        length = GenSimEEPROMFastPkt(values.data(), count, s.reply);
+    }
+    if (length < 1) return K_SIM_CFG_REPLY_FAILED;
+    s.replyLength = length;
+    return 1;
+}
+
+// Applies the command in GLBL_SimNode.command / d: 1 to go on to the reply, 0 when the step ends
+// without one (the fatal path ran), -8 when the configuration-block reply failed.
+int ExecuteCommand() {
+    SIM_NODE& s = GLBL_SimNode;
+    const int* d = s.d.data();
+    const int addr = d[0] * 256 + d[1];
+    switch (s.command) {
+        case '8':
+            SimNodeExtendedCommand(d);
+            QueueStreamPresets(2, 239);
+            return true;
+        case ':':
+            if (DataMatch(d, K_MODE_GROUP) && (d[3] ^ d[4]) == 255 && d[5] == d[3]) SetControlMode(d[3]);
+            return !s.fatal;
+        case ';':
+            return TwoWordCommand(d);
+        case '?': {
+            const int stream = d[0];
+            if (d[1] != (stream ^ 255) || d[2] != stream) return true;
+            Reg(776) =
+                (stream < 33 || stream == 165 || stream == 255) ? static_cast<unsigned char>(stream) : 0;
+            if (stream == 165 && d[3] == d[5] && d[4] == (d[3] ^ 255)) s.pendingPreset = d[3];
+            return true;
+        }
+        case 'A':
+            if (d[0] == 'E' && (GLBL_ActiveController == K_ELBOW_CONTROLLER ||
+                                GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM))
+                SimNodeLockConfig(s.command, d);
+            return !s.fatal;
+        case 'C':
+            return CfgBlockReply();
+        case 'D':
+            // An address past the map cannot come from the program; one from the serial port is ignored.
+            if (addr >= K_SIM_MAP_SIZE) return true;
+            s.rovingAddr = addr;
+            if (Reg(777) == 165 && d[3] == d[4] && d[5] == 255 - d[3] && d[3] <= 7)
+                AddStreamRange(d[3], addr);
+            return true;
+        case 'E':
+            Reg(162) = static_cast<unsigned char>(d[0]);
+            Reg(163) = static_cast<unsigned char>(d[1]);
+            Reg(164) = static_cast<unsigned char>(d[2]);
+            s.extEEPROMCell = d[2];
+            return true;
+        case 'F':
+            if (addr >= K_SIM_MAP_SIZE) return true;
+            if (d[2] == '&')
+                Reg(addr) &= static_cast<unsigned char>(d[3]);
+            else if (d[2] == '|')
+                Reg(addr) |= static_cast<unsigned char>(d[3]);
+            else
+                Reg(addr) ^= static_cast<unsigned char>(d[3]);
+            SimNodeUpdateControlMode();
+            return true;
+        case 'H':
+            for (int i = 0; i < 6; ++i)
+                SetBit(148, 2 + i, d[i] != 0);
+            return StoreAux("Unable to store user feedback signals selections!");
+        case 'I':
+            Reg(162) = static_cast<unsigned char>(d[0]);
+            Reg(163) = static_cast<unsigned char>(d[1]);
+            Reg(164) = static_cast<unsigned char>(s.extEEPROMCell);
+            return true;
+        case 'J': {
+            const int a = d[0] + 257;
+            if (!DataMatch(d + 2, K_INT_EEPROM_GROUP) || (d[5] != 4 && d[5] != 64)) return true;
+            if (a >= 257 && a < 433) {
+                Reg(a) = static_cast<unsigned char>(d[1]);
+                if (d[5] == 64) s.rovingAddr = a;
+            }
+            return true;
+        }
+        case 'M':
+            return HandWristCommand(d) && !s.fatal;
+        case 'N':
+            QueueStreamPresets(d[0], d[1]);
+            QueueStreamPresets(d[2], d[3]);
+            QueueStreamPresets(d[4], d[5]);
+            return true;
+        case 'P':
+            if (d[1] != 0 || d[2] != 0 || d[3] != 255 || d[4] != 255 || d[5] != 255) return true;
+            Reg(415) = Reg(134) = d[0] ? 10 : 0;
+            return StoreAux("Unable to store auto-switch-back timer operating status!");
+        case 'Q':
+            if (d[1] != 0 || d[2] != 0 || d[3] != 255 || d[4] != 255 || d[5] != 255) return true;
+            SetBit(148, 0, d[0] == 1);
+            SetBit(148, 1, d[0] != 0 && d[0] != 1);
+            return StoreAux("Unable to store power level setting!");
+        case 'R': {
+            const int first = addr;
+            const int second = d[3] * 256 + d[4];
+            if ((d[0] != 255 && first >= K_SIM_MAP_SIZE) || (d[3] != 255 && second >= K_SIM_MAP_SIZE))
+                return true;
+            if (d[0] != 255) Reg(first) = static_cast<unsigned char>(d[2]);
+            if (d[3] != 255) Reg(second) = static_cast<unsigned char>(d[5]);
+            return true;
+        }
+        case 'S':
+            return OptionsCommand(d);
+        case 'U':
+            for (int i = 0; i < 6; ++i)
+                if (d[i] != K_RESET_WORD[size_t(i)]) return true;
+            SimNodePower(K_SIM_STOP);
+            SimNodePower(K_SIM_START_WITH_HOLD);
+            return true;
+        case 'W':
+        case 'X':
+        case 'Y':
+        case 'Z': {
+            if (addr >= K_SIM_MAP_SIZE) return true;
+            const int count = s.command - 'W' + 1;
+            for (int i = 0; i < count && addr + i < K_SIM_MAP_SIZE; ++i)
+                Reg(addr + i) = static_cast<unsigned char>(d[2 + i]);
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+// Step 8: the reply of this step, when none is pending and replies are on.
+void ComposeReply() {
+    SIM_NODE& s = GLBL_SimNode;
+    if (s.replyLength >= 1 || s.repliesDisabled) return;
+    const int stream = Reg(777);
+    if (stream == 255) {
+        SimNodeStreamSwitch();
+        return;
+    }
+    int length = 0;
+    if (stream == 165) {
+        length = SimNodeStreamStep(s.reply);
+    } else {
+        SimNodeStreamSwitch();
+        length = GenSimFastPkt(s.map.data(), s.rovingAddr < K_SIM_MAP_SIZE ? s.rovingAddr : 0, s.reply);
+    }
+    s.replyLength = length;
+}
+
+bool IsPseudoPacketText(const unsigned char* p, const char* text) {
+    for (int i = 0; i < 12; ++i) {
+        const unsigned char a = p[i];
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const unsigned char la = (a >= 'A' && a <= 'Z') ? a + 32 : a;
+        const unsigned char lb = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+        if (la != lb) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SimNodeResetState() {
+    GLBL_SimNode = SIM_NODE{};
+    ClearStreamList(&GLBL_SimNode.workingList);
+    ClearStreamList(&GLBL_SimNode.currentList);
+}
+
+void SimNodeSeedRandom(unsigned seed) {
+    GLBL_SimNode.rng.seed(seed);
+}
+
+int SimNodePseudoPacket(const char* text) {
+    if (!text) return -2;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    // A hand/wrist command packet also begins with '~': only all twelve characters tell them apart.
+    if (IsPseudoPacketText(p, K_SIM_REPLIES_OFF_TEXT)) return K_SIM_REPLIES_OFF;
+    if (IsPseudoPacketText(p, K_SIM_REPLIES_ON_TEXT)) return K_SIM_REPLIES_ON;
+    return -2;
+}
 
 int SimNodeExecutePacket(const unsigned char* packet) {
-    return -2;
+    SIM_NODE& s = GLBL_SimNode;
+    SimNodeTick(K_SIM_TICK_STEP);
+    if (s.hold > 0) return K_SIM_HOLD_RUNNING;
+    if (s.replyLength >= 1) {
+        DelayMs(10);
+        return K_SIM_REPLY_PENDING;
+    }
+    if (packet) {
+        const int pseudo = SimNodePseudoPacket(reinterpret_cast<const char*>(packet));
+        if (pseudo == K_SIM_REPLIES_ON) s.repliesDisabled = 0;
+        if (pseudo == K_SIM_REPLIES_OFF) s.repliesDisabled = 1;
+        if (pseudo != -2) return K_SIM_PSEUDO_PACKET;
+    }
+    if (!packet) {
+        ComposeReply();
+        SimNodeTick(K_SIM_TICK_STEP);
+        return K_SIM_NO_PACKET;
+    }
+    int command = 0;
+    int data[6] = {};
+    if (UnpackCmdPacket(packet, &command, data) != 0) {
+        if (s.repliesDisabled) return K_SIM_NO_PACKET;
+        ComposeReply();
+        return s.replyLength;
+    }
+    s.command = command;
+    for (int i = 0; i < 6; ++i)
+        s.d[size_t(i)] = data[i];
+    s.fatal = false;
+    const int executed = ExecuteCommand();
+    if (s.fatal || executed == 0) return 0;
+    if (executed == K_SIM_CFG_REPLY_FAILED) return K_SIM_CFG_REPLY_FAILED;
+    ComposeReply();
+    SimNodeTick(K_SIM_TICK_STEP);
+    return 0;
+}
+
+int SimNodePower(int op) {
+    SIM_NODE& s = GLBL_SimNode;
+    if (!s.powered) {
+        s.powered = true;
+        s.map.fill(0);
+        ResetStreamList();
+    }
+    switch (op) {
+        case K_SIM_START:
+        case K_SIM_START_WITH_HOLD:
+            if (!s.running) {
+                s.hold = op == K_SIM_START_WITH_HOLD ? K_SIM_START_HOLD_TICKS : 0;
+                s.running = 1;
+                SimNodeTick(K_SIM_TICK_RESET);
+                SimNodeAutoCal(-1);
+                ResetStreamList();
+            }
+            break;
+        case K_SIM_STOP:
+            s.running = 0;
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+namespace {
+
+struct SIM_IDENTITY {
+    int serialNumber;
+    char revisionCode;
+    const char* banner;
+};
+
+// Product title from position 0 with the family letter at 6; the firmware date from 15 (elbow: 18);
+// the revision from 55, padded with blanks to 63 characters (elbow: 65).
+constexpr SIM_IDENTITY kArmHandWrist{49124, '|',
+                                     "K9 Hand/Wrist, 2007-AUG-29-WED @12:10, Revision Number V1.1.0  "};
+constexpr SIM_IDENTITY kArmElbow{49125, '}',
+                                 "K9 Elbow Control, 2008-JUL-23-WED @13:30 Revision Nmbr V1.2.0    "};
+constexpr SIM_IDENTITY kCorlan2{49123, '{',
+                                "CL2 - NSeries, 2005-NOV-17-THU @15:20, Revision Number X.87    "};
+constexpr SIM_IDENTITY kVantorArm{49126, '~',
+                                  "  VAN iArm X,  2005-OCT-19-WED @14:30, Revision Number X1.0.1  "};
+
+} // namespace
+
+int SimNodeIdentify() {
+    SIM_NODE& s = GLBL_SimNode;
+    if (GLBL_ActiveController == K_NO_VALUE || GLBL_ControlSystem == K_NO_VALUE) return 0;
+    SetBit(120, 0, true);
+    SetBit(138, 0, true);
+    const SIM_IDENTITY* id = &kCorlan2;
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3)
+        id = GLBL_ActiveController == K_ELBOW_CONTROLLER ? &kArmElbow : &kArmHandWrist;
+    else if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM)
+        id = &kVantorArm;
+    Reg(1023) = 255;
+    const size_t n = std::strlen(id->banner);
+    for (size_t i = 0; i < n; ++i)
+        Reg(1025 + int(i)) = static_cast<unsigned char>(id->banner[i]);
+    Reg(507) = 0;
+    Reg(508) = 15;
+    Reg(509) = static_cast<unsigned char>(id->revisionCode);
+    Reg(510) = static_cast<unsigned char>(id->serialNumber >> 8);
+    Reg(511) = static_cast<unsigned char>(id->serialNumber & 0xFF);
+    const int mode = RememberSimForcedControlMode('R', nullptr);
+    Reg(130) = static_cast<unsigned char>(Reg(130) | mode);
+    SimNodeUpdateControlMode();
+    Reg(674) = 0;
+    if (s.replyLength >= 1) {
+        s.replyLength =
+            GenSimFastPkt(s.map.data(), s.rovingAddr < K_SIM_MAP_SIZE ? s.rovingAddr : 0, s.reply);
+    }
+    return mode != 0 ? 1 : 0;
+}
+
+void SimNodeUpdateControlMode() {
+    const int m = GLBL_SimNode.forcedMode;
+    Reg(131) = static_cast<unsigned char>(m);
+    Reg(130) = static_cast<unsigned char>((m & 15) | (Reg(130) & 0xF0));
+    SetBit(131, 5, Reg(96) >= 128 && Bit(130, 5));
+    SetBit(131, 6, Bit(130, 6));
+    SetBit(131, 4, Reg(120) >= 128 && Bit(130, 4));
+    SetBit(131, 7, Bit(130, 7));
+}
+
+int SimNodeLockConfig(int command, const int* d) {
+    if (command != 'A' || !d || d[0] != 'E') return -2;
+    const bool elbow = GLBL_ActiveController == K_ELBOW_CONTROLLER;
+    if (!elbow && GLBL_ControlSystem != K_CTRL_SYSTEM_VANTOR_ARM) return -2;
+    const int address = elbow ? 181 : 396;
+    int value = Reg(address);
+    for (int i = 0; i < 4; ++i) {
+        const int low = d[i + 1] & 0x0F;
+        const int high = (d[i + 1] >> 4) & 0x0F;
+        if (low == 0x0F) value |= 1 << i;
+        if (low == 0) value &= ~(1 << i);
+        if (high == 0x0F) value |= 1 << (i + 4);
+        if (high == 0) value &= ~(1 << (i + 4));
+    }
+    if (elbow) {
+        Reg(181) = static_cast<unsigned char>(value);
+        if (d[5] != 0 && !StoreAux("Unable to store Lock configuration data!")) return -2;
+    } else if (d[5] != 0) {
+        Reg(396) = static_cast<unsigned char>(value);
+    }
+    return 1;
+}
+
+void SimNodeStoreWord(int address, int value) {
+    if (address < 0 || address + 1 >= K_SIM_MAP_SIZE) return;
+    Reg(address) = static_cast<unsigned char>((value >> 8) & 0xFF);
+    Reg(address + 1) = static_cast<unsigned char>(value & 0xFF);
+}
+
+int SimNodeExtendedCommand(const int* d) {
+    if (!d) return -2;
+    SIM_NODE& s = GLBL_SimNode;
+    switch (d[0]) {
+        case 'B':
+            Reg(113) = static_cast<unsigned char>(d[1]);
+            Reg(114) = static_cast<unsigned char>(d[2]);
+            break;
+        case 'E':
+            Reg(1552) = static_cast<unsigned char>(d[1]);
+            Reg(1553) = static_cast<unsigned char>(d[2]);
+            if (d[3] != 0) {
+                s.eepromWriteValueHi = d[4];
+                s.eepromWriteValueLo = d[5];
+            }
+            break;
+        case 'G':
+            Reg(1552) = static_cast<unsigned char>(d[1]);
+            Reg(1553) = static_cast<unsigned char>(d[2]);
+            break;
+        case 'P':
+            Reg(1550) = 'P';
+            Reg(1551) = static_cast<unsigned char>(d[1]);
+            switch (d[1]) {
+                case 'A':
+                    SimNodeStoreWord(1544, 0);
+                    Reg(1546) = 0;
+                    Reg(1547) = static_cast<unsigned char>(d[2]);
+                    Reg(1548) = static_cast<unsigned char>(d[3]);
+                    Reg(1549) = static_cast<unsigned char>(d[4]);
+                    break;
+                case 'C':
+                    Reg(1544) = d[2] ? 'N' : 'F';
+                    break;
+                case 'E': {
+                    int bit = -1;
+                    if (d[2] == 'B') bit = 0;
+                    if (d[2] == 'P') bit = 1;
+                    if (d[2] == 'E') bit = 2;
+                    if (d[2] == 'W') {
+                        Reg(323) = static_cast<unsigned char>(d[3]);
+                        SimNodeStoreWord(1544, 255);
+                    } else if (bit >= 0) {
+                        if (d[3] == 'T')
+                            SetBit(323, bit, !Bit(323, bit));
+                        else
+                            SetBit(323, bit, d[3] != 0);
+                        SimNodeStoreWord(1544, bit);
+                    }
+                    break;
+                }
+                case 'G':
+                    SimNodeStoreWord(1544, 0);
+                    Reg(1546) = 0;
+                    Reg(1547) = static_cast<unsigned char>(d[2]);
+                    break;
+                case 'P': {
+                    const int c = std::toupper(d[2] & 0xFF);
+                    if (c != 'W' && c != 'R') SimNodeStoreWord(1544, 0xFFFE);
+                    break;
+                }
+                case 'R':
+                case 'S':
+                    SimNodeStoreWord(1544, 0);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case 'V':
+            Reg(1568) = static_cast<unsigned char>(d[1]);
+            Reg(1569) = static_cast<unsigned char>(d[2]);
+            break;
+        case 'Z':
+            for (int i = 0; i < 5; ++i)
+                if (d[i + 1] != static_cast<unsigned char>(kExtZeroWord[i])) return 1;
+            SimNodeStoreWord(1544, 0);
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+void SimNodeStreamSwitch() {
+    SIM_NODE& s = GLBL_SimNode;
+    Reg(600) = Reg(616);
+    Reg(601) = Reg(617);
+    Reg(777) = Reg(776);
+    if (Reg(777) == 165 && s.pendingPreset != K_NO_VALUE) {
+        LoadPresetStreamList(s.pendingPreset, &s.workingList);
+        s.pendingPreset = K_NO_VALUE;
+    }
+}
+
+void SimFatal(const char* text) {
+    GLBL_SimNode.fatal = true;
+    ShowFatalErrorMessage(text);
+    RequestProgramShutDown(0);
+}
+
+namespace {
+constexpr const char* kControlModeNames[16] = {"CANNOT_OPERATE",          "BIMOVA_DUAL_EMG_SERVO",
+                                               "BIMOVA_DUAL_EMG_RATE",    "BIMOVA_SINGLE_EMG_SERVO",
+                                               "BIMOVA_SINGLE_EMG_RATE",  "DUAL_EMG_SERVO",
+                                               "DUAL_EMG_RATE",           "FORCE_SINGLE_CHANNEL_SERVO",
+                                               "SINGLE_CHANNEL_RATE_EMG", "SINGLE_CHANNEL_RATE_FORCE",
+                                               "DUAL_EMG_FIRST_OVER",     "EMG_SINGLE_CHANNEL_SERVO",
+                                               "FILTERED_DUAL_EMG",       "FILTERED_SINGLE_RATE_EMG",
+                                               "DUAL_FORCE_RATE",         "FILTERED_DUAL_EMG_FIRST_O"};
+} // namespace
+
+const char* SimControlModeName(int mode) {
+    if (mode < 0 || mode > 15) return "NOT_ESTABLISHED";
+    return kControlModeNames[mode];
+}
+
+int SimControlModeByName(const char* name) {
+    if (!name) return K_NO_VALUE;
+    for (int m = 0; m < 16; ++m)
+        if (strcasecmp(name, kControlModeNames[m]) == 0) return m;
+    return K_NO_VALUE;
+}
+
+void SimCfgSetParagraphName(char* buffer, int bufferSize, int mode) {
+    int m = mode & 15;
+    if (m == 10) m = 6;
+    std::snprintf(buffer, size_t(bufferSize), "CONFIG_SET_%02d_%s", m, SimControlModeName(m));
+}
+
+uint32_t SimHandSingleSiteControlModeType() {
+    return GLBL_HandDevCaps.SingleSiteControlModeType;
+}
+
+uint32_t SimHandTactraControlType() {
+    return GLBL_HandDevCaps.TactraControlType;
+}
+
+uint32_t SimHandTDInterfaceHardwareType() {
+    return GLBL_HandDevCaps.TD_InterfaceHardwareType;
 }

@@ -1,12 +1,157 @@
-// The simulated controller of demo mode.
+// The simulated controller of demo mode: a 3072-byte node map laid out like a controller's address
+// space, the command interpreter that applies command packets to it, the reply it composes for the
+// receive pump, its identity per product, its signal and timer models and the files in which it keeps
+// its settings between runs.
 #pragma once
 
-constexpr int K_SIM_REPLY_BUFFER_SIZE = 256;
+#include "link/CSRC_CustomStreams.h"
 
-// One composed reply frame; length 0 = nothing pending. The receive service reads it as if it came from
-// the port and sets the length back to 0.
-extern unsigned char SimReplyBuffer[K_SIM_REPLY_BUFFER_SIZE];
-extern int SimReplyLength;
+#include <array>
+#include <cstdint>
+#include <random>
 
-// Hands one 12-byte command packet (or a 12-character pseudo-packet text) to the simulator.
+struct MEMBLK;
+struct TEXT_FILE_PACK;
+
+constexpr int K_SIM_MAP_SIZE = 3072;
+constexpr int K_SIM_REPLY_BUFFER_SIZE = 264; // the longest reply is a custom stream frame of L = 255
+
+// SimNodePower operations.
+constexpr int K_SIM_STOP = -1000;
+constexpr int K_SIM_START_WITH_HOLD = -1001;
+constexpr int K_SIM_START = -1002;
+constexpr int K_SIM_START_HOLD_TICKS = 50; // 2.5 s of 50-ms ticks after a reset command
+
+// SimNodeTick operations.
+constexpr int K_SIM_TICK_RESET = -2013;
+constexpr int K_SIM_TICK_STEP = -2021;
+
+// SimNodeExecutePacket results besides 0 and a reply length.
+constexpr int K_SIM_NO_PACKET = -2;
+constexpr int K_SIM_REPLY_PENDING = -4;
+constexpr int K_SIM_HOLD_RUNNING = -6;
+constexpr int K_SIM_PSEUDO_PACKET = -7;
+constexpr int K_SIM_CFG_REPLY_FAILED = -8;
+
+// The two pseudo-packets (keyboard shortcuts send them) and SimNodePseudoPacket's results.
+constexpr const char* K_SIM_REPLIES_OFF_TEXT = "~YDHNFGV****";
+constexpr const char* K_SIM_REPLIES_ON_TEXT = "~OGMJRB*****";
+constexpr int K_SIM_REPLIES_OFF = -24014;
+constexpr int K_SIM_REPLIES_ON = -24015;
+
+// One entry of the node-configuration register list as the simulator's configuration blocks need it.
+struct SIM_NODE_CFG_REG {
+    const char* name; // full name: the block's key
+    int address;      // outside 0..3071: no register
+    int highBit;
+    int dataType; // -400 byte; anything else one bit (the high bit)
+};
+// The node-configuration list is kept by the node-configuration module; it hands the simulator its
+// entries through this hook: entry `index` into `out`, the entry count as result (out may be null).
+using SimNodeCfgRegsFn = int (*)(int index, SIM_NODE_CFG_REG* out);
+extern SimNodeCfgRegsFn GLBL_SimNodeCfgRegs;
+
+// The whole simulator. SimNodeResetState gives a fresh one (tests start from it).
+struct SIM_NODE {
+    // Node map and the one pending reply.
+    std::array<unsigned char, K_SIM_MAP_SIZE> map{};
+    unsigned char reply[K_SIM_REPLY_BUFFER_SIZE] = {};
+    int replyLength = 0;
+
+    // Interpreter.
+    bool powered = false; // SimNodePower has run once
+    unsigned char repliesDisabled = 0;
+    int running = 0;
+    int hold = 0;
+    int rovingAddr = 0;
+    int command = 0;
+    std::array<int, 6> d{};
+    bool fatal = false;         // the fatal path ran during this step
+    int eepromWriteValueHi = 0; // the value half of 56 'E', held and written nowhere
+    int eepromWriteValueLo = 0;
+    int extEEPROMCell = 0; // the external EEPROM's only cell (69 / 73)
+    int pendingPreset = -32767;
+
+    // Custom streams.
+    STREAM_LIST workingList;
+    STREAM_LIST currentList;
+    STREAM_PRESET_QUEUE presetQueue;
+    bool presetUsed = false;
+
+    // Clock and models.
+    bool tickSet = false;
+    uint32_t lastTickMs = 0; // program clock at the last counted 50-ms tick
+    int t = 0;               // tick total since the last clock reset
+    int identityDone = 0;
+    int identSystem = -32767;
+    int identController = -32767;
+    int forcedMode = 0;
+    int autoCalMaxA = 0, autoCalMaxB = 0, autoCalMinA = 255, autoCalMinB = 255, autoCalCounter = 0;
+    double relaxT0 = 0;
+    int switchBackTicks = 0;
+    int lockLastRequest = -32767;
+    int lockCountdown = 0;
+    int elbowPos = 0;
+    int elbowPeriod = 1;
+    int elbowStep = 0;
+    int elbowLastStep = -10;
+    std::minstd_rand rng{1};
+
+    // Files.
+    TEXT_FILE_PACK* jumperFile = nullptr;
+    TEXT_FILE_PACK* eepromFile = nullptr;
+    MEMBLK* jumperBlock = nullptr;
+    MEMBLK* auxBlock = nullptr;
+    MEMBLK* cfgBlock = nullptr;
+    std::array<const char*, 48> cfgNames{};
+    bool forcedModeFileOpen = false;
+};
+extern SIM_NODE GLBL_SimNode;
+// The node map, and the one composed reply under the names the receive pump reads: it takes
+// SimReplyBuffer[0 .. SimReplyLength - 1] as if from the port and sets the length back to 0.
+extern std::array<unsigned char, K_SIM_MAP_SIZE>& SimNodeMap;
+extern unsigned char (&SimReplyBuffer)[K_SIM_REPLY_BUFFER_SIZE];
+extern int& SimReplyLength;
+
+void SimNodeResetState();
+void SimNodeSeedRandom(unsigned seed);
+
+// One step of the simulated controller: a 12-byte command packet, a 12-character pseudo-packet, or null
+// (a poll that only lets it stream). 0 executed; a reply's length for a packet that did not unpack; -2
+// null packet (or an unpacked packet with replies off); -4 a reply is pending; -6 start-up hold; -7
+// pseudo-packet; -8 the configuration-block reply could not be composed.
 int SimNodeExecutePacket(const unsigned char* packet);
+int SimNodePower(int op);
+int SimNodeIdentify();
+void SimNodeUpdateControlMode();
+int SimNodePseudoPacket(const char* text);
+int SimNodeLockConfig(int command, const int* data);
+int SimNodeExtendedCommand(const int* data);
+void SimNodeStreamSwitch();
+void SimNodeStoreWord(int address, int value);
+
+// Clock and models.
+int SimNodeTick(int op);
+int SimNodeAutoCal(int elapsedTicks);
+void SimNodeEmgA(double t, int calibrating);
+void SimNodeEmgB(double t, int calibrating);
+void SimNodeHandSignal(double t);
+void SimNodeSignal612(double t);
+void SimNodeSignal613(double t);
+void SimNodeMotorModel(double t);
+void SimNodeElbowPosition();
+void SimNodeAutoSwitchBack(int elapsedTicks);
+void SimNodeElbowLock(int elapsedTicks);
+
+// Files.
+int SimNodeLoadCfgJumpers(unsigned char* map);
+int SimNodeRememberAuxEEPROM(unsigned char* map, int op);
+int SimNodeRememberCfgBlock(unsigned char* map, int op);
+int RememberSimForcedControlMode(int op, const char* name);
+// Index to name (index >= 0), or name to index (*index < 0 on entry; -32767 when unknown).
+const char* SimNodeAuxItemName(int* index, const char* name);
+const char* SimNodeJumperName(int* index, const char* name);
+// File names for the current control system and active controller (empty: no such file for it).
+const char* SimJumperFileName();
+const char* SimEEPROMFileName();
+const char* SimForcedModeFileName();

@@ -1,0 +1,73 @@
+// The host's link code against the simulated controller in demo mode, for each product.
+#include "SimNodeFixture.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class SimEndToEnd : public SimNodeTest {
+protected:
+    void SetUp() override {
+        SimNodeTest::SetUp();
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        std::memset(RegTimeStamps, 0, sizeof RegTimeStamps);
+        GLBL_RxRing = RX_RING{};
+        GetMsTickCount();
+    }
+    int Read(int address) { return ReadRegister(address, 300, 5, 0, -1, 1000, 0); }
+};
+
+TEST_F(SimEndToEnd, TheHostIdentifiesEachProductReadsItsModuleAndWritesARegister) {
+    const struct {
+        SIM_PRODUCT product;
+        char family;
+        const char* revision;
+        int serial;
+        int revisionCode;
+    } cases[] = {
+        {{"arm hand/wrist", K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER},
+         'd',
+         "V1.1.0  ",
+         49124,
+         '|'},
+        {{"arm elbow", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER}, 'o', "V1.2.0  ", 49125, '}'},
+        {{"Corlan 2", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER}, 'N', "X.87    ", 49123, '{'},
+        {{"Vantor Arm", K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER}, 'i', "X1.0.1  ", 49126, '~'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product.label);
+        SimNodeResetState();
+        UseProduct(c.product.system, c.product.controller);
+        // As after connecting to another controller: nothing in the mirror is current.
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        ResetRegTimeStamps();
+        ClearAllFreshBits();
+        GLBL_RxRing = RX_RING{};
+        clock.Advance(2000);
+        SimNodePower(K_SIM_START);
+        // The identifier: family letter and revision from the banner.
+        EXPECT_EQ(Read(1031), c.family);
+        std::string revision;
+        for (int a = 1080; a <= 1087; ++a) {
+            const int v = Read(a);
+            ASSERT_GE(v, 0) << a;
+            revision += char(v);
+        }
+        EXPECT_EQ(revision, c.revision);
+        // Module information.
+        EXPECT_EQ(Read(508), 15);
+        EXPECT_EQ(Read(509), c.revisionCode);
+        EXPECT_EQ(Read(510) * 256 + Read(511), c.serial);
+        // A verified write lands in the simulator's map and reads back through the mirror.
+        int out = -1;
+        EXPECT_EQ(WriteRegisterVerified(&out, 0x5A, 1, 113, 300, 5), 1);
+        EXPECT_EQ(out, 0x5A);
+        EXPECT_EQ(SimNodeMap[113], 0x5A);
+        EXPECT_EQ(RegisterMirror[113], 0x5A);
+        EXPECT_EQ(Read(113), 0x5A);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+} // namespace

@@ -1,0 +1,383 @@
+#include "SimNodeFixture.h"
+
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_ProtocolGuard.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum ReplyKind { kFastPkt, kNoReply };
+
+struct MAP_CHANGE {
+    int address;
+    int value;
+};
+
+struct COMMAND_CASE {
+    const char* what;
+    int command;
+    std::array<int, 6> d;
+    std::vector<MAP_CHANGE> before; // map set-up
+    std::vector<MAP_CHANGE> after;  // expected values afterwards
+    ReplyKind reply = kFastPkt;
+};
+
+const auto& G = K_MODE_GROUP;
+
+std::vector<COMMAND_CASE> CommandTable() {
+    return {
+        {"87 writes one byte", 'W', {0x02, 0x5E, 0x33, 9, 9, 9}, {}, {{606, 0x33}, {607, 0}}},
+        {"88 writes two bytes", 'X', {0x02, 0x5E, 1, 2, 9, 9}, {}, {{606, 1}, {607, 2}, {608, 0}}},
+        {"89 writes three bytes", 'Y', {0x02, 0x5E, 1, 2, 3, 9}, {}, {{606, 1}, {608, 3}, {609, 0}}},
+        {"90 writes four bytes", 'Z', {0x02, 0x5E, 1, 2, 3, 4}, {}, {{606, 1}, {609, 4}, {610, 0}}},
+        {"90 stops at the end of the map", 'Z', {0x0B, 0xFE, 1, 2, 3, 4}, {}, {{3070, 1}, {3071, 2}}},
+        {"87 past the map is ignored", 'W', {0x0C, 0x00, 0x33, 0, 0, 0}, {{0, 5}}, {{0, 5}}},
+        {"70 '&' ands", 'F', {0, 113, '&', 0x0F, 0, 0}, {{113, 0x3C}}, {{113, 0x0C}}},
+        {"70 '|' ors", 'F', {0, 113, '|', 0x03, 0, 0}, {{113, 0x3C}}, {{113, 0x3F}}},
+        {"70 '^' exclusive-ors", 'F', {0, 113, '^', 0x0F, 0, 0}, {{113, 0x3C}}, {{113, 0x33}}},
+        {"70 with a letter exclusive-ors", 'F', {0, 113, 'Q', 0xFF, 0, 0}, {{113, 0x3C}}, {{113, 0xC3}}},
+        {"70 past the map is ignored", 'F', {0x0F, 0xFF, '|', 0xFF, 0, 0}, {{113, 1}}, {{113, 1}}},
+        {"82 writes both pairs", 'R', {0, 113, 7, 0, 114, 8}, {}, {{113, 7}, {114, 8}}},
+        {"82 with 255 in d0 and d3 writes nothing",
+         'R',
+         {255, 113, 7, 255, 114, 8},
+         {},
+         {{113, 0}, {114, 0}}},
+        {"82 with an illegal second address writes neither", 'R', {0, 113, 7, 0x0C, 0, 8}, {}, {{113, 0}}},
+        {"69 writes the external EEPROM echo", 'E', {1, 2, 3, 0, 0, 0}, {}, {{162, 1}, {163, 2}, {164, 3}}},
+        {"74 writes the internal EEPROM image",
+         'J',
+         {175, 0x44, K_INT_EEPROM_GROUP[0], K_INT_EEPROM_GROUP[1], K_INT_EEPROM_GROUP[2], 4},
+         {},
+         {{432, 0x44}}},
+        {"74 beyond the image writes nothing",
+         'J',
+         {176, 0x44, K_INT_EEPROM_GROUP[0], K_INT_EEPROM_GROUP[1], K_INT_EEPROM_GROUP[2], 4},
+         {},
+         {{433, 0}}},
+        {"74 with a wrong guard writes nothing", 'J', {0, 0x44, 0, 0, 0, 4}, {}, {{257, 0}}},
+        {"56 'B' writes 113 and 114", '8', {'B', 5, 6, 0, 0, 0}, {}, {{113, 5}, {114, 6}}},
+        {"56 'G' writes the EEPROM read address", '8', {'G', 1, 2, 0, 0, 0}, {}, {{1552, 1}, {1553, 2}}},
+        {"56 'V' writes 1568 and 1569", '8', {'V', 1, 2, 0, 0, 0}, {}, {{1568, 1}, {1569, 2}}},
+        {"56 'P' 'E' 'P' sets bit 1 of 323",
+         '8',
+         {'P', 'E', 'P', 1, 0, 0},
+         {},
+         {{323, 2}, {1544, 0}, {1545, 1}}},
+        {"56 'P' 'E' 'W' writes 323 whole", '8', {'P', 'E', 'W', 0x81, 0, 0}, {}, {{323, 0x81}, {1545, 255}}},
+        {"56 'P' 'E' 'B' 'T' toggles bit 0", '8', {'P', 'E', 'B', 'T', 0, 0}, {{323, 1}}, {{323, 0}}},
+        {"56 'P' 'E' 'X' changes nothing", '8', {'P', 'E', 'X', 1, 0, 0}, {{1545, 9}}, {{323, 0}, {1545, 9}}},
+        {"56 'P' 'C' answers 'N'", '8', {'P', 'C', 1, 0, 0, 0}, {}, {{1550, 'P'}, {1551, 'C'}, {1544, 'N'}}},
+        {"56 'P' 'P' with another letter answers 0xFFFE",
+         '8',
+         {'P', 'P', 'x', 0, 0, 0},
+         {},
+         {{1544, 0xFF}, {1545, 0xFE}}},
+        {"56 'P' 'P' 'w' leaves 1544", '8', {'P', 'P', 'w', 0, 0, 0}, {{1544, 7}}, {{1544, 7}}},
+        {"56 'Z' with its word clears 1544", '8', {'Z', 'Z', 'E', 'R', 'O', 'S'}, {{1544, 7}}, {{1544, 0}}},
+        {"65 sets and clears lock bits on the elbow only",
+         'A',
+         {'E', 0x0F, 0xF0, 0, 0x55, 0},
+         {{181, 0x0C}},
+         {{181, 0x0C}}},
+        {"59 first word 'C' sets 322",
+         ';',
+         {K_REG322_WORD[0], K_REG322_WORD[1], K_REG322_WORD[2], K_REG322_WORD[3], 'C', 1},
+         {},
+         {{322, 255}}},
+        {"59 with an unknown word does nothing", ';', {1, 2, 3, 4, 'C', 1}, {}, {{322, 0}}},
+        {"63 selects a stream", '?', {5, 250, 5, 0, 0, 0}, {}, {{776, 5}}},
+        {"63 with stream 40 selects stream 0", '?', {40, 215, 40, 0, 0, 0}, {{776, 9}}, {{776, 0}}},
+        {"63 with bad copies does nothing", '?', {5, 5, 5, 0, 0, 0}, {{776, 9}}, {{776, 9}}},
+        {"83 'D' sets 351", 'S', {K_FLAG_OP_GROUP[0], K_FLAG_OP_GROUP[1], 'D', 3, 3, 3}, {}, {{351, 255}}},
+        {"85 with a wrong word does nothing", 'U', {'R', 'S', 'T', 0, 0, 0}, {}, {{0, 0}}},
+        {"an unused command byte changes nothing", '9', {0, 113, 5, 0, 0, 0}, {}, {{113, 0}}},
+        {"58 with a wrong guard does nothing", ':', {0, 0, 0, 3, 252, 3}, {{130, 0x26}}, {{130, 0x26}}},
+    };
+}
+
+class SimInterpreter : public SimNodeTest {};
+
+TEST_F(SimInterpreter, EachCommandChangesTheMapAsItsTableSaysAndIsAnswered) {
+    for (const COMMAND_CASE& c : CommandTable()) {
+        SCOPED_TRACE(c.what);
+        SimNodeResetState();
+        Start();
+        for (const MAP_CHANGE& m : c.before)
+            Map(m.address) = static_cast<unsigned char>(m.value);
+        const int r = Run(c.command, c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]);
+        EXPECT_EQ(r, 0);
+        for (const MAP_CHANGE& m : c.after)
+            EXPECT_EQ(Map(m.address), m.value) << "address " << m.address;
+        EXPECT_EQ(lastReplyLength, c.reply == kFastPkt ? K_LEGACY_FAST_PKT_SIZE : 0);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(SimInterpreter, IllegalAddressesFromThePortAreIgnoredAndStillAnswered) {
+    Start();
+    const std::array<unsigned char, K_SIM_MAP_SIZE> before = SimNodeMap;
+    EXPECT_EQ(Run('D', 0x0C, 0x10, 0, 0, 0, 0), 0);
+    EXPECT_EQ(lastReplyLength, K_LEGACY_FAST_PKT_SIZE);
+    EXPECT_EQ(Run('R', 0x0F, 0xFF, 1, 255, 0, 0), 0);
+    EXPECT_EQ(Run('Z', 0x0F, 0xFF, 1, 2, 3, 4), 0);
+    EXPECT_EQ(lastReplyLength, K_LEGACY_FAST_PKT_SIZE);
+    EXPECT_EQ(SimNodeMap, before);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(SimInterpreter, SettingTheControlModeAcceptsModesZeroToFifteenOnly) {
+    Start();
+    Map(130) = 0x26;
+    EXPECT_EQ(Run(':', G[0], G[1], G[2], 16, 16 ^ 255, 16), 0);
+    EXPECT_EQ(Map(130), 0x26);
+    EXPECT_EQ(GLBL_SimNode.running, 1);
+    EXPECT_EQ(Run(':', G[0], G[1], G[2], 8, 8 ^ 255, 8), 0);
+    EXPECT_EQ(Map(130), 0x28);
+    EXPECT_EQ(Map(131) & 15, 8);
+    EXPECT_EQ(Slurp(Path("$$CL2_CTLMOD.SET")), "SINGLE_CHANNEL_RATE_EMG\n");
+    EXPECT_EQ(GLBL_SimNode.running, 0); // the host starts it again
+    const auto& C = K_CONFIG_GROUP;
+    EXPECT_EQ(Run('M', C[0], C[1], 'M', 200, 200 ^ 255, 200), 0);
+    EXPECT_EQ(Map(130) & 15, 8);
+    EXPECT_EQ(Run('M', C[0], C[1], 'M', 5, 5 ^ 255, 5), 0);
+    EXPECT_EQ(Map(130) & 15, 5);
+}
+
+TEST_F(SimInterpreter, AResetHoldsEveryCommandForTwoAndAHalfSeconds) {
+    Start();
+    const auto& W = K_RESET_WORD;
+    EXPECT_EQ(Run('U', W[0], W[1], W[2], W[3], W[4], W[5]), 0);
+    EXPECT_EQ(GLBL_SimNode.hold, K_SIM_START_HOLD_TICKS);
+    clock.Advance(1000);
+    EXPECT_EQ(Run('W', 0, 113, 5, 0, 0, 0), K_SIM_HOLD_RUNNING);
+    EXPECT_EQ(Map(113), 0);
+    // The host's send reports the refusal as a failure.
+    EXPECT_EQ(SendCmdPacket('W', 0, 113, 5, 0, 0, 0, K_SEND_AWAIT_REPLY), -2);
+    clock.Advance(1400);
+    EXPECT_EQ(Run('W', 0, 113, 5, 0, 0, 0), K_SIM_HOLD_RUNNING);
+    clock.Advance(150);
+    EXPECT_EQ(Run('W', 0, 113, 5, 0, 0, 0), 0);
+    EXPECT_EQ(Map(113), 5);
+}
+
+TEST_F(SimInterpreter, APacketWhileAReplyIsPendingIsRefused) {
+    Start();
+    ASSERT_EQ(Exec(MakeCmd('W', 0, 113, 5, 0, 0, 0)), 0);
+    ASSERT_EQ(SimReplyLength, K_LEGACY_FAST_PKT_SIZE);
+    GLBL_DemoMode = 0; // nothing takes the reply during the refusal's wait
+    EXPECT_EQ(Exec(MakeCmd('W', 0, 113, 9, 0, 0, 0)), K_SIM_REPLY_PENDING);
+    EXPECT_EQ(Map(113), 5);
+    EXPECT_EQ(SimReplyLength, K_LEGACY_FAST_PKT_SIZE);
+    // In demo mode the wait lets the receive pump take the reply, so the next packet goes through.
+    GLBL_DemoMode = 1;
+    EXPECT_EQ(Exec(MakeCmd('W', 0, 113, 9, 0, 0, 0)), K_SIM_REPLY_PENDING);
+    EXPECT_EQ(SimReplyLength, 0);
+    EXPECT_EQ(Exec(MakeCmd('W', 0, 113, 9, 0, 0, 0)), 0);
+    EXPECT_EQ(Map(113), 9);
+}
+
+TEST_F(SimInterpreter, PseudoPacketsSwitchRepliesOffAndOnInEitherCase) {
+    Start();
+    auto pseudo = [&](const char* text) {
+        return SimNodeExecutePacket(reinterpret_cast<const unsigned char*>(text));
+    };
+    EXPECT_EQ(pseudo("~ydhnfgv****"), K_SIM_PSEUDO_PACKET);
+    EXPECT_EQ(Run('W', 0, 113, 5, 0, 0, 0), 0);
+    EXPECT_EQ(Map(113), 5);
+    EXPECT_EQ(lastReplyLength, 0);
+    EXPECT_EQ(SimNodeExecutePacket(nullptr), K_SIM_NO_PACKET);
+    EXPECT_EQ(SimReplyLength, 0);
+    EXPECT_EQ(pseudo("~OGMJRB*****"), K_SIM_PSEUDO_PACKET);
+    EXPECT_EQ(Run('W', 0, 113, 6, 0, 0, 0), 0);
+    EXPECT_EQ(lastReplyLength, K_LEGACY_FAST_PKT_SIZE);
+    EXPECT_EQ(SimNodePseudoPacket("~YDHNFGV***X"), -2);
+}
+
+TEST_F(SimInterpreter, AHandWristPacketIsNotTakenForAPseudoPacket) {
+    Start();
+    const CmdBytes p = MakeCmd('W', 0, 113, 5, 0, 0, 0);
+    ASSERT_EQ(p[0], '~');
+    EXPECT_EQ(Exec(p), 0);
+    EXPECT_EQ(Map(113), 5);
+}
+
+TEST_F(SimInterpreter, APacketThatDoesNotUnpackIsAnsweredWithoutChange) {
+    Start();
+    CmdBytes p = MakeCmd('W', 0, 113, 5, 0, 0, 0);
+    p[11] ^= 1;
+    EXPECT_EQ(Exec(p), K_LEGACY_FAST_PKT_SIZE);
+    EXPECT_EQ(Map(113), 0);
+}
+
+TEST_F(SimInterpreter, StreamTwoFiftyFiveStopsRepliesAndTheRovingAddressRidesInEachReply) {
+    Start();
+    EXPECT_EQ(Run('D', 0x01, 0x30, 0, 0, 0, 0), 0); // roving 304
+    Map(304) = 0x5A;
+    Exec(MakeCmd('W', 0, 113, 1, 0, 0, 0));
+    ASSERT_EQ(SimReplyLength, K_LEGACY_FAST_PKT_SIZE);
+    EXPECT_EQ(SimReplyBuffer[4 + 25], 0x01);
+    EXPECT_EQ(SimReplyBuffer[4 + 26], 0x30);
+    EXPECT_EQ(SimReplyBuffer[4 + 27], 0x5A);
+    SimReplyLength = 0;
+    EXPECT_EQ(Run('?', 255, 0, 255, 0, 0, 0), 0);
+    EXPECT_EQ(Map(777), 255); // taken into force by the step's stream switch
+    EXPECT_EQ(Run('W', 0, 113, 2, 0, 0, 0), 0);
+    EXPECT_EQ(lastReplyLength, 0);
+}
+
+TEST_F(SimInterpreter, StreamSelectionWithAPresetLoadsItAtTheNextSwitch) {
+    Start();
+    EXPECT_EQ(Run('?', 165, 90, 165, 17, 17 ^ 255, 17), 0);
+    EXPECT_EQ(GLBL_SimNode.workingList.lastIdx, 6);
+    EXPECT_EQ(lastReplyLength, K_LEGACY_FAST_PKT_SIZE); // the switch comes with this step's reply
+    // Command 68 adds a range while stream 165 is in force.
+    EXPECT_EQ(Run('D', 0x03, 0x20, 0, 1, 1, 254), 0);
+    EXPECT_EQ(GLBL_SimNode.workingList.lastIdx, 7);
+    EXPECT_EQ(GLBL_SimNode.rovingAddr, 0x320);
+    // The next frame carries the grown list.
+    Exec(MakeCmd('W', 0, 113, 2, 0, 0, 0));
+    EXPECT_EQ(SimReplyLength, GLBL_SimNode.workingList.frameLength + 6);
+}
+
+TEST_F(SimInterpreter, FeedbackPowerAndSwitchBackCommandsStoreTheirItems) {
+    Start();
+    EXPECT_EQ(Run('H', 1, 0, 1, 0, 0, 1), 0);
+    EXPECT_EQ(Map(148), 0x04 | 0x10 | 0x80);
+    EXPECT_EQ(Run('Q', 2, 0, 0, 255, 255, 255), 0);
+    EXPECT_EQ(Map(148) & 3, 2);
+    EXPECT_EQ(Run('P', 1, 0, 0, 255, 255, 255), 0);
+    EXPECT_EQ(Map(415), 10);
+    EXPECT_EQ(Map(134), 10);
+    EXPECT_EQ(Run('P', 1, 0, 0, 255, 255, 0), 0); // layout check fails
+    const std::string eeprom = Slurp(Path("$$EEPROM.SIM"));
+    EXPECT_THAT(eeprom, ::testing::HasSubstr("SIMULATED_AUX_EEPROM_SETTINGS~MEMBLK"));
+    EXPECT_THAT(eeprom, ::testing::HasSubstr("AutoSwBackDelayDuration=00010;"));
+    EXPECT_THAT(eeprom, ::testing::HasSubstr("PowerLevelQ1=00255;"));
+    EXPECT_THAT(eeprom, ::testing::HasSubstr("BeepOnLowBatt=00255;"));
+}
+
+TEST_F(SimInterpreter, HandWristSubCommandsNeedTheirChecks) {
+    Start();
+    const auto& C = K_CONFIG_GROUP;
+    EXPECT_EQ(Run('M', C[0], C[1], 'Q', 1, 1, 254), 0);
+    EXPECT_EQ(Map(1) & 1, 1);
+    EXPECT_EQ(Map(184) & 6, 6);
+    EXPECT_EQ(Run('M', C[0], C[1], 'H', 1, 1, 0), 0); // bad complement
+    EXPECT_EQ(Map(1) & 0x20, 0);
+    EXPECT_EQ(Run('M', C[0], C[1], 'H', 1, 1, 254), 0);
+    EXPECT_EQ(Map(1) & 0x20, 0x20);
+    EXPECT_EQ(Run('M', C[0], C[1], 'R', 0, 136, K_CONFIG_R_CHECK), 0);
+    EXPECT_EQ(Map(184) & 6, 4); // bit 1 cleared, bit 2 kept
+    // The terminal-device option follows the hand record's date.
+    GLBL_HandDevCaps.TD_InterfaceHardwareType = 20020515u;
+    EXPECT_EQ(Run('M', C[0], C[1], 'T', 2, 2, 253), 0);
+    EXPECT_EQ(Map(0) & 2, 2);
+    EXPECT_EQ(Map(4) & 2, 2);
+    GLBL_HandDevCaps.TD_InterfaceHardwareType = 20040120u;
+    EXPECT_EQ(Run('M', C[0], C[1], 'T', 0, 0, 255), 0);
+    EXPECT_EQ(Map(0) & 2, 2);
+    // The elbow controller takes none of them but 'M'.
+    UseProduct(K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER);
+    Start();
+    Map(1) = 0;
+    EXPECT_EQ(Run('M', C[0], C[1], 'Q', 1, 1, 254), 0);
+    EXPECT_EQ(Map(1), 0);
+}
+
+TEST_F(SimInterpreter, ExtendedCommandsQueuePreset239Twice) {
+    Start();
+    EXPECT_EQ(Run('8', 'P', 'E', 'X', 1, 0, 0), 0);
+    EXPECT_EQ(NextQueuedPreset(), 239);
+    EXPECT_EQ(NextQueuedPreset(), 239);
+    EXPECT_EQ(NextQueuedPreset(), K_STREAM_QUEUE_EMPTY);
+}
+
+TEST_F(SimInterpreter, IdentificationGivesEachProductItsBannerAndModuleInformation) {
+    struct IDENT {
+        SIM_PRODUCT product;
+        int serial;
+        int revisionCode;
+        char family;
+        const char* revision;
+        const char* date;
+        int dateAt;
+        size_t length;
+    };
+    const IDENT cases[] = {
+        {{"arm hand/wrist", K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER},
+         49124,
+         '|',
+         'd',
+         "V1.1.0  ",
+         "2007-AUG-29-WED @12:10",
+         15,
+         63},
+        {{"arm elbow", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER},
+         49125,
+         '}',
+         'o',
+         "V1.2.0  ",
+         "2008-JUL-23-WED @13:30",
+         18,
+         65},
+        {{"Corlan 2", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER},
+         49123,
+         '{',
+         'N',
+         "X.87    ",
+         "2005-NOV-17-THU @15:20",
+         15,
+         63},
+        {{"Vantor Arm", K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER},
+         49126,
+         '~',
+         'i',
+         "X1.0.1  ",
+         "2005-OCT-19-WED @14:30",
+         15,
+         63},
+    };
+    for (const IDENT& c : cases) {
+        SCOPED_TRACE(c.product.label);
+        SimNodeResetState();
+        UseProduct(c.product.system, c.product.controller);
+        Start();
+        EXPECT_EQ(Map(1023), 255);
+        EXPECT_EQ(Map(1031), c.family);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Map(1080)), 8), c.revision);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Map(1025 + c.dateAt)), 22), c.date);
+        EXPECT_NE(Map(1025 + int(c.length) - 1), 0);
+        EXPECT_EQ(Map(1025 + int(c.length)), 0);
+        EXPECT_EQ(Map(507), 0);
+        EXPECT_EQ(Map(508), 15);
+        EXPECT_EQ(Map(509), c.revisionCode);
+        EXPECT_EQ(Map(510) * 256 + Map(511), c.serial);
+        EXPECT_EQ(Map(120) & 1, 1);
+        EXPECT_EQ(Map(138) & 1, 1);
+        EXPECT_EQ(Map(130) & 15, 6); // the forced mode file was made with DUAL_EMG_RATE
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Map(1025)), 2), "  ");
+}
+
+TEST_F(SimInterpreter, TheControlModeUpdateTakesTheOptionBitsByTheirEnables) {
+    Start();
+    Map(130) = 0xF0 | 3;
+    Map(96) = 0;
+    Map(120) = 0;
+    SimNodeUpdateControlMode();
+    EXPECT_EQ(Map(130), 0xF6);
+    EXPECT_EQ(Map(131), 0xC6);
+    Map(96) = 0x80;
+    Map(120) = 0x80;
+    SimNodeUpdateControlMode();
+    EXPECT_EQ(Map(131), 0xF6);
+}
+
+} // namespace
