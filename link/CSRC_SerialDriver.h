@@ -1,7 +1,58 @@
-// Byte-level access to up to 256 serial ports by index (0 = COM1 .. 255 = COM256).
+// Byte-level access to up to 256 serial ports by index (0 = COM1 .. 255 = COM256). Index -1, where an
+// operation allows it, changes the driver's defaults instead of a port. Every call is synchronous.
 #pragma once
 
-extern int GLBL_CommPortIdx; // the link's open port, -32767 = none
+#include "platform/CSRC_SerialPort.h"
 
+#include <cstdint>
+
+constexpr int COMM_ERR_BAD_PORT = -1;
+constexpr int COMM_STAT_OPENED = -2;
+constexpr int COMM_ERR_NOT_OPEN = -3;
+constexpr int COMM_ERR_ALREADY_OPEN = -13;
+constexpr int COMM_STAT_CLOSED = -14;
+constexpr int COMM_NO_DATA = -100;
+constexpr int COMM_ERR_BAD_ARG = -101;
+constexpr int COMM_ERR_WIN32 =
+    -103; // an operating-system call failed; its errno is in GLBL_CommPortLastError
+constexpr int COMM_ERR_SETUPCOMM = -105;
+constexpr int COMM_ERR_CLOSE = -106;
+constexpr int COMM_STAT_NEVER_OPENED = -32767;
+
+constexpr int K_COMM_PORT_COUNT = 256;
+constexpr int K_COMM_DEFAULTS = -1; // the index that sets the driver defaults
+
+struct COMM_PORT_REC {
+    int handle = -1;        // -1 = closed
+    unsigned lineState = 0; // bit 0 DTR asserted, bit 1 RTS asserted
+    int pushedBack = 0;     // returned by the next read when non-zero
+    SERIAL_LINE_SETTINGS dcb;
+    SERIAL_TIMEOUTS savedTimeouts; // as found at open, restored at close
+    int index = 0;
+    int dataMask = 0xFF;        // (1 << data bits) - 1, applied to every byte read
+    uint32_t pendingErrors = 0; // line errors seen by reads since the last CommPortLineErrors
+};
+
+extern int GLBL_CommPortIdx;       // the link's open port, -32767 = none
+extern int GLBL_ZeroWriteCount;    // consecutive block writes that moved no byte
+extern int GLBL_CommPortLastError; // errno of the last failed operating-system call
+extern COMM_PORT_REC* GLBL_CommPortTable;
+
+// Builds the port table on first use; 0 for an index 0..255, else -1.
+int CommPortCheckIdx(int idx);
+// The port's last status: -32767 never opened, -2 opened, -14 closed, -3 closed when not open, or the
+// error of the last open; -1 for a bad index.
+int CommPortLastStatus(int idx);
+
+int CommPortOpen(int idx, int rxQueueSize, int txQueueSize);
 int CommPortClose(int idx);
+int CommPortSetBaud(int idx, int baudCodeOrRate);
+int CommPortSetFormat(int idx, int parity, int stopBitsCode, int dataBits);
+int CommPortPutByte(int idx, int byte);
+int CommPortWrite(int idx, const unsigned char* buffer, int length);
+int CommPortGetByte(int idx);
+int CommPortDTR(int idx, int command);
+int CommPortRTS(int idx, int command);
 int CommPortFlushRx(int idx);
+int CommPortRxCount(int idx);
+int CommPortLineErrors(int idx, int mask);

@@ -1,0 +1,575 @@
+#include "link/CSRC_PacketFraming.h"
+
+#include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_fpktcomm.h"
+#include "link/sim/CSRC_SimNode.h"
+#include "platform/CSRC_MsgBox.h"
+#include "platform/CSRC_SysClock.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screens/CSRC_ProgramStartUp.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+unsigned char RegisterMirror[K_REG_MIRROR_SIZE] = {};
+uint16_t RegFreshBits[K_REG_FRESH_WORDS] = {};
+int32_t RegTimeStamps[K_REG_MIRROR_SIZE] = {};
+uint32_t RegRxCounts[K_REG_MIRROR_SIZE] = {};
+
+unsigned char GLBL_FamilyHeader[3] = {0x7E, 0x81, 0xFF};
+unsigned char FamilySyncSet[8] = {0xFF, 0x81, 0xAA, 0x55, 0xFE, 0x18, 0x99, 0x66};
+
+RX_RING GLBL_RxRing = {};
+
+int32_t GLBL_LastPacketTime = -1;
+int32_t GLBL_PrevPacketTime = -1;
+int GLBL_RxPacketCount = 0;
+int GLBL_WaitForPacket = 0;
+int32_t GLBL_LastSendTime = 0;
+
+CustomStreamDecoderFn GLBL_CustomStreamDecoder = nullptr;
+EEPROMSetCopierFn GLBL_EEPROMSetCopier = nullptr;
+NodeCfgIdxLookupFn GLBL_NodeCfgIdxLookup = nullptr;
+MirrorWriteHookFn GLBL_MirrorWriteHook = nullptr;
+
+namespace {
+
+struct FAMILY_BYTES {
+    unsigned char header[3];
+    unsigned char sync[8];
+};
+
+constexpr FAMILY_BYTES kHandWristFamily{{0x7E, 0x81, 0xFF}, {0xFF, 0x81, 0xAA, 0x55, 0xFE, 0x18, 0x99, 0x66}};
+constexpr FAMILY_BYTES kElbowFamily{{0xE7, 0x18, 0x77}, {0xFD, 0x66, 0xEE, 0xCC, 0xD9, 0x26, 0xBB, 0x44}};
+constexpr FAMILY_BYTES kVantorArmFamily{{0x3C, 0x96, 0x55}, {0xFA, 0x99, 0xDD, 0x33, 0xF1, 0x22, 0x77, 0xAA}};
+
+const FAMILY_BYTES& FamilyOf(int family) {
+    if (family == K_VANTOR_ARM_CONTROLLER) return kVantorArmFamily;
+    if (family == K_ELBOW_CONTROLLER) return kElbowFamily;
+    return kHandWristFamily;
+}
+
+constexpr std::array<int, 25> kLegacyMap{606, 607, 123, 608, 609, 125, 91,  92,  138, 148, 93,  610, 611,
+                                         612, 613, 116, 127, 117, 128, 118, 120, 121, 96,  104, 105};
+
+constexpr std::array<int, 26> kRegListMap = [] {
+    std::array<int, 26> m{};
+    for (size_t i = 0; i < kLegacyMap.size(); ++i)
+        m[i] = kLegacyMap[i];
+    m[25] = 783;
+    return m;
+}();
+
+constexpr std::array<int, 60> kRegMap01 = [] {
+    std::array<int, 60> m{};
+    constexpr int tail[34] = {0,    1,    4,    119,  130,  131,  133,  134,  176,  181, 184, 188,
+                              363,  392,  415,  507,  508,  509,  510,  511,  674,  832, 994, 995,
+                              1023, 1031, 1080, 1081, 1082, 1083, 1084, 1085, 1086, 1087};
+    for (size_t i = 0; i < 26; ++i)
+        m[i] = kRegListMap[i];
+    for (size_t i = 0; i < 34; ++i)
+        m[26 + i] = tail[i];
+    return m;
+}();
+
+constexpr std::array<int, 114> kRegMap02 = [] {
+    std::array<int, 114> m{};
+    size_t k = 0;
+    for (int a : kRegMap01)
+        m[k++] = a;
+    for (int a = 1025; a <= 1030; ++a)
+        m[k++] = a;
+    for (int a = 1032; a <= 1079; ++a)
+        m[k++] = a;
+    return m;
+}();
+
+constexpr unsigned char kSyncRegMap[4] = {0xFF, 0xC3, 0x3C, 0xAA};
+constexpr unsigned char kSyncExtRegMap[4] = {0xEE, 0x6A, 0xAC, 0xC5};
+constexpr unsigned char kSyncRegList[4] = {0xEA, 0x6E, 0xCA, 0x5C};
+
+// The simulated controller's EEPROM descriptor table: 18 (address, bit) pairs and the terminator.
+constexpr unsigned char kEEPROMDescriptors[37] = {0,   123, 0,   125, 0,   116, 0,  117, 2,   94,  2,  95,  2,
+                                                  96,  2,   97,  2,   98,  2,   99, 120, 6,   120, 7,  121, 1,
+                                                  121, 5,   121, 6,   121, 7,   96, 7,   121, 0,   255};
+
+inline unsigned char At(const unsigned char* ring, int i) {
+    return ring[i & (K_RX_RING_SIZE - 1)];
+}
+
+int32_t ClockNow() {
+    return int32_t(GetMsTickCount());
+}
+
+void ShiftPacketTimes() {
+    GLBL_PrevPacketTime = GLBL_LastPacketTime;
+    GLBL_LastPacketTime = ClockNow();
+}
+
+// Every value that reaches the mirror passes here. The controller names the addresses, so one past the
+// mirror is dropped instead of written.
+inline void Deliver(int address, unsigned char value, int32_t stamp) {
+    if (address < 0 || address >= K_REG_MIRROR_SIZE) return;
+    RegisterMirror[address] = value;
+    RegTimeStamps[address] = stamp;
+    RegFreshBits[address >> 4] |= uint16_t(1u << (address & 15));
+    ++RegRxCounts[address];
+    if (GLBL_MirrorWriteHook) GLBL_MirrorWriteHook(address);
+}
+
+// The roving triple ends at p-5; the map's values run from `first` up to p-8. False when the roving
+// address lies past the mirror (the frame is then rejected; 600 and 601 keep what was delivered).
+bool FramePayloadToMirror(const unsigned char* ring, int p, int first, const int* map, int mapCount) {
+    const int32_t t = ClockNow();
+    const unsigned char hi = At(ring, p - 7);
+    const unsigned char lo = At(ring, p - 6);
+    Deliver(K_ROVING_ADDR_HI, hi, t);
+    Deliver(K_ROVING_ADDR_LO, lo, t);
+    const int roving = hi * 256 + lo;
+    if (roving >= K_REG_MIRROR_SIZE) return false;
+    Deliver(roving, At(ring, p - 5), t);
+    for (int i = 0; i < mapCount && first + i < p - 7; ++i)
+        Deliver(map[i], At(ring, first + i), t);
+    return true;
+}
+
+// Checks the frame envelope that every framed type shares around payload ring[p-L .. p-1]: the two
+// leading bytes and the check byte s over 255-T, 255-L, the payload, L and T.
+bool EnvelopeChecks(const unsigned char* ring, int p, int L, int T, int s) {
+    const int start = p - L;
+    const unsigned char notL = At(ring, start - 1);
+    const unsigned char notT = At(ring, start - 2);
+    if (notL + L != 255 || notT != 255 - T) return false;
+    unsigned sum = unsigned(T) + unsigned(L) + notL + notT;
+    for (int i = start; i < p; ++i)
+        sum += At(ring, i);
+    return (sum & 0xFFu) == unsigned(s);
+}
+
+bool SyncBackwards(const unsigned char* ring, int p, const unsigned char* forwardSync) {
+    return At(ring, p - 1) == forwardSync[3] && At(ring, p - 2) == forwardSync[2] &&
+           At(ring, p - 3) == forwardSync[1] && At(ring, p - 4) == forwardSync[0];
+}
+
+int DecodeFixedMapFrame(const unsigned char* ring, int p, int s, int fill, int T, int L,
+                        const unsigned char* sync, const int* map, int mapCount) {
+    if (L + 6 > fill || At(ring, p) != L) return K_PKT_NONE;
+    if (!SyncBackwards(ring, p, sync)) return K_PKT_NONE;
+    if (!EnvelopeChecks(ring, p, L, T, s)) return K_PKT_NONE;
+    if (!FramePayloadToMirror(ring, p, p - L, map, mapCount)) return K_PKT_NONE;
+    ShiftPacketTimes();
+    return T;
+}
+
+// Legacy packets: N bytes ending at the newest byte, 4 sync bytes, D data bytes, 255 - S, S.
+int CheckLegacyPacket(const unsigned char* ring, int newestIdx, unsigned char* out, int fill, int N, int D,
+                      const unsigned char* sync) {
+    if (!ring || !out || newestIdx < 0 || newestIdx >= K_RX_RING_SIZE) return -5;
+    if (fill < N) return -3;
+    const int first = newestIdx - N + 1;
+    for (int i = 0; i < 4; ++i)
+        if (At(ring, first + i) != sync[i]) return -1;
+    unsigned sum = 0;
+    for (int i = 0; i < D; ++i)
+        sum += At(ring, first + 4 + i);
+    sum &= 0xFFu;
+    if ((At(ring, first + 4 + D) ^ 0xFFu) != sum || At(ring, first + 5 + D) != sum) return -2;
+    if (((first + N - 1) & (K_RX_RING_SIZE - 1)) != newestIdx) return -4;
+    for (int i = 0; i < D; ++i)
+        out[i] = At(ring, first + 4 + i);
+    ShiftPacketTimes();
+    return 0;
+}
+
+void BuildCmdPacket(const unsigned char* header, int command, const int* data, unsigned char* out) {
+    out[0] = header[0];
+    out[1] = header[1];
+    out[2] = header[2];
+    out[3] = static_cast<unsigned char>(command);
+    unsigned sum = out[3];
+    for (int i = 0; i < 6; ++i) {
+        out[4 + i] = static_cast<unsigned char>(data[i]);
+        sum += out[4 + i];
+    }
+    out[11] = static_cast<unsigned char>(sum);
+    out[10] = static_cast<unsigned char>(255u - out[11]);
+}
+
+// Writes the framed-packet envelope around payload out[2 .. 2+L-1]; returns the frame length.
+int CloseFrame(unsigned char* out, int T, int L) {
+    out[0] = static_cast<unsigned char>(255 - T);
+    out[1] = static_cast<unsigned char>(255 - L);
+    out[L + 2] = static_cast<unsigned char>(L);
+    out[L + 3] = static_cast<unsigned char>(T);
+    unsigned sum = 0;
+    for (int i = 0; i <= L + 3; ++i)
+        sum += out[i];
+    out[L + 5] = static_cast<unsigned char>(sum);
+    out[L + 4] = static_cast<unsigned char>(255u - out[L + 5]);
+    return L + 6;
+}
+
+int LowByteOrFF(const int* values, int count, int i) {
+    if (!values || i >= count) return 0xFF;
+    return values[i] & 0xFF;
+}
+
+// Builds an EEPROM frame of expansion kind `kind` with the given expansion bytes.
+int ComposeEEPROMFrame(const int* setValues, int setCount, int kind, const unsigned char* expansion, int n,
+                       unsigned char* out) {
+    const int L = 61 + n;
+    unsigned char* payload = out + 2;
+    std::memcpy(payload, kEEPROMDescriptors, sizeof kEEPROMDescriptors);
+    for (int i = 0; i < 18; ++i)
+        payload[37 + i] = static_cast<unsigned char>(LowByteOrFF(setValues, setCount, i));
+    payload[55] = static_cast<unsigned char>(n);
+    payload[56] = static_cast<unsigned char>(kind);
+    for (int i = 0; i < n; ++i)
+        payload[57 + i] = expansion[i];
+    for (int i = 0; i < 4; ++i)
+        payload[57 + n + i] = FamilySyncSet[7 - i];
+    return CloseFrame(out, K_FRAME_EEPROM, L);
+}
+
+// Looks the names up once; false (after telling the user) when one is unknown.
+template <size_t N>
+bool LookUpNodeCfgNames(const char* const (&names)[N], std::array<int, N>& indexes, bool& known,
+                        const char* caller) {
+    if (!known) {
+        for (size_t i = 0; i < N; ++i) {
+            indexes[i] = GLBL_NodeCfgIdxLookup ? GLBL_NodeCfgIdxLookup(names[i]) : -32767;
+            if (indexes[i] < 0) {
+                AppMessageBox("Internal Error!", caller, MB_OK);
+                return false;
+            }
+        }
+        known = true;
+    }
+    return true;
+}
+
+int SetValue(const int* values, int count, int i) {
+    if (!values || i < 0 || i >= count) return 0xFFFF;
+    return values[i];
+}
+
+} // namespace
+
+int SelectFamilyBytes(int family) {
+    const FAMILY_BYTES& f = FamilyOf(family);
+    std::memcpy(GLBL_FamilyHeader, f.header, sizeof GLBL_FamilyHeader);
+    std::memcpy(FamilySyncSet, f.sync, sizeof FamilySyncSet);
+    return 1;
+}
+
+int SendCmdPacket(int command, int d0, int d1, int d2, int d3, int d4, int d5, int sendMode) {
+    // Replies to earlier commands must not be left waiting in the port.
+    ReceivePump();
+    const int data[6] = {d0, d1, d2, d3, d4, d5};
+    unsigned char packet[K_CMD_PACKET_SIZE];
+    BuildCmdPacket(GLBL_FamilyHeader, command, data, packet);
+    if (GLBL_DemoMode == 1) {
+        const int r = SimNodeExecutePacket(packet);
+        return r >= 0 ? r : -2;
+    }
+    return SerialSendPacket(packet, K_CMD_PACKET_SIZE);
+}
+
+int SendCmdPacketToFamily(int family, int command, int d0, int d1, int d2, int d3, int d4, int d5,
+                          int sendMode) {
+    ReceivePump();
+    const int data[6] = {d0, d1, d2, d3, d4, d5};
+    unsigned char packet[K_CMD_PACKET_SIZE];
+    BuildCmdPacket(FamilyOf(family).header, command, data, packet);
+    if (GLBL_DemoMode == 1) {
+        SimNodeExecutePacket(packet);
+        return 0;
+    }
+    return SerialSendPacket(packet, K_CMD_PACKET_SIZE);
+}
+
+int SerialSendPacket(const unsigned char* buffer, int length) {
+    if (GLBL_CommPortIdx == K_NO_VALUE) return -2;
+    const int countByte = GLBL_RxPacketCount & 0xFF;
+    if (GLBL_WaitForPacket == 1) {
+        const uint32_t start = GetMsTickCount();
+        while ((GLBL_RxPacketCount & 0xFF) == countByte && MsElapsed(start, GetMsTickCount()) <= 200) {
+            ReceivePump();
+            // The tests' clock moves only when slept on.
+            if (SysClockIsFake()) SysSleepMs(0);
+        }
+    }
+    for (int attempt = 0; attempt < 11; ++attempt) {
+        const uint32_t start = GetMsTickCount();
+        if (CommPortWrite(GLBL_CommPortIdx, buffer, length) < 0) return -2;
+        if (MsElapsed(start, GetMsTickCount()) <= 250) {
+            GLBL_LastSendTime = ClockNow();
+            return 0;
+        }
+    }
+    CommPortClose(GLBL_CommPortIdx);
+    GLBL_CommPortIdx = K_NO_VALUE;
+    AppMessageBox("Serial Communications failed1!", "Hardware Fault...", MB_OK);
+    return -2;
+}
+
+int FeedRxByte(unsigned char byte, unsigned char* packetBuffer) {
+    RX_RING& r = GLBL_RxRing;
+    const int newest = r.writeIdx & (K_RX_RING_SIZE - 1);
+    r.bytes[newest] = byte;
+    r.writeIdx = (newest + 1) & (K_RX_RING_SIZE - 1);
+    if (++r.fill > K_RX_FILL_CAP) r.fill = K_RX_FILL_CAP;
+
+    const int framed = FrameRecognise(r.bytes, newest, r.fill);
+    if (framed != K_PKT_NONE) {
+        r.fill = 0;
+        return framed;
+    }
+    if (!packetBuffer) return K_PKT_NONE;
+    if (CheckLegacyFastPkt(r.bytes, newest, packetBuffer, r.fill) == 0) {
+        r.fill = 0;
+        return K_PKT_LEGACY_DATA;
+    }
+    if (CheckLegacyEEPROMFastPkt(r.bytes, newest, packetBuffer, r.fill) == 0) {
+        r.fill = 0;
+        return K_PKT_LEGACY_EEPROM;
+    }
+    return K_PKT_NONE;
+}
+
+int FrameRecognise(const unsigned char* ring, int newestIdx, int fill) {
+    const int s = At(ring, newestIdx);
+    if (At(ring, newestIdx - 1) != 255 - s) return K_PKT_NONE;
+    const int p = newestIdx - 3;
+    switch (At(ring, newestIdx - 2)) {
+        case K_FRAME_REG_MAP:
+            return DecodeRegMapFrame(ring, p, s, fill);
+        case K_FRAME_EXT_REG_MAP:
+            return DecodeExtRegMapFrame(ring, p, s, fill);
+        case K_FRAME_REG_LIST:
+            return DecodeRegListFrame(ring, p, s, fill);
+        case K_FRAME_EEPROM:
+            return DecodeEEPROMFrame(ring, p, s, fill);
+        case K_FRAME_CUSTOM_STREAM:
+            return GLBL_CustomStreamDecoder
+                       ? GLBL_CustomStreamDecoder(ring, p & (K_RX_RING_SIZE - 1), s, fill)
+                       : K_PKT_NONE;
+        default:
+            return K_PKT_NONE;
+    }
+}
+
+int DecodeRegMapFrame(const unsigned char* ring, int p, int s, int fill) {
+    return DecodeFixedMapFrame(ring, p, s, fill, K_FRAME_REG_MAP, 67, kSyncRegMap, kRegMap01.data(),
+                               int(kRegMap01.size()));
+}
+
+int DecodeExtRegMapFrame(const unsigned char* ring, int p, int s, int fill) {
+    return DecodeFixedMapFrame(ring, p, s, fill, K_FRAME_EXT_REG_MAP, 121, kSyncExtRegMap, kRegMap02.data(),
+                               int(kRegMap02.size()));
+}
+
+int DecodeRegListFrame(const unsigned char* ring, int p, int s, int fill) {
+    const int L = At(ring, p);
+    // The listed part is n (address high, address low, value) groups; anything else is malformed.
+    if (L < 33 || L > 81 || (L - 33) % 3 != 0 || L + 6 > fill) return K_PKT_NONE;
+    if (!SyncBackwards(ring, p, kSyncRegList)) return K_PKT_NONE;
+    if (!EnvelopeChecks(ring, p, L, K_FRAME_REG_LIST, s)) return K_PKT_NONE;
+    if (!FramePayloadToMirror(ring, p, p - 33, kRegListMap.data(), int(kRegListMap.size())))
+        return K_PKT_NONE;
+    const int32_t t = ClockNow();
+    const int start = p - L;
+    const int n = (L - 33) / 3;
+    for (int i = 0; i < n; ++i) {
+        const int address = At(ring, start + 2 * i) * 256 + At(ring, start + 2 * i + 1);
+        Deliver(address, At(ring, start + 2 * n + i), t);
+    }
+    ShiftPacketTimes();
+    return K_FRAME_REG_LIST;
+}
+
+int DecodeEEPROMFrame(const unsigned char* ring, int p, int s, int fill) {
+    const int L = At(ring, p);
+    if (L < 61 || L > 249 || L + 6 > fill) return K_PKT_NONE;
+    if (At(ring, p - 1) != FamilySyncSet[4] || At(ring, p - 2) != FamilySyncSet[5] ||
+        At(ring, p - 3) != FamilySyncSet[6] || At(ring, p - 4) != FamilySyncSet[7])
+        return K_PKT_NONE;
+    const int start = p - L;
+    const unsigned char notL = At(ring, start - 1);
+    const unsigned char notT = At(ring, start - 2);
+    if (notL + L != 255 || notT != 255 - K_FRAME_EEPROM) return K_PKT_NONE;
+    if (At(ring, start + 36) != 255 || L != 61 + At(ring, start + 55)) return K_PKT_NONE;
+    std::array<unsigned char, K_RX_PACKET_BUFFER_SIZE> payload{};
+    unsigned sum = unsigned(K_FRAME_EEPROM) + unsigned(L) + notL + notT;
+    for (int i = 0; i < L; ++i) {
+        payload[size_t(i)] = At(ring, start + i);
+        sum += payload[size_t(i)];
+    }
+    if ((sum & 0xFFu) != unsigned(s)) return K_PKT_NONE;
+    if (GLBL_EEPROMSetCopier && GLBL_EEPROMSetCopier(payload.data(), K_EEPROM_COPY_FRAMED) != 1)
+        return K_PKT_NONE;
+    ShiftPacketTimes();
+    return K_FRAME_EEPROM;
+}
+
+int CheckLegacyFastPkt(const unsigned char* ring, int newestIdx, unsigned char* out, int fill) {
+    return CheckLegacyPacket(ring, newestIdx, out, fill, K_LEGACY_FAST_PKT_SIZE, 28, FamilySyncSet);
+}
+
+int CheckLegacyEEPROMFastPkt(const unsigned char* ring, int newestIdx, unsigned char* out, int fill) {
+    return CheckLegacyPacket(ring, newestIdx, out, fill, K_LEGACY_EEPROM_PKT_SIZE, 55, FamilySyncSet + 4);
+}
+
+void CopyFastPktToMirror(const unsigned char* data) {
+    if (!data) return;
+    const int32_t t = ClockNow();
+    for (size_t i = 0; i < kLegacyMap.size(); ++i)
+        Deliver(kLegacyMap[i], data[i], t);
+    Deliver(K_ROVING_ADDR_HI, data[25], t);
+    Deliver(K_ROVING_ADDR_LO, data[26], t);
+    Deliver(data[25] * 256 + data[26], data[27], t);
+}
+
+void ClearFreshBits(int first, int count) {
+    // Addresses past the mirror share the last word, so no call needs more than one pass over all words.
+    const int64_t begin = first < 0 ? 0 : first;
+    const int64_t end = std::min<int64_t>(int64_t(first) + count, begin + K_REG_MIRROR_SIZE + 16);
+    for (int64_t a = begin; a < end; ++a) {
+        const int word = std::min<int>(int(a >> 4), K_REG_FRESH_WORDS - 1);
+        RegFreshBits[word] &= uint16_t(~(1u << (a & 15)));
+    }
+}
+
+void SetFreshBit(int address) {
+    if (address < 0) return;
+    const int word = (address >> 4) < K_REG_FRESH_WORDS ? (address >> 4) : K_REG_FRESH_WORDS - 1;
+    RegFreshBits[word] |= uint16_t(1u << (address & 15));
+    if (address < K_REG_MIRROR_SIZE) ++RegRxCounts[address];
+}
+
+void ClearAllFreshBits() {
+    std::memset(RegFreshBits, 0, sizeof RegFreshBits);
+}
+
+void ResetRegTimeStamps() {
+    const int32_t now = ClockNow();
+    for (int32_t& stamp : RegTimeStamps)
+        stamp = -now;
+}
+
+int IsCmdChar(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c >= 0x3A && c <= 0x40) || c == 0x2E;
+}
+
+int UnpackCmdPacket(const unsigned char* packet, int* command, int* data) {
+    if (!packet) return -2;
+    if (std::memcmp(packet, GLBL_FamilyHeader, 3) != 0 || !IsCmdChar(packet[3])) return -2;
+    unsigned sum = 0;
+    for (int i = 3; i < 10; ++i)
+        sum += packet[i];
+    sum &= 0xFFu;
+    if ((packet[10] ^ 0xFFu) != sum || packet[11] != sum) return -2;
+    if (command) *command = packet[3];
+    if (data)
+        for (int i = 0; i < 6; ++i)
+            data[i] = packet[4 + i];
+    return 0;
+}
+
+int ScanRxCmdPacket(unsigned char byte, unsigned char* outPacket) {
+    static unsigned char ring[64];
+    static int writeIdx = 0;
+    static int count = 0;
+    static bool latched = false;
+    static unsigned char header[3];
+    if (!latched) {
+        std::memcpy(header, GLBL_FamilyHeader, sizeof header);
+        latched = true;
+    }
+    ring[writeIdx] = byte;
+    writeIdx = (writeIdx + 1) & 63;
+    if (count < 12) ++count;
+    if (count < 12) return -3;
+    unsigned char last[12];
+    for (int i = 0; i < 12; ++i)
+        last[i] = ring[(writeIdx - 12 + i) & 63];
+    if (std::memcmp(last, header, 3) != 0) return -1;
+    unsigned sum = 0;
+    for (int i = 3; i < 10; ++i)
+        sum += last[i];
+    sum &= 0xFFu;
+    if ((last[10] ^ 0xFFu) != sum || last[11] != sum) return -2;
+    if (outPacket) std::memcpy(outPacket, last, 12);
+    count = 0;
+    return 0;
+}
+
+int GenSimFastPkt(const unsigned char* map, int rovingAddr, unsigned char* out) {
+    static int previousRoving = 0;
+    if (!map || !out) return 0;
+    int roving = rovingAddr == K_NO_VALUE ? previousRoving : rovingAddr;
+    if (roving < 0 || roving >= K_REG_MIRROR_SIZE) roving = 0;
+    previousRoving = roving;
+    std::memcpy(out, FamilySyncSet, 4);
+    unsigned char* data = out + 4;
+    for (size_t i = 0; i < kLegacyMap.size(); ++i)
+        data[i] = map[kLegacyMap[i]];
+    data[25] = static_cast<unsigned char>(roving >> 8);
+    data[26] = static_cast<unsigned char>(roving & 0xFF);
+    data[27] = map[roving];
+    unsigned sum = 0;
+    for (int i = 0; i < 28; ++i)
+        sum += data[i];
+    out[33] = static_cast<unsigned char>(sum);
+    out[32] = static_cast<unsigned char>(255u - out[33]);
+    return K_LEGACY_FAST_PKT_SIZE;
+}
+
+int GenSimEEPROMFastPkt(const int* setValues, int setCount, unsigned char* out) {
+    if (!out) return 0;
+    std::memcpy(out, FamilySyncSet + 4, 4);
+    int k = 4;
+    std::memcpy(out + k, kEEPROMDescriptors, sizeof kEEPROMDescriptors);
+    k += int(sizeof kEEPROMDescriptors);
+    for (int i = 0; i < 18; ++i) {
+        if (setValues) {
+            if (i >= setCount || setValues[i] < 0) break;
+            out[k++] = static_cast<unsigned char>(setValues[i] & 0xFF);
+        } else {
+            out[k++] = 0xFF;
+        }
+    }
+    unsigned sum = 0;
+    for (int i = 4; i < k; ++i)
+        sum += out[i];
+    out[k] = static_cast<unsigned char>(255u - (sum & 0xFFu));
+    out[k + 1] = static_cast<unsigned char>(sum);
+    return k + 2;
+}
+
+int GenExpandedEEPROM_FastPkt(const int* setValues, int setCount, unsigned char* out) {
+    static const char* const names[8] = {
+        "Grip_InputForceGain",    "Grip_ContactThresh", "Grip_FeedbackThresh", "Grip_EventForceThresh1",
+        "Grip_EventForceThresh2", "ClasmoInputGain",    "ClasmoUserInputMax",  "ClasmoForceMax"};
+    static std::array<int, 8> indexes{};
+    static bool known = false;
+    if (!LookUpNodeCfgNames(names, indexes, known, "GenExpandedEEPROM_FastPkt") || !out) return 0;
+    unsigned char expansion[16];
+    for (int i = 0; i < 8; ++i) {
+        const int v = SetValue(setValues, setCount, indexes[size_t(i)]);
+        expansion[2 * i] = static_cast<unsigned char>((v >> 8) & 0xFF);
+        expansion[2 * i + 1] = static_cast<unsigned char>(v & 0xFF);
+    }
+    return ComposeEEPROMFrame(setValues, setCount, 1, expansion, 16, out);
+}
+
+int GenExpandedEEPROM_FastPktVantorArm(const int* setValues, int setCount, unsigned char* out) {
+    static const char* const names[1] = {"VantorArmLockTime"};
+    static std::array<int, 1> indexes{};
+    static bool known = false;
+    if (!LookUpNodeCfgNames(names, indexes, known, "GenExpandedEEPROM_FastPktVantorArm") || !out) return 0;
+    const unsigned char expansion[1] = {
+        static_cast<unsigned char>(SetValue(setValues, setCount, indexes[0]) & 0xFF)};
+    return ComposeEEPROMFrame(setValues, setCount, 0, expansion, 1, out);
+}
