@@ -1,0 +1,4 @@
+// The System Settings screen.
+#pragma once
+
+int Scrn_SystemSettings(int arg);
