@@ -92,8 +92,10 @@ std::string Describe(const std::string& ttyDir, const std::string& devicePath) {
         kind = "USB serial port";
     else
         kind = "Communications port";
-    if (!product.empty()) kind += " " + product;
-    else if (!driver.empty()) kind += " " + driver;
+    if (!product.empty())
+        kind += " " + product;
+    else if (!driver.empty())
+        kind += " " + driver;
     return kind + " (" + devicePath + ")";
 }
 

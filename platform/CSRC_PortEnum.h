@@ -13,7 +13,7 @@ struct SERIAL_PORT_INFO {
 };
 
 constexpr int K_PORTENUM_DONE = 1;
-constexpr int K_PORTENUM_NO_SYSFS = -1;    // the device tree is not mounted at all
+constexpr int K_PORTENUM_NO_SYSFS = -1;     // the device tree is not mounted at all
 constexpr int K_PORTENUM_NO_TTY_CLASS = -2; // the terminal class cannot be read
 
 // Terminals in <sysfs>/class/tty with a device behind them (a serial-core port only when its UART type

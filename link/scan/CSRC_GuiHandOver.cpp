@@ -14,7 +14,8 @@ void RunOnGuiThread(const std::function<void()>& work) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&work] { work(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 void PostToGuiThread(const std::function<void()>& work) {
@@ -22,5 +23,6 @@ void PostToGuiThread(const std::function<void()>& work) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [work] { work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [work] { work(); }, Qt::QueuedConnection);
 }

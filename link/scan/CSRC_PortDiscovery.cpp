@@ -1,10 +1,12 @@
 #include "link/scan/CSRC_PortDiscovery.h"
 
 #include "link/CSRC_LinkMgmt.h"
+#include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_GuiHandOver.h"
 #include "link/scan/CSRC_ScanLog.h"
 #include "link/scan/ScanProgressForm.h"
 #include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_PortEnum.h"
 #include "platform/CSRC_SerialPort.h"
 #include "platform/CSRC_SysClock.h"
@@ -234,8 +236,8 @@ int WriteCommPortToConfig(int port) {
         return true;
     };
     if (found && word.size() >= kKey.size() + 8 && digits() && word.compare(kKey.size() + 5, 3, ";;;") == 0 &&
-        port >= 1 && port <= 99999 + 1) {
-        char value[8];
+        port >= 1 && port <= K_COMM_PORT_COUNT) {
+        char value[16];
         std::snprintf(value, sizeof value, "%05d", port - 1);
         if (std::fseek(file, wordStart + long(kKey.size()), SEEK_SET) == 0) std::fwrite(value, 1, 5, file);
     }

@@ -9,9 +9,9 @@
 #include <vector>
 
 constexpr int K_PROBE_BUFFER_SIZE = 512;
-constexpr int K_PROBE_SEARCH_LIMIT = 511;   // the pattern test looks at the bytes before this one
-constexpr int K_PROBE_SETTLE_MS = 1000;     // after opening, before listening
-constexpr int K_PROBE_LISTEN_MS = 1000;     // 20 ticks of the scan window's 50-ms timer
+constexpr int K_PROBE_SEARCH_LIMIT = 511; // the pattern test looks at the bytes before this one
+constexpr int K_PROBE_SETTLE_MS = 1000;   // after opening, before listening
+constexpr int K_PROBE_LISTEN_MS = 1000;   // 20 ticks of the scan window's 50-ms timer
 constexpr int K_PROBE_READ_CHUNK = 32;
 constexpr int K_PROBE_MIN_BYTES = 10;
 constexpr int K_PROBE_HITS_NEEDED = 4;

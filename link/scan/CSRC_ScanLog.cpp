@@ -148,9 +148,10 @@ void LogRegistryPort(int port, const std::string& description) {
 }
 
 void LogProbeResult(int port, bool detected) {
-    AppendScanLog("COM" + std::to_string(port) +
-                      (detected ? std::string(": Listening for packets") + "... detected." : ": Arm not detected."),
-                  0);
+    AppendScanLog(
+        "COM" + std::to_string(port) +
+            (detected ? std::string(": Listening for packets") + "... detected." : ": Arm not detected."),
+        0);
 }
 
 int ScanLogNextSlot() {

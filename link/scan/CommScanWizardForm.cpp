@@ -2,6 +2,7 @@
 
 #include "link/scan/CSRC_PortDiscovery.h"
 #include "link/scan/CommScanWizardFrame.h"
+#include "link/scan/ScanProgressForm.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -24,7 +25,8 @@ TCommScanForm::TCommScanForm(QWidget* parent)
     disconnect(CommScanFrame->ExitButton, &QPushButton::clicked, CommScanFrame, nullptr);
     connect(CommScanFrame->StartScanButton, &QPushButton::clicked, this,
             [this] { CommScanFrameStartScanButtonClick(); });
-    connect(CommScanFrame->ExitButton, &QPushButton::clicked, this, [this] { CommScanFrameExitButtonClick(); });
+    connect(CommScanFrame->ExitButton, &QPushButton::clicked, this,
+            [this] { CommScanFrameExitButtonClick(); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -62,4 +64,9 @@ TCommScanForm* EnsureCommScanForm() {
         }
     }
     return CommScanForm;
+}
+
+void EnsureCommScanWindows() {
+    EnsureCommScanForm();
+    EnsureProgressForm();
 }

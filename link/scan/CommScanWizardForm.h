@@ -23,3 +23,5 @@ extern TCommScanForm* CommScanForm;
 
 // The program's scan window, made on first use when the program has not made it yet.
 TCommScanForm* EnsureCommScanForm();
+// Makes the scan window and the progress window when the program has not made them yet.
+void EnsureCommScanWindows();

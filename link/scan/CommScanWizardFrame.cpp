@@ -146,7 +146,8 @@ TCommScanFrame::TCommScanFrame(QWidget* parent) : QFrame(parent) {
     connect(ExitButton, &QPushButton::clicked, this, [this] { ExitButtonClick(); });
     connect(ShowLogButton, &QPushButton::clicked, this, [this] { ShowLogButtonClick(); });
     connect(ManualPortSelectionUpDown, &TUpDown::Clicked, this, [this] { ManualPortSelectionUpDownClick(); });
-    connect(ManualPortSelectionEdit, &QLineEdit::textChanged, this, [this] { ManualPortSelectionEditChange(); });
+    connect(ManualPortSelectionEdit, &QLineEdit::textChanged, this,
+            [this] { ManualPortSelectionEditChange(); });
     ManualPortSelectionEdit->installEventFilter(this);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         connect(app, &QApplication::focusChanged, this, &TCommScanFrame::OnFocusChanged);
@@ -283,8 +284,9 @@ void TCommScanFrame::ManualPortSelectionEditChange() {
     const bool valid = ParseDecimal(ManualPortSelectionEdit->text().toStdString(), &value) &&
                        value >= K_MANUAL_PORT_MIN && value <= K_MANUAL_PORT_MAX;
     QPalette palette = ManualPortSelectionEdit->palette();
-    palette.setColor(QPalette::Text, valid ? QApplication::palette(ManualPortSelectionEdit).color(QPalette::Text)
-                                           : QColor(Qt::red));
+    palette.setColor(QPalette::Text,
+                     valid ? QApplication::palette(ManualPortSelectionEdit).color(QPalette::Text)
+                           : QColor(Qt::red));
     ManualPortSelectionEdit->setPalette(palette);
     RetryButton->setEnabled(valid);
     if (valid && !rejectKey_) ManualPortSelectionUpDown->SetPosition(int(value));

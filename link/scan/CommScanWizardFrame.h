@@ -103,7 +103,7 @@ private:
     int portIdx_ = -1;
     uint8_t digitKey_ = 0;
     uint8_t rejectKey_ = 0;
-    std::string savedText_; // up to 33 characters
+    std::string savedText_;     // up to 33 characters
     std::recursive_mutex lock_; // the handlers set the edit, whose change handler runs inside them
     std::unique_ptr<ScanThread> thread_;
     std::vector<int> foundPorts_;

@@ -84,8 +84,8 @@ void ScanThread::Execute() {
         const int port = ports[size_t(i - 1)];
         const std::string& name = names[size_t(i - 1)];
         const std::string portText = Format("Com%u - %s", unsigned(port), name.c_str());
-        const std::string status = Format("Serial Port %d of %d, %s.   (%d Devices Found)", i, n, name.c_str(),
-                                          int(found.size()));
+        const std::string status =
+            Format("Serial Port %d of %d, %s.   (%d Devices Found)", i, n, name.c_str(), int(found.size()));
         RunOnGuiThread([frame, &status, &portText, i, n] {
             if (ProgressForm) {
                 ProgressForm->StatusLabel->setText(Q(status));
@@ -142,9 +142,9 @@ void ScanThread::Execute() {
                 frame->CommNameLabel->setText("Select a device from the list and click Connect");
             }
         } else {
-            AppMessageBox(
-                "No devices were found. Double check your connections, power cycle your device, and try again.",
-                "No Devices Found", MB_OK);
+            AppMessageBox("No devices were found. Double check your connections, power cycle your device, "
+                          "and try again.",
+                          "No Devices Found", MB_OK);
             HideProgressForm();
         }
     });
