@@ -27,10 +27,6 @@ int GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
 namespace {
 
 // Placeholders for routines of modules that are not in the program yet.
-int PlaceholderSetOrGetGlobalCommPortID(int op, int port) {
-    if (op == K_PORT_ID_SET) GLBL_CommPortIdx = port;
-    return GLBL_CommPortIdx;
-}
 void PlaceholderResetProgramIdCache() {}
 int PlaceholderUnknownStatus() {
     return -2;
@@ -124,10 +120,9 @@ WAIT_FRESH_STATE gWait;
 } // namespace
 
 LINK_CALLS GLBL_LinkCalls = {
-    SelectActiveController,         PlaceholderSetOrGetGlobalCommPortID,
-    PlaceholderResetProgramIdCache, PlaceholderUnknownStatus,
-    PlaceholderUnknownStatus,       PlaceholderUnknownStatus,
-    PlaceholderCurNodeCfgValue,     RunCommLostDialog,
+    SelectActiveController,     SetOrGetGlobalCommPortID, PlaceholderResetProgramIdCache,
+    PlaceholderUnknownStatus,   PlaceholderUnknownStatus, PlaceholderUnknownStatus,
+    PlaceholderCurNodeCfgValue, RunCommLostDialog,
 };
 
 int ReceivePump() {
