@@ -13,7 +13,9 @@
 #include "support/FrameBuilder.h"
 #include "support/MsgBoxRecorder.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
+#include <QThread>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -148,14 +150,17 @@ TEST_F(ScanPty, AStreamingControllerIsHeardAfterTheSettlingSecond) {
     EXPECT_NE(std::string::npos, Read(K_SCAN_LOG_FILE).find("COM3: Packet header found in buffer"));
 }
 
-TEST_F(ScanPty, ASilentPortIsNotFoundAfterAboutTwoSeconds) {
+TEST_F(ScanPty, ASilentPortIsNotFoundAfterAboutTwoSecondsWhetherOrNotTheWindowTimerTicks) {
     PtyDevice device;
     Map({{5, &device}});
+    // No scan window runs here, so the scan tick stands still; the listening time does not depend on it.
+    const uint32_t ticks = GLBL_ScanTick.load();
     const auto start = Clock::now();
     EXPECT_EQ(0, ListenForControllerStream(5, 0, 1));
     const long took = MsSince(start);
     EXPECT_GE(took, 2000);
     EXPECT_LT(took, 2700);
+    EXPECT_EQ(ticks, GLBL_ScanTick.load());
     EXPECT_NE(std::string::npos, Read(K_SCAN_LOG_FILE).find("COM5:  <10 characters in buffer"));
 }
 
@@ -280,8 +285,17 @@ TEST_F(ScanPty, WithNoControllerTheUserIsToldToCheckTheConnections) {
     PtyDevice silent;
     Map({{1, &silent}});
     MessageBoxRecorder boxes;
+    // Boxes are shown by the GUI thread, also when the worker asks for them.
+    std::vector<bool> onGuiThread;
+    MessageBoxHook recorder = SetMessageBoxHook({});
+    SetMessageBoxHook([&](const std::string& t, const std::string& c, unsigned f) {
+        onGuiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        return recorder(t, c, f);
+    });
     TCommScanFrame frame;
     frame.StartScanButton->click();
+    SetMessageBoxHook(recorder);
+    EXPECT_EQ(std::vector<bool>{true}, onGuiThread);
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_EQ("No devices were found. Double check your connections, power cycle your device, and try again.",
               boxes.boxes[0].text);
