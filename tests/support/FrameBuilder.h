@@ -11,18 +11,19 @@ using Bytes = std::vector<uint8_t>;
 
 // Framed packet of type t around `payload` (whose last 4 bytes must be the type's frame sync).
 inline Bytes Framed(int t, const Bytes& payload) {
-    const int len = int(payload.size());
-    Bytes f;
-    f.push_back(uint8_t(255 - t));
-    f.push_back(uint8_t(255 - len));
-    f.insert(f.end(), payload.begin(), payload.end());
-    f.push_back(uint8_t(len));
-    f.push_back(uint8_t(t));
+    const size_t len = payload.size();
+    Bytes f(len + 6);
+    f[0] = uint8_t(255 - t);
+    f[1] = uint8_t(255 - int(len));
+    for (size_t i = 0; i < len; ++i)
+        f[2 + i] = payload[i];
+    f[len + 2] = uint8_t(len);
+    f[len + 3] = uint8_t(t);
     unsigned sum = 0;
-    for (uint8_t b : f)
-        sum += b;
-    f.push_back(uint8_t(255 - (sum & 0xFF)));
-    f.push_back(uint8_t(sum));
+    for (size_t i = 0; i < len + 4; ++i)
+        sum += f[i];
+    f[len + 4] = uint8_t(255 - (sum & 0xFF));
+    f[len + 5] = uint8_t(sum);
     return f;
 }
 
