@@ -401,3 +401,18 @@ TEST(ScanFocus, EnteringOrClickingTheFrameMarksItFocusedAndLeavingClearsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScanWindows, TheFrameSitsInlineInAHostWithABorderlessListAndAFlatPanel) {
+    QWidget host;
+    auto* frame = new TCommScanFrame(&host);
+    frame->setObjectName("CommScanFrame1");
+    frame->UseInlineLook();
+    EXPECT_EQ(QFrame::NoFrame, frame->CommPortListBox->frameShape());
+    EXPECT_EQ(QFrame::NoFrame, frame->ManualPortSelectionPanel->frameShape());
+    EXPECT_EQ(frame, host.findChild<TCommScanFrame*>("CommScanFrame1"));
+    EXPECT_EQ("Start Scan", frame->StartScanButton->text());
+}
+
+} // namespace
