@@ -1,0 +1,121 @@
+// A program folder of its own (the current folder, as the launcher sets it) holding the installed data
+// files, a main window whose timer stands still (the test runs the steps), and helpers shared by the
+// tests of the welcome and System Settings screens.
+#pragma once
+
+#include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_fpktcomm.h"
+#include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_VclTimer.h"
+#include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_DrawingLayer.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "shell/CSRC_MainScreen.h"
+#include "shell/CSRC_Scheduler.h"
+#include "support/MsgBoxRecorder.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class ConnectionScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const std::filesystem::path root = dir.path().toStdString();
+        folder = root / "Kelvane Program";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(root / "home");
+        before = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        SetProgramFolderForTests(folder.string());
+        setenv("HOME", (root / "home").c_str(), 1);
+        unsetenv("KELVANE_SERIAL_PORTS");
+        SetCmdLineArgsForTests(&args);
+        for (const auto& entry : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+        FRM_MainScreen = new TFRM_MainScreen;
+        FRM_MainScreen->TMR_SchedMain->SetEnabled(false);
+        FlushKeyQueue();
+    }
+    void TearDown() override {
+        for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx)
+            if (GLBL_CommPortTable && GLBL_CommPortTable[idx].handle >= 0) CommPortClose(idx);
+        delete FRM_MainScreen;
+        FRM_MainScreen = nullptr;
+        std::filesystem::current_path(before);
+        SetProgramFolderForTests("");
+        SetCmdLineArgsForTests(nullptr);
+        unsetenv("KELVANE_SERIAL_PORTS");
+    }
+
+    void Args(std::vector<std::string> words) {
+        args = std::move(words);
+        SetCmdLineArgsForTests(&args);
+    }
+
+    // The user-interface settings file as the program keeps it.
+    void WriteUIPgmFile(int controller, int system, int port) {
+        std::ofstream(folder / "$$UIPGM.SET", std::ios::binary)
+            << "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\n"
+            << "ReverseAnimatedHandPolarity=00000;;;\r\n"
+            << "ReverseAnimatedWristPolarity=00000;;;\r\n"
+            << "MotorControllerType=" << Field(controller) << "\r\n"
+            << "ControlSystemType=" << Field(system) << "\r\n"
+            << "ReverseAnimatedElbowPolarity=00000;;;\r\n"
+            << "RS232CommPort=" << Field(port) << "\r\n";
+    }
+
+    static void QueueKey(int code) {
+        GLBL_KeyQueue.codes[size_t(GLBL_KeyQueue.writeIdx)] = code;
+        GLBL_KeyQueue.writeIdx = (GLBL_KeyQueue.writeIdx + 1) % K_KEY_QUEUE_SLOTS;
+    }
+
+    static QString Title() { return FRM_MainScreen->windowTitle(); }
+
+    // Whether `text` was drawn at (x, y) with the font and colours the caller selected: the same text
+    // drawn on a blank copy of the picture gives the same pixels in its box.
+    static bool ShowsText(int x, int y, const char* text) {
+        const QImage shown = MainPicture().copy();
+        const int w = ImgTextWidth(text), h = ImgTextHeight(text);
+        QImage& picture = MainPicture();
+        const QImage saved = picture.copy();
+        picture.fill(Qt::white);
+        ImgOutTextXY(x, y, text);
+        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, w, h);
+        const bool same = picture.copy(box) == shown.copy(box);
+        picture = saved;
+        return same;
+    }
+
+    // Writes the picture as a PNG when KELVANE_PICTURE_DUMP_DIR names a folder (for looking at it).
+    static void DumpPicture(const std::string& name) {
+        if (const char* out = std::getenv("KELVANE_PICTURE_DUMP_DIR"))
+            MainPicture().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+    }
+
+    QTemporaryDir dir;
+    std::filesystem::path folder, before;
+    std::vector<std::string> args;
+    MessageBoxRecorder boxes;
+
+private:
+    static std::string Field(int value) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, value < 0 ? "-%05d" : "%05d", value < 0 ? -value : value);
+        std::string field = digits;
+        while (field.size() < 8)
+            field += ';';
+        return field;
+    }
+};
