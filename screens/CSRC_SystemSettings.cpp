@@ -25,6 +25,7 @@
 
 #include <cstdio>
 
+// The link test and the register reads go through the scheduler's table, as the connection screen's do.
 namespace {
 
 constexpr int K_KEY_CTRL_W = 0x1117;
@@ -173,18 +174,18 @@ int PrepareBuild(SCREEN_STATE& st) {
 
 void DrawModuleInfo() {
     gSys.dumpPos = gSys.dumpEnd = 0;
-    if (TestControllerLink() != 1 ||
+    if (GLBL_SchedCalls.TestControllerLink() != 1 ||
         AcquireElectronicsModuleInfo(K_MODULE_INFO_POLLS, K_MODULE_INFO_ROUNDS, 0) != 1)
         return;
     IdentifierDumpRange(GLBL_AddrLayoutBits, &gSys.dumpPos, &gSys.dumpEnd);
     SmallTextColours();
     DrawLine(10, 65, "ELECTRONICS MODULE SERIAL #%ld", GLBL_ModuleSerialNumber);
     DrawLine(10, 80, "ELECTRONICS MODULE REVISION CODE: %ld", GLBL_ModuleRevisionCode);
-    const int battery = ReadRegister(K_BATTERY_REG, 300, 5, 1, int(gSys.buildTime), 0, 500);
+    const int battery = GLBL_SchedCalls.ReadRegister(K_BATTERY_REG, 300, 5, 1, int(gSys.buildTime), 0, 500);
     SmallTextColours();
     ImgOutTextXY(10, 455, "BATTERY TYPE:");
     ImgOutTextXY(120, 455, BatteryTypeName(battery & 0x03));
-    const int mode = ReadRegister(K_CONTROL_MODE_REG, 300, 5, 1, int(gSys.buildTime), 0, 200);
+    const int mode = GLBL_SchedCalls.ReadRegister(K_CONTROL_MODE_REG, 300, 5, 1, int(gSys.buildTime), 0, 200);
     SmallTextColours();
     ImgOutTextXY(10, 470, "CONTROL MODE:");
     ImgOutTextXY(120, 470, ControlModeName(mode, GLBL_ActiveController));
@@ -235,7 +236,7 @@ int EndStepEarly(int result, int state) {
 // mirror holds them fresh.
 int DumpIdentifier() {
     while (gSys.dumpPos < gSys.dumpEnd) {
-        const int value = ReadRegister(gSys.dumpPos, 300, 2, 1, int(gSys.buildTime), 1000, 0);
+        const int value = GLBL_SchedCalls.ReadRegister(gSys.dumpPos, 300, 2, 1, int(gSys.buildTime), 1000, 0);
         if (value == RC_USER_CANCEL) return EndStepEarly(K_END_PROGRAM, K_SCRN_BUILD);
         SmallTextColours();
         const char text[2] = {value == -2 ? '-' : char(value), '\0'};

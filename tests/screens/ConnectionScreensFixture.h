@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,9 +86,10 @@ protected:
 
     // Whether `text` was drawn at (x, y) with the font and colours the caller selected: the same text
     // drawn on a blank copy of the picture gives the same pixels in its box.
-    static bool ShowsText(int x, int y, const char* text) {
+    // Only the left `maxWidth` pixels are compared when something was drawn over the rest.
+    static bool ShowsText(int x, int y, const char* text, int maxWidth = 10000) {
         const QImage shown = MainPicture().copy();
-        const int w = ImgTextWidth(text), h = ImgTextHeight(text);
+        const int w = std::min(ImgTextWidth(text), maxWidth), h = ImgTextHeight(text);
         QImage& picture = MainPicture();
         const QImage saved = picture.copy();
         picture.fill(Qt::white);
