@@ -2,6 +2,7 @@
 
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_ProtocolGuard.h"
+#include "link/CSRC_RegModel.h"
 #include "link/sim/CSRC_SimNodeContext.h"
 #include "link/CSRC_DevCaps.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -19,9 +20,6 @@ int& SimReplyLength = GLBL_SimNode.replyLength;
 SimNodeCfgRegsFn GLBL_SimNodeCfgRegs = nullptr;
 
 namespace {
-
-// The extended command's 'Z' sub-command word; the command builders send no such command.
-constexpr char kExtZeroWord[6] = "ZEROS";
 
 constexpr char kIllegalFirst[] = "Illegal first SimNode map destination address!";
 constexpr char kIllegalSecond[] = "Illegal second SimNode map destination address!";
@@ -311,11 +309,13 @@ int ExecuteCommand() {
             Reg(164) = static_cast<unsigned char>(s.extEEPROMCell);
             return true;
         case 'J': {
-            const int a = d[0] + 257;
-            if (!DataMatch(d + 2, K_INT_EEPROM_GROUP) || (d[5] != 4 && d[5] != 64)) return true;
-            if (a >= 257 && a < 433) {
+            const int a = d[0] + K_INT_EEPROM_ADDR_FIRST;
+            if (!DataMatch(d + 2, K_INT_EEPROM_GROUP) ||
+                (d[5] != K_INT_EEPROM_PLAIN && d[5] != K_INT_EEPROM_ECHO))
+                return true;
+            if (IsIntEEPROMAddr(a)) {
                 Reg(a) = static_cast<unsigned char>(d[1]);
-                if (d[5] == 64) s.rovingAddr = a;
+                if (d[5] == K_INT_EEPROM_ECHO) s.rovingAddr = a;
             }
             return true;
         }
@@ -659,9 +659,7 @@ int SimNodeExtendedCommand(const int* d) {
             Reg(1569) = static_cast<unsigned char>(d[2]);
             break;
         case 'Z':
-            for (int i = 0; i < 5; ++i)
-                if (d[i + 1] != static_cast<unsigned char>(kExtZeroWord[i])) return 1;
-            SimNodeStoreWord(1544, 0);
+            if (DataMatch(d + 1, K_EXT_ZERO_WORD)) SimNodeStoreWord(1544, 0);
             break;
         default:
             break;
