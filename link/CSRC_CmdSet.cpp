@@ -59,10 +59,6 @@ bool MakeActive(int controller) {
     return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
 }
 
-const VX_DIVA_DEV_CAPS& ActiveDevCaps() {
-    return GLBL_ActiveController == K_ELBOW_CONTROLLER ? GLBL_ElbowDevCaps : GLBL_HandDevCaps;
-}
-
 int Rejected(const char* text, const char* caption) {
     AppMessageBox(text, caption, 0);
     return -2;
@@ -299,7 +295,7 @@ int CmdSetFeedbackSignals(int flags) {
 }
 
 int CmdSetSleepFeedbackBits(int flags, int feedback) {
-    const VX_DIVA_DEV_CAPS& caps = ActiveDevCaps();
+    const VX_DIVA_DEV_CAPS& caps = *GetActiveDevCaps();
     if (caps.SingleSiteControlModeType < K_SSCM_20021212) return -2;
     SendStatusBit(176, 5, (flags >> 5) & 1);
     SendStatusBit(176, 6, (flags >> 6) & 1);
@@ -458,12 +454,12 @@ int CmdSetAltDirCtrlFlag(int flagId, int on, int current) {
 }
 
 int CmdSetAltDirSSWristCtrl(int on) {
-    if (ActiveDevCaps().SingleSiteControlModeType < K_SSCM_20030311) return -2;
+    if (GetActiveDevCaps()->SingleSiteControlModeType < K_SSCM_20030311) return -2;
     return SendFlagOp('C', on == 1 ? 255 : 0);
 }
 
 int CmdSetBlockThresh2MidPointCtrl(int on) {
-    const unsigned ss = ActiveDevCaps().SingleSiteControlModeType;
+    const unsigned ss = GetActiveDevCaps()->SingleSiteControlModeType;
     if (ss < K_SSCM_20030114 || ss >= K_SSCM_20030311) return -2;
     return SendFlagOp('A', on == 1 ? 255 : 0);
 }
@@ -498,12 +494,19 @@ int GetElbowLockCfgState(int freshness) {
     }
 }
 
+namespace {
+// Sets, clears or toggles a register bit and gives the bit; when the controller does not confirm it, the
+// user is shown the lost-communication message of that number, and -2.
+int RegBitOrLostComm(int op, int bit, int address, int message) {
+    const int r = SetOrGetRegBit(op, bit, address, 300, 5);
+    if (r == -2) ShowLostCommMessage(message, address, bit);
+    return r;
+}
+} // namespace
+
 int SetWristControlEnabled(int op) {
     if (!MakeActive(K_HAND_WRIST_CONTROLLER)) return -2;
-    if (SetOrGetRegBit(op, 7, 96, 300, 5) == -2) {
-        ShowLostCommMessage(4150, 96, 7);
-        return -2;
-    }
+    if (RegBitOrLostComm(op, 7, 96, 4150) == -2) return -2;
     CmdStoreCfgToEEPROM();
     return 1;
 }
@@ -511,13 +514,7 @@ int SetWristControlEnabled(int op) {
 int SetOrGetElbowLockState(int op) {
     const int v = ReadRegister(133, 300, 5, 0, -1, 1000, 0);
     if (op == K_NO_VALUE) return v;
-    const int bitOp = op == 1 ? 1 : op == 0 ? 0 : 'X';
-    const int r = SetOrGetRegBit(bitOp, 2, 133, 300, 5);
-    if (r == -2) {
-        ShowLostCommMessage(4110, 133, 2);
-        return -2;
-    }
-    return r;
+    return RegBitOrLostComm(op == 1 ? 1 : op == 0 ? 0 : 'X', 2, 133, 4110);
 }
 
 int SetOrGetMotorPowerToWrist(int op) {
@@ -528,12 +525,7 @@ int SetOrGetMotorPowerToWrist(int op) {
     const int enabled = IsWristControlEnabled(RegisterMirror[130]);
     if (enabled == -2) return -2;
     if (enabled == 0) return SetOrGetRegBit(0, 4, 121, 300, 5);
-    const int r = SetOrGetRegBit(op, 4, 121, 300, 5);
-    if (r == -2) {
-        ShowLostCommMessage(4130, 121, 4);
-        return -2;
-    }
-    return r;
+    return RegBitOrLostComm(op, 4, 121, 4130);
 }
 
 int SetWristSwitchingMode(int mode) {
