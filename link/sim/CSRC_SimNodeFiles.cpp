@@ -4,6 +4,7 @@
 #include "link/sim/CSRC_SimNode.h"
 
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_RegModel.h"
 #include "link/sim/CSRC_SimNodeContext.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
@@ -148,12 +149,12 @@ MEMBLK* PrepareCfgBlock(const unsigned char* map, int* countOut) {
         GLBL_SimNodeCfgRegs(i, &regs[size_t(i)]);
         s.cfgNames[size_t(i)] = regs[size_t(i)].name ? regs[size_t(i)].name : "";
     }
-    char paragraph[K_PARAGRAPH_NAME_CHARS + 1];
+    std::string paragraph;
     // The mode comes from the simulator's own map: asking the host would send a transaction from inside
     // the interpreter that is serving it.
-    SimCfgSetParagraphName(paragraph, sizeof paragraph, map[130]);
-    if (ConstructMemBlock(&s.cfgBlock, 48, s.cfgNames.data(), paragraph) != 1) return nullptr;
-    ConstructObjIdPack(&s.cfgBlock->id, &GLBL_MemBlkObjCfg, paragraph);
+    if (ConfigSetParagraphName(&paragraph, map[130]) != 1) return nullptr;
+    if (ConstructMemBlock(&s.cfgBlock, 48, s.cfgNames.data(), paragraph.c_str()) != 1) return nullptr;
+    ConstructObjIdPack(&s.cfgBlock->id, &GLBL_MemBlkObjCfg, paragraph.c_str());
     MEMBLK* block = s.cfgBlock;
     NullifyMemBlockValues(block);
     for (int i = 0; i < count; ++i) {
@@ -401,7 +402,8 @@ int RememberSimForcedControlMode(int op, const char* name) {
 
     constexpr char kAutoSelected[] = "DUAL EMG RATE mode will be selected automatically!";
     constexpr char kRestart[] = "Please re-start the user interface program!";
-    const char* defaultName = SimControlModeName(6);
+    int dualEmgRate = 6;
+    const char* defaultName = NameTbl_ControlModes(&dualEmgRate, nullptr);
     if (!FileExists(path) && WriteForcedMode(path, defaultName) != 1) return 0;
 
     FILE* f = std::fopen(ResolveDataFilePath(path).c_str(), "r");
