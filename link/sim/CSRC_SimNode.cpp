@@ -19,9 +19,6 @@ SimNodeCfgRegsFn GLBL_SimNodeCfgRegs = nullptr;
 
 namespace {
 
-constexpr char kIllegalFirst[] = "Illegal first SimNode map destination address!";
-constexpr char kIllegalSecond[] = "Illegal second SimNode map destination address!";
-
 template <size_t N> bool DataMatch(const int* d, const std::array<unsigned char, N>& group) {
     for (size_t i = 0; i < N; ++i)
         if ((d[i] & 0xFF) != group[i]) return false;
