@@ -400,7 +400,19 @@ bool IsPseudoPacketText(const unsigned char* p, const char* text) {
 } // namespace
 
 void SimNodeResetState() {
+    // The file packs and blocks are made once per program; a fresh simulator keeps using them.
+    SIM_NODE& s = GLBL_SimNode;
+    TEXT_FILE_PACK* jumperFile = s.jumperFile;
+    TEXT_FILE_PACK* eepromFile = s.eepromFile;
+    MEMBLK* jumperBlock = s.jumperBlock;
+    MEMBLK* auxBlock = s.auxBlock;
+    MEMBLK* cfgBlock = s.cfgBlock;
     GLBL_SimNode = SIM_NODE{};
+    s.jumperFile = jumperFile;
+    s.eepromFile = eepromFile;
+    s.jumperBlock = jumperBlock;
+    s.auxBlock = auxBlock;
+    s.cfgBlock = cfgBlock;
     ClearStreamList(&GLBL_SimNode.workingList);
     ClearStreamList(&GLBL_SimNode.currentList);
 }

@@ -181,7 +181,7 @@ TEST_F(Sending, SendsFailWithoutAPortOrWhenTheWriteFails) {
 
 TEST_F(Sending, InDemoModeNothingGoesToThePort) {
     GLBL_DemoMode = 1;
-    EXPECT_EQ(-2, SendCmdPacket('R', 0, 0, 0, 0, 0, 0, K_SEND_AWAIT_REPLY)) << "the simulator refused it";
+    EXPECT_EQ(0, SendCmdPacket('R', 0, 0, 0, 0, 0, 0, K_SEND_AWAIT_REPLY)) << "the simulator took it";
     EXPECT_EQ(0, SendCmdPacketToFamily(K_ELBOW_CONTROLLER, 'R', 0, 0, 0, 0, 0, 0, K_SEND_AWAIT_REPLY));
     EXPECT_TRUE(os.tx.empty());
     GLBL_DemoMode = 0;
@@ -419,6 +419,7 @@ TEST_F(Framing, CustomStreamFramesGoToTheirDecoderAndAnInvalidEntryIsReportedApa
     frames::Append(payload, {0x77, 0xCC, 0x44, 0xB6});
     const Bytes frame = frames::Framed(0xA5, payload);
 
+    GLBL_CustomStreamDecoder = nullptr; // the program installs one at load
     EXPECT_TRUE(Feed(frame).empty()) << "no decoder: the frame is ignored";
     EXPECT_GT(GLBL_RxRing.fill, 0);
 

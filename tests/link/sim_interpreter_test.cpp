@@ -381,3 +381,26 @@ TEST_F(SimInterpreter, TheControlModeUpdateTakesTheOptionBitsByTheirEnables) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SimInterpreter, LockConfigurationSetsClearsAndKeepsEachBitByItsNibble) {
+    UseProduct(K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER);
+    Start();
+    Map(181) = 0x0C;
+    // bit 0 set, bit 1 cleared, bit 2 kept, bit 3 kept; bit 4 cleared, bit 5 set, bits 6-7 kept.
+    EXPECT_EQ(Run('A', 'E', 0x0F, 0xF0, 0x55, 0x00, 0), 0);
+    EXPECT_EQ(Map(181), (0x0C & ~0x02 & ~0x08) | 0x01 | 0x20);
+    EXPECT_EQ(Run('A', 'E', 0x00, 0x0F, 0xFF, 0xFF, 1), 0); // stored as well
+    EXPECT_THAT(Slurp(Path("$$ELBOW_EEPROM.SIM")), ::testing::HasSubstr("GLBL_UI_LockCfgFlags="));
+    // The combined arm writes its own byte only when asked to store.
+    SimNodeResetState();
+    UseProduct(K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER);
+    Start();
+    EXPECT_EQ(Run('A', 'E', 0x0F, 0, 0, 0, 0), 0);
+    EXPECT_EQ(Map(396), 0);
+    EXPECT_EQ(Run('A', 'E', 0x0F, 0, 0, 0, 1), 0);
+    EXPECT_EQ(Map(396), 1);
+}
+
+} // namespace
