@@ -239,6 +239,7 @@ int Init_VX_DIVA_DEV_CAPS(VX_DIVA_DEV_CAPS* caps, const char* name) {
         gNoNameCounter = gNoNameCounter >= 32700 ? 0 : gNoNameCounter + 1;
     }
     ConstructObjIdPack(&caps->id, &GLBL_VxDivaDevCapsObjCfg, recordName.c_str());
+    if (!caps->id) return -2;
     caps->id->Mode = 'R';
     return 1;
 }

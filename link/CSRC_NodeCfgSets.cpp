@@ -63,6 +63,9 @@ const bool kHooksInstalled = [] {
         return CopyEEPROM_FastPktDataToCfgBlk(data, code, &GLBL_EEPROMNodeCfgSet);
     };
     GLBL_NodeCfgIdxLookup = [](const char* name) {
+        // The packet builders and decoders look names up in the list in use; they must not make the
+        // first load (which asks the controller for its mode) from inside the receive path.
+        if (!gListLoadedOnce) return K_NO_VALUE;
         int index = -1;
         NameTbl_NodeCfgRegs(&index, name);
         return index;

@@ -1,0 +1,140 @@
+#include "link/CSRC_CtrlModes.h"
+#include "link/CSRC_fpktcomm.h"
+
+#include <gtest/gtest.h>
+
+TEST(CtrlModes, ModesAreClassifiedByInputChannelsAndMethod) {
+    const struct {
+        int mode, input, channels, firstOver;
+    } cases[] = {{6, 1, 2, 0},  {7, 0, 1, 0},  {8, 1, 1, 0},  {9, 0, 1, 0},  {10, 1, 2, 1},  {11, 1, 1, 0},
+                 {12, 2, 2, 0}, {13, 2, 1, 0}, {14, 0, 2, 0}, {15, 2, 2, 1}, {0, -2, -2, 0}, {5, -2, -2, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModeInputType(c.mode), c.input) << c.mode;
+        EXPECT_EQ(ModeChannelCount(c.mode), c.channels) << c.mode;
+        EXPECT_EQ(ModeIsFirstOver(c.mode), c.firstOver) << c.mode;
+    }
+}
+
+TEST(CtrlModes, ANewInputTypeGivesTheModeOfTheTable) {
+    const struct {
+        int mode, choice, s08, s10, next;
+    } cases[] = {
+        {9, 0, 1, 1, 9},   {8, 0, 1, 1, 7},  {11, 0, 1, 1, 7}, {13, 0, 1, 1, 7},  {6, 0, 1, 1, 14},
+        {7, 1, 1, 1, 8},   {9, 1, 0, 1, 11}, {13, 1, 1, 1, 8}, {15, 1, 1, 1, 10}, {15, 1, 1, 0, 6},
+        {12, 1, 1, 1, 6},  {7, 2, 1, 1, 13}, {8, 2, 1, 1, 13}, {10, 2, 1, 1, 15}, {6, 2, 1, 1, 12},
+        {14, 2, 1, 1, 12}, {14, 7, 1, 1, 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewModeForInputType(c.mode, c.choice, c.s08, c.s10), c.next)
+            << c.mode << " choice " << c.choice;
+}
+
+TEST(CtrlModes, ANewControlMethodGivesTheModeOfTheTable) {
+    const struct {
+        int mode, choice, s10, next;
+    } cases[] = {{15, 0, 1, 12}, {10, 0, 1, 6}, {8, 0, 1, 8},  {12, 1, 1, 15}, {6, 1, 1, 10},
+                 {6, 1, 0, 6},   {7, 1, 1, 7},  {12, 3, 1, 6}, {14, 1, 1, 14}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NewModeForControlMethod(c.mode, c.choice, c.s10), c.next)
+            << c.mode << " choice " << c.choice;
+}
+
+TEST(CtrlModes, ANewChannelCountGivesTheModeOfTheTablePerController) {
+    const int elbow = K_ELBOW_CONTROLLER, hand = K_HAND_WRIST_CONTROLLER;
+    const struct {
+        int controller, mode, single, s08, next;
+    } cases[] = {
+        {elbow, 6, 1, 1, 8},  {elbow, 10, 1, 0, 11}, {elbow, 12, 1, 1, 13}, {elbow, 15, 1, 1, 13},
+        {elbow, 14, 1, 1, 7}, {elbow, 9, 1, 1, 9},   {elbow, 7, 0, 1, 14},  {elbow, 9, 0, 1, 14},
+        {elbow, 8, 0, 1, 6},  {elbow, 11, 0, 1, 6},  {elbow, 13, 0, 1, 12}, {elbow, 15, 0, 1, 15},
+        {elbow, 3, 1, 1, 6},  {hand, 6, 1, 0, 8},    {hand, 10, 1, 0, 8},   {hand, 15, 1, 1, 13},
+        {hand, 14, 1, 1, 9},  {hand, 13, 1, 1, 13},  {hand, 8, 0, 1, 6},    {hand, 9, 0, 1, 14},
+        {hand, 13, 0, 1, 12}, {hand, 14, 0, 1, 14},  {hand, 7, 1, 1, 6},    {hand, 11, 0, 1, 6},
+        {hand, 0, 1, 1, 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewModeForChannels(c.mode, c.single, c.controller, c.s08), c.next)
+            << (c.controller == elbow ? "elbow " : "hand ") << c.mode << (c.single ? " single" : " dual");
+}
+
+TEST(CtrlModes, NothingIsChangedWhenTheControllerCannotBeMadeActive) {
+    GLBL_LinkCalls.SelectActiveController = [](int, int) { return -2; };
+    EXPECT_EQ(SetElbowInputType(0), -2);
+    EXPECT_EQ(SetHandControlMethod(1), -2);
+    EXPECT_EQ(GetControlMode(K_HAND_WRIST_CONTROLLER), -2);
+    EXPECT_EQ(SetHandInputType(-2), -2);
+}
+
+TEST(CtrlModes, TheMirrorWordIsStoredHighByteFirst) {
+    SetMirrorWord(1552, 0x0476);
+    EXPECT_EQ(RegisterMirror[1552], 0x04);
+    EXPECT_EQ(RegisterMirror[1553], 0x76);
+}
+
+#include "link/CSRC_DevCaps.h"
+#include "support/LinkFixture.h"
+
+namespace {
+
+// A controller that takes a new control mode from either mode command (the mode is data byte 3).
+class ModeTakingController : public FakeController {
+public:
+    bool takesModes = true;
+    int Write(int h, const uint8_t* buffer, int length) override {
+        if (takesModes && length == 12 && (buffer[3] == 58 || (buffer[3] == 77 && buffer[6] == 'M')))
+            memory[130] = uint8_t((memory[130] & 0xF0) | (buffer[7] & 15));
+        return FakeController::Write(h, buffer, length);
+    }
+};
+
+class ModeChange : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        GLBL_LinkCalls.SelectActiveController = [](int, int) { return 1; };
+        GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+        Init_VX_DIVA_DEV_CAPS(&GLBL_HandDevCaps, "TEST");
+        GLBL_HandDevCaps.SupportsCtrlType_08 = 1;
+        GLBL_HandDevCaps.SupportsCtrlType_10 = 1;
+    }
+    size_t Writes129() const {
+        size_t n = 0;
+        for (const auto& p : modeCtl.packets)
+            if (p.command >= 87 && p.command <= 90 && p.data[0] * 256 + p.data[1] == 129) ++n;
+        return n;
+    }
+    ModeTakingController modeCtl;
+};
+
+} // namespace
+
+TEST_F(ModeChange, OldFirmwareChangingBetweenTheDualModesUsesTheKeepingCommandAndRestoresNothing) {
+    GLBL_HandDevCaps.CommunicationSystemType = 20031120u;
+    modeCtl.memory[130] = 10;
+    ASSERT_EQ(SetHandControlMethod(0), 1);
+    EXPECT_EQ(modeCtl.memory[130] & 15, 6);
+    EXPECT_EQ(modeCtl.Commands(77).size(), 1u);
+    EXPECT_TRUE(modeCtl.Commands(58).empty());
+    EXPECT_EQ(Writes129(), 1u) << "the factory defaults were not restored";
+}
+
+TEST_F(ModeChange, NewFirmwareSendsTheModeWithItsDefaults) {
+    GLBL_HandDevCaps.CommunicationSystemType = 20051117u;
+    modeCtl.memory[130] = 7;
+    ASSERT_EQ(SetHandInputType(0), 1) << "7 stays 7";
+    EXPECT_TRUE(modeCtl.Commands(58).empty());
+    ASSERT_EQ(SetHandInputChannels(2), 1);
+    EXPECT_EQ(modeCtl.memory[130] & 15, 6);
+    ASSERT_EQ(modeCtl.Commands(58).size(), 1u);
+    EXPECT_TRUE(modeCtl.Commands(77).empty());
+    EXPECT_EQ(Writes129(), 1u);
+}
+
+TEST_F(ModeChange, AModeTheControllerDidNotTakeIsAFailureAndRestoresNoDefaults) {
+    GLBL_HandDevCaps.CommunicationSystemType = 20031120u;
+    modeCtl.takesModes = false;
+    modeCtl.memory[130] = 8;
+    EXPECT_EQ(SetHandInputChannels(2), -2);
+    EXPECT_EQ(modeCtl.Commands(77).size(), 1u);
+    EXPECT_EQ(Writes129(), 1u) << "no factory defaults over the patient's settings";
+}
