@@ -70,7 +70,7 @@ std::tm LocalNow() {
 // Caller holds the lock. False when the file cannot be created.
 bool PutLocked(const std::string& text, int port) {
     ScanLogRing& ring = Ring();
-    if (ring.path.empty()) ring.path = WorkingFolderLogPath();
+    if (!ring.loaded || ring.path.empty()) ring.path = WorkingFolderLogPath();
     ring.slots[size_t(ring.next)] = BuildScanLogEntry(text, port, LocalNow());
     ring.next = (ring.next + 1) % K_SCAN_LOG_SLOTS;
     std::ofstream out(ring.path, std::ios::binary | std::ios::trunc);
