@@ -29,11 +29,6 @@ int GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
 
 namespace {
 
-// Placeholder until program start-up is built: the port is kept without the settings file.
-int PlaceholderSetOrGetGlobalCommPortID(int op, int port) {
-    if (op == K_PORT_ID_SET) GLBL_CommPortIdx = port;
-    return GLBL_CommPortIdx;
-}
 int CurNodeCfgValue(int index) {
     return GLBL_CurNodeCfgSet && index >= 0 && index < GLBL_CurNodeCfgSet->size
                ? GLBL_CurNodeCfgSet->mem[index]
@@ -125,10 +120,8 @@ WAIT_FRESH_STATE gWait;
 } // namespace
 
 LINK_CALLS GLBL_LinkCalls = {
-    SelectActiveController, PlaceholderSetOrGetGlobalCommPortID,
-    ResetProgramIdCache,    GetWristControlScheme,
-    GetSeqOrSimMode,        AcquireCurNodeCfgSet,
-    CurNodeCfgValue,        RunCommLostDialog,
+    SelectActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
+    GetSeqOrSimMode,        AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
 };
 
 int ReceivePump() {

@@ -99,10 +99,14 @@ private:
 class ScanPty : public ::testing::Test {
 protected:
     fs::path dir, previous;
-    const std::string settings = "[UI_PROGRAM_CONFIG_SETTINGS]\r\n"
-                                 "ControlSystemType=-33001;;;\r\n"
-                                 "RS232CommPort=00000;;;\r\n"
-                                 "MotorControllerType=-23001;;;\r\n";
+    // The settings file as the program's settings writer keeps it.
+    const std::string settings = "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\n"
+                                 "ReverseAnimatedHandPolarity=00000;;;\r\n"
+                                 "ReverseAnimatedWristPolarity=00000;;;\r\n"
+                                 "MotorControllerType=-23001;;\r\n"
+                                 "ControlSystemType=-33001;;\r\n"
+                                 "ReverseAnimatedElbowPolarity=00000;;;\r\n"
+                                 "RS232CommPort=00000;;;\r\n";
 
     void SetUp() override {
         previous = fs::current_path();
