@@ -9,6 +9,7 @@
 #include "link/CSRC_SerialDriver.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_DrawnButtons.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "storage/CSRC_TaggedValues.h"
 
@@ -641,4 +642,31 @@ const char* CfgFlagBtnCaption(const int* flags, int index, const char* text, con
         return flags[i] ? alternateText : (text ? text : "");
     }
     return CfgListFlag2Str(flags, index);
+}
+
+int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index) {
+    if (!flags) {
+        CfgListFlag2Str(flags, index);
+        return 0;
+    }
+    if (!button) return 0;
+    const int i = IsNodeCfgIdx(index) ? index : 0;
+    const int state = flags[i] ? stateOn : stateOff;
+    // bval is what the button shows now; any other drawing of its text resets it, so the caption is
+    // drawn again after the screen has drawn the button itself.
+    if (state == button->bval) return 0;
+    button->BackColor = state;
+    const char* alternate = button->btext2;
+    if (alternate && *alternate) {
+        // The second text is drawn in place of the button's own, which stays for the clear flag.
+        char* own = button->btext;
+        if (flags[i]) button->btext = button->btext2;
+        DrawButton(button);
+        button->btext = own;
+    } else {
+        ReplaceButtonTextSlot(&button->btext, CfgFlagBtnCaption(flags, i, nullptr, nullptr));
+        DrawButton(button);
+    }
+    button->bval = state;
+    return 1;
 }
