@@ -7,6 +7,7 @@
 #include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
+#include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawnButtons.h"
@@ -76,6 +77,17 @@ const bool kHooksInstalled = [] {
     });
     return true;
 }();
+
+// The simulated controller keeps its configuration blocks by the entries of the list in use.
+int NodeCfgRegForSim(int index, SIM_NODE_CFG_REG* out) {
+    if (out && index >= 0 && index < GLBL_NodeCfgCount) {
+        const NODE_CFG_REG& r = GLBL_NodeCfgRegs[index];
+        const char* const* names =
+            StoreRecallBtnNamesAndTags ? StoreRecallBtnNamesAndTags->FullTitles : nullptr;
+        *out = {names ? names[index] : "", r.address, r.hiBit, r.dataType};
+    }
+    return GLBL_NodeCfgCount;
+}
 
 int Fatal(const std::string& text, int result) {
     ShowFatalErrorMessage(text.c_str());
@@ -200,6 +212,9 @@ int ListIndexOf(const char* name) {
 } // namespace
 
 const char* NameTbl_NodeCfgRegs(int* index, const char* name) {
+    // Installed here rather than by a static initialiser: every use of the list comes through this
+    // routine, and the simulator must see the list from its first load on.
+    GLBL_SimNodeCfgRegs = NodeCfgRegForSim;
     BindButtonNameFiles();
     if (!index) return nullptr;
     const int code = *index;

@@ -4,6 +4,7 @@
 #include "link/CSRC_ProtocolGuard.h"
 #include "link/sim/CSRC_SimNodeContext.h"
 #include "link/CSRC_DevCaps.h"
+#include "link/CSRC_RegModel.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <cctype>
@@ -65,7 +66,8 @@ bool StoreAux(const char* failureText) {
 // Sets the control mode of commands 58 and 77 'M'. Only modes 0..15 exist.
 void SetControlMode(int mode) {
     if (mode < 0 || mode > 15) return;
-    RememberSimForcedControlMode('W', SimControlModeName(mode));
+    int named = mode;
+    RememberSimForcedControlMode('W', NameTbl_ControlModes(&named, nullptr));
     if (GLBL_SimNode.fatal) return;
     RememberSimForcedControlMode('R', nullptr);
     Reg(130) = static_cast<unsigned char>((Reg(130) & 0xF0) | mode);
@@ -684,35 +686,6 @@ void SimFatal(const char* text) {
     GLBL_SimNode.fatal = true;
     ShowFatalErrorMessage(text);
     RequestProgramShutDown(0);
-}
-
-namespace {
-constexpr const char* kControlModeNames[16] = {"CANNOT_OPERATE",          "BIMOVA_DUAL_EMG_SERVO",
-                                               "BIMOVA_DUAL_EMG_RATE",    "BIMOVA_SINGLE_EMG_SERVO",
-                                               "BIMOVA_SINGLE_EMG_RATE",  "DUAL_EMG_SERVO",
-                                               "DUAL_EMG_RATE",           "FORCE_SINGLE_CHANNEL_SERVO",
-                                               "SINGLE_CHANNEL_RATE_EMG", "SINGLE_CHANNEL_RATE_FORCE",
-                                               "DUAL_EMG_FIRST_OVER",     "EMG_SINGLE_CHANNEL_SERVO",
-                                               "FILTERED_DUAL_EMG",       "FILTERED_SINGLE_RATE_EMG",
-                                               "DUAL_FORCE_RATE",         "FILTERED_DUAL_EMG_FIRST_O"};
-} // namespace
-
-const char* SimControlModeName(int mode) {
-    if (mode < 0 || mode > 15) return "NOT_ESTABLISHED";
-    return kControlModeNames[mode];
-}
-
-int SimControlModeByName(const char* name) {
-    if (!name) return K_NO_VALUE;
-    for (int m = 0; m < 16; ++m)
-        if (strcasecmp(name, kControlModeNames[m]) == 0) return m;
-    return K_NO_VALUE;
-}
-
-void SimCfgSetParagraphName(char* buffer, int bufferSize, int mode) {
-    int m = mode & 15;
-    if (m == 10) m = 6;
-    std::snprintf(buffer, size_t(bufferSize), "CONFIG_SET_%02d_%s", m, SimControlModeName(m));
 }
 
 uint32_t SimHandSingleSiteControlModeType() {
