@@ -367,8 +367,8 @@ TEST_F(NodeCfgWrite, ARecalledSetReachesTheControllerAndIsThenMadePermanentFromE
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        TEXT_FILE_PACK* pack = nullptr;
-        ASSERT_EQ(ConstructTextFilePack(&pack, "settings", c.file, "rb+"), 1);
+        TEXT_FILE_PACK pack;
+        InitTextFilePack(&pack, "settings", c.file, "rb+");
         ConstructObjIdPack(&set->id, nullptr, "CONFIG_SET_06_DUAL_EMG_RATE");
         ASSERT_EQ(SetCfgMemBlkIdxRange(set, K_CFG_RANGE_WHOLE_LIST), kEntries);
         for (int i = 0; i < 18; ++i)
@@ -377,7 +377,7 @@ TEST_F(NodeCfgWrite, ARecalledSetReachesTheControllerAndIsThenMadePermanentFromE
         ctl.memory[kWordAddr + 1] = 0x9A;
         ctl.memory[kBitAddr] = 0x08;
         set->id->Mode = 'W';
-        ASSERT_EQ(StoreOrRecallNodeCfgSet(set, pack), 1);
+        ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
         std::ifstream in(folder.Path(c.file), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find(c.mark), std::string::npos) << text;
@@ -388,7 +388,7 @@ TEST_F(NodeCfgWrite, ARecalledSetReachesTheControllerAndIsThenMadePermanentFromE
         NullifyMemBlockValues(set);
         ctl.packets.clear();
         set->id->Mode = 'R';
-        ASSERT_EQ(StoreOrRecallNodeCfgSet(set, pack), 1);
+        ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
         std::vector<Wire> expected{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '|', 0x08, 255, 255}},
                                    {88, {kWordAddr >> 8, kWordAddr & 0xFF, 0x02, 0x9A, 0, 0}}};
         for (int i = 17; i >= 0; --i)
@@ -403,17 +403,17 @@ TEST_F(NodeCfgWrite, ARecalledSetReachesTheControllerAndIsThenMadePermanentFromE
 }
 
 TEST_F(NodeCfgWrite, ARecallTheControllerRefusesFailsWithoutMakingAnythingPermanent) {
-    TEXT_FILE_PACK* pack = nullptr;
-    ASSERT_EQ(ConstructTextFilePack(&pack, "settings", "PARAGRAPH.SET", "rb+"), 1);
+    TEXT_FILE_PACK pack;
+    InitTextFilePack(&pack, "settings", "PARAGRAPH.SET", "rb+");
     ConstructObjIdPack(&set->id, nullptr, "CONFIG_SET_06_DUAL_EMG_RATE");
     FillSet();
     set->id->Mode = 'W';
-    ASSERT_EQ(StoreOrRecallNodeCfgSet(set, pack), 1);
+    ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
     ctl.clampMax = {{kByteBase + 12, 0}};
     ctl.memory[kByteBase + 12] = 0;
     ctl.packets.clear();
     set->id->Mode = 'R';
-    EXPECT_EQ(StoreOrRecallNodeCfgSet(set, pack), -2);
+    EXPECT_EQ(StoreOrRecallNodeCfgSet(set, &pack), -2);
     EXPECT_FALSE(Writes().empty());
     EXPECT_EQ(StoreCommands(), 0u) << "a partly written set is not made permanent";
 }
@@ -422,13 +422,13 @@ TEST_F(NodeCfgWrite, AnUnsetValueInATaggedFileIsNotWritten) {
     std::ofstream(folder.Path("TAGGED.SET"), std::ios::binary)
         << "[FILE_VERSION_INFO]\r\nVERSION_SERIAL_NUMBER=20050922\r\n[CONFIG_SET_06_DUAL_EMG_RATE~MEMBLK]\r\n"
         << "Value_19=255\r\nValue_18=-32767\r\nValue_17=7\r\n";
-    TEXT_FILE_PACK* pack = nullptr;
-    ASSERT_EQ(ConstructTextFilePack(&pack, "settings", "TAGGED.SET", "rb+"), 1);
+    TEXT_FILE_PACK pack;
+    InitTextFilePack(&pack, "settings", "TAGGED.SET", "rb+");
     ConstructObjIdPack(&set->id, nullptr, "CONFIG_SET_06_DUAL_EMG_RATE");
     ASSERT_EQ(SetCfgMemBlkIdxRange(set, 17), 1);
     set->srjdx = 19;
     set->id->Mode = 'R';
-    ASSERT_EQ(StoreOrRecallNodeCfgSet(set, pack), 1);
+    ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
     EXPECT_EQ(Writes(), (std::vector<Wire>{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '|', 0x08, 255, 255}},
                                            ByteWrite(17, 7)}));
     EXPECT_EQ(ctl.memory[kWordAddr], 0xAA);
