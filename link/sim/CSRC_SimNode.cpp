@@ -5,6 +5,7 @@
 #include "link/CSRC_RegModel.h"
 #include "link/sim/CSRC_SimNodeContext.h"
 #include "link/CSRC_DevCaps.h"
+#include "link/CSRC_RegModel.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <cctype>

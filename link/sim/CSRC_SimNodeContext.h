@@ -1,6 +1,6 @@
 // What the simulator's parts share besides the public interface: the link state it follows (control
-// system, active controller, from the link), its map and the bits in it, the control-mode names of its
-// forced-mode file, and the capability dates of the hand record it consults.
+// system, active controller, from the link), its map and the bits in it, and the capability dates of the
+// hand record it consults. Control-mode names and configuration paragraph names are the register model's.
 #pragma once
 
 #include "link/CSRC_RegModel.h"
@@ -21,13 +21,6 @@ inline void SimSetBit(int address, int bit, bool on) {
         SimReg(address) = static_cast<unsigned char>(SimReg(address) | (1u << bit));
     else
         SimReg(address) = static_cast<unsigned char>(SimReg(address) & ~(1u << bit));
-}
-
-// A control-mode name (case ignored) to its mode, or -32767.
-inline int SimControlModeByName(const char* name) {
-    int mode = -1;
-    NameTbl_ControlModes(&mode, name);
-    return mode;
 }
 
 // Capability dates of the hand record (YYYYMMDD).

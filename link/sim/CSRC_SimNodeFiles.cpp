@@ -372,6 +372,13 @@ std::string Trim(const std::string& text) {
     return text.substr(b, e - b + 1);
 }
 
+// The mode of a control-mode name (case ignored), or -32767.
+int ControlModeByName(const char* name) {
+    int mode = -1;
+    NameTbl_ControlModes(&mode, name);
+    return mode;
+}
+
 } // namespace
 
 int RememberSimForcedControlMode(int op, const char* name) {
@@ -383,7 +390,7 @@ int RememberSimForcedControlMode(int op, const char* name) {
     const char* fileName = SimForcedModeFileName();
     const std::string path = *fileName ? InProgramFolder(fileName) : std::string();
     if (op == 'W') {
-        if (!name || SimControlModeByName(name) == K_NO_VALUE) {
+        if (!name || ControlModeByName(name) == K_NO_VALUE) {
             char text[160];
             std::snprintf(text, sizeof text,
                           "RememberSimForcedControlMode: Control Mode name \"%s\" is not recognized (a)",
@@ -396,7 +403,7 @@ int RememberSimForcedControlMode(int op, const char* name) {
             ForcedModeFatal("There is no file name specified!");
             return 0;
         }
-        return WriteForcedMode(path, name) == 1 ? SimControlModeByName(name) : 0;
+        return WriteForcedMode(path, name) == 1 ? ControlModeByName(name) : 0;
     }
     if (op != 'R') return 0;
 
@@ -418,7 +425,7 @@ int RememberSimForcedControlMode(int op, const char* name) {
                       kAutoSelected, kRestart);
     } else {
         const std::string found = Trim(line);
-        const int mode = SimControlModeByName(found.c_str());
+        const int mode = ControlModeByName(found.c_str());
         if (mode != K_NO_VALUE) {
             s.forcedMode = mode;
             return mode;
