@@ -20,16 +20,6 @@
 namespace {
 
 constexpr size_t K_TERMINAL_LINE_MAX = 72;
-constexpr int K_INT_EEPROM_FIRST = 257;
-constexpr int K_INT_EEPROM_LAST = 432;
-constexpr int K_EXT_EEPROM_FIRST = 1024;
-constexpr int K_EXT_EEPROM_LAST = 4079;
-constexpr unsigned K_SS_SLEEP_FEEDBACK = 20021212u;
-constexpr unsigned K_SS_MIDPOINT_CTRL = 20030114u;
-constexpr unsigned K_SS_ALT_DIR = 20030311u;
-constexpr unsigned K_SS_NEW_SEQ_SIM = 20030506u;
-constexpr unsigned K_SS_ALT_DIR_BOTH = 20040429u;
-constexpr unsigned K_TD_SLEEP_BIT0 = 20050127u;
 
 int Hi(int address) {
     return (address >> 8) & 0xFF;
@@ -67,10 +57,6 @@ int SendLockCfg(int d1, int d2, int d3, int d4) {
 bool MakeActive(int controller) {
     if (GLBL_ActiveController == controller) return true;
     return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
-}
-
-const VX_DIVA_DEV_CAPS& ActiveDevCaps() {
-    return GLBL_ActiveController == K_ELBOW_CONTROLLER ? GLBL_ElbowDevCaps : GLBL_HandDevCaps;
 }
 
 int Rejected(const char* text, const char* caption) {
@@ -309,17 +295,17 @@ int CmdSetFeedbackSignals(int flags) {
 }
 
 int CmdSetSleepFeedbackBits(int flags, int feedback) {
-    const VX_DIVA_DEV_CAPS& caps = ActiveDevCaps();
-    if (caps.SingleSiteControlModeType < K_SS_SLEEP_FEEDBACK) return -2;
+    const VX_DIVA_DEV_CAPS& caps = *GetActiveDevCaps();
+    if (caps.SingleSiteControlModeType < K_SSCM_20021212) return -2;
     SendStatusBit(176, 5, (flags >> 5) & 1);
     SendStatusBit(176, 6, (flags >> 6) & 1);
-    if (caps.TD_InterfaceHardwareType >= K_TD_SLEEP_BIT0) SendStatusBit(176, 0, flags & 1);
+    if (caps.TD_InterfaceHardwareType >= K_TDIF_20050127) SendStatusBit(176, 0, flags & 1);
     return CmdSetFeedbackSignals(feedback);
 }
 
 int CmdSetTactraFeedbackBits(int flags, int feedback) {
     if (!MakeActive(K_HAND_WRIST_CONTROLLER)) return -2;
-    if (GLBL_HandDevCaps.SingleSiteControlModeType < K_SS_SLEEP_FEEDBACK) return -2;
+    if (GLBL_HandDevCaps.SingleSiteControlModeType < K_SSCM_20021212) return -2;
     SendStatusBit(188, 0, flags & 1);
     SendStatusBit(188, 1, (flags >> 1) & 1);
     return CmdSetFeedbackSignals(feedback);
@@ -331,7 +317,8 @@ int CmdReadExtEEPROMByte(int address) {
 
 namespace {
 int WriteIntEEPROM(int offset, int value, int mode) {
-    if (offset < 0 || offset > K_INT_EEPROM_LAST - K_INT_EEPROM_FIRST || value < 0 || value > 255) return -2;
+    if (offset < 0 || offset > K_INT_EEPROM_ADDR_LAST - K_INT_EEPROM_ADDR_FIRST || value < 0 || value > 255)
+        return -2;
     const auto& g = K_INT_EEPROM_GROUP;
     const int r = Send(K_CMD_WRITE_INT_EEPROM, offset, value, g[0], g[1], g[2], mode);
     DelayMs(100);
@@ -366,7 +353,7 @@ int CmdSetSequentialOrSimultaneous(int seqSim) {
     if (!MakeActive(K_HAND_WRIST_CONTROLLER)) return -2;
     if (SendGuardPacket() != 1) return -2;
     DelayMs(50);
-    const int r = GLBL_HandDevCaps.SingleSiteControlModeType >= K_SS_NEW_SEQ_SIM
+    const int r = GLBL_HandDevCaps.SingleSiteControlModeType >= K_SSCM_20030506
                       ? SendConfigOp('R', seqSim == 1 ? 255 : 0, 136, K_CONFIG_R_CHECK)
                       : SendConfigOp('Q', seqSim, seqSim, 255 - seqSim);
     DelayMs(100);
@@ -380,7 +367,7 @@ int CmdK9HW_SetSeqModeInputConfig(int config) {
         return Rejected("OpCode value is not valid!", "CmdK9HW_SetSeqModeInputConfig():");
     if (!MakeActive(K_HAND_WRIST_CONTROLLER)) return -2;
     int r;
-    if (GLBL_HandDevCaps.SingleSiteControlModeType >= K_SS_NEW_SEQ_SIM) {
+    if (GLBL_HandDevCaps.SingleSiteControlModeType >= K_SSCM_20030506) {
         if (SendGuardPacket() != 1) return -2;
         DelayMs(100);
         r = SendConfigOp('R', 136, config == 1 ? 255 : 0, K_CONFIG_R_CHECK);
@@ -435,8 +422,8 @@ int CmdWriteRegBytes(int value, int width, int address) {
 int CmdSetAltDirCtrlFlag(int flagId, int on, int current) {
     if (!MakeActive(K_HAND_WRIST_CONTROLLER)) return -2;
     const unsigned ss = GLBL_HandDevCaps.SingleSiteControlModeType;
-    if (ss < K_SS_ALT_DIR) return -2;
-    if (ss < K_SS_ALT_DIR_BOTH) {
+    if (ss < K_SSCM_20030311) return -2;
+    if (ss < K_SSCM_20040429) {
         flagId = K_ALT_DIR_FLAG_B;
         current = current != 0 ? 255 : 0;
     } else if (current == K_NO_VALUE) {
@@ -467,13 +454,13 @@ int CmdSetAltDirCtrlFlag(int flagId, int on, int current) {
 }
 
 int CmdSetAltDirSSWristCtrl(int on) {
-    if (ActiveDevCaps().SingleSiteControlModeType < K_SS_ALT_DIR) return -2;
+    if (GetActiveDevCaps()->SingleSiteControlModeType < K_SSCM_20030311) return -2;
     return SendFlagOp('C', on == 1 ? 255 : 0);
 }
 
 int CmdSetBlockThresh2MidPointCtrl(int on) {
-    const unsigned ss = ActiveDevCaps().SingleSiteControlModeType;
-    if (ss < K_SS_MIDPOINT_CTRL || ss >= K_SS_ALT_DIR) return -2;
+    const unsigned ss = GetActiveDevCaps()->SingleSiteControlModeType;
+    if (ss < K_SSCM_20030114 || ss >= K_SSCM_20030311) return -2;
     return SendFlagOp('A', on == 1 ? 255 : 0);
 }
 
@@ -507,12 +494,19 @@ int GetElbowLockCfgState(int freshness) {
     }
 }
 
+namespace {
+// Sets, clears or toggles a register bit and gives the bit; when the controller does not confirm it, the
+// user is shown the lost-communication message of that number, and -2.
+int RegBitOrLostComm(int op, int bit, int address, int message) {
+    const int r = SetOrGetRegBit(op, bit, address, 300, 5);
+    if (r == -2) ShowLostCommMessage(message, address, bit);
+    return r;
+}
+} // namespace
+
 int SetWristControlEnabled(int op) {
     if (!MakeActive(K_HAND_WRIST_CONTROLLER)) return -2;
-    if (SetOrGetRegBit(op, 7, 96, 300, 5) == -2) {
-        ShowLostCommMessage(4150, 96, 7);
-        return -2;
-    }
+    if (RegBitOrLostComm(op, 7, 96, 4150) == -2) return -2;
     CmdStoreCfgToEEPROM();
     return 1;
 }
@@ -520,13 +514,7 @@ int SetWristControlEnabled(int op) {
 int SetOrGetElbowLockState(int op) {
     const int v = ReadRegister(133, 300, 5, 0, -1, 1000, 0);
     if (op == K_NO_VALUE) return v;
-    const int bitOp = op == 1 ? 1 : op == 0 ? 0 : 'X';
-    const int r = SetOrGetRegBit(bitOp, 2, 133, 300, 5);
-    if (r == -2) {
-        ShowLostCommMessage(4110, 133, 2);
-        return -2;
-    }
-    return r;
+    return RegBitOrLostComm(op == 1 ? 1 : op == 0 ? 0 : 'X', 2, 133, 4110);
 }
 
 int SetOrGetMotorPowerToWrist(int op) {
@@ -537,12 +525,7 @@ int SetOrGetMotorPowerToWrist(int op) {
     const int enabled = IsWristControlEnabled(RegisterMirror[130]);
     if (enabled == -2) return -2;
     if (enabled == 0) return SetOrGetRegBit(0, 4, 121, 300, 5);
-    const int r = SetOrGetRegBit(op, 4, 121, 300, 5);
-    if (r == -2) {
-        ShowLostCommMessage(4130, 121, 4);
-        return -2;
-    }
-    return r;
+    return RegBitOrLostComm(op, 4, 121, 4130);
 }
 
 int SetWristSwitchingMode(int mode) {
@@ -656,10 +639,10 @@ int Write9S12EEPROMCmdLine(const char* args, int width) {
     long long address = -1;
     const int named = FindEEPROMVarByName(tokens[0].c_str());
     if (named >= 0)
-        address = named + K_EXT_EEPROM_FIRST;
+        address = named + K_EXT_EEPROM_ADDR_FIRST;
     else if (!ParseNumber(tokens[0], &address, 4))
         return -2;
-    if (address < K_EXT_EEPROM_FIRST || address > K_EXT_EEPROM_LAST) return -2;
+    if (address < K_EXT_EEPROM_ADDR_FIRST || address > K_EXT_EEPROM_ADDR_LAST) return -2;
     long long value = 0;
     if (!ParseNumber(tokens[1], &value, size_t(width) * 2)) return 0;
     if (width == 1 && (value < 0 || value > 255)) return 0;
@@ -683,7 +666,7 @@ int WriteIntEEPROMCmdLine(const char* args) {
         addressText = addressText.substr(1);
     if (AllHex(addressText) && addressText.size() <= 4)
         address = std::strtoll(addressText.c_str(), nullptr, 16);
-    if (address < K_INT_EEPROM_FIRST || address > K_INT_EEPROM_LAST) {
+    if (address < K_INT_EEPROM_ADDR_FIRST || address > K_INT_EEPROM_ADDR_LAST) {
         AppMessageBox("Specified address is not an internal EEPROM address (101 to 1B0)!", "Bad Command...",
                       0);
         return 0;
@@ -695,5 +678,5 @@ int WriteIntEEPROMCmdLine(const char* args) {
     }
     if (SendGuardPacket() != 1) return -2;
     DelayMs(100);
-    return CmdWriteIntEEPROMByte(int(address) - K_INT_EEPROM_FIRST, int(value)) == 1 ? 1 : -2;
+    return CmdWriteIntEEPROMByte(int(address) - K_INT_EEPROM_ADDR_FIRST, int(value)) == 1 ? 1 : -2;
 }

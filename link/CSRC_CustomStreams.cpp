@@ -10,21 +10,6 @@
 
 namespace {
 
-inline unsigned char At(const unsigned char* ring, int i) {
-    return ring[i & (K_RX_RING_SIZE - 1)];
-}
-
-// The same delivery as the other frame decoders: mirror, time stamp, fresh bit, count. An entry
-// header names addresses up to 4095; the mirror has none past 3071, so those values are skipped.
-void DeliverToMirror(int address, unsigned char value, int32_t stamp) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return;
-    RegisterMirror[address] = value;
-    RegTimeStamps[address] = stamp;
-    RegFreshBits[address >> 4] |= uint16_t(1u << (address & 15));
-    ++RegRxCounts[address];
-    if (GLBL_MirrorWriteHook) GLBL_MirrorWriteHook(address);
-}
-
 uint16_t MakeEntry(int bytes, int address) {
     return uint16_t(((bytes - 1) & 7) << 12 | (address & 0x0FFF));
 }
@@ -101,30 +86,25 @@ int MergedEntry(int relation, int a, int n, int b, int m) {
 
 int DecodeCustomStreamFrame(const unsigned char* ring, int p, int check, int fill) {
     if (!ring) return K_PKT_NONE;
-    const int L = At(ring, p);
+    const int L = RxRingAt(ring, p);
     if (L < 4 || L + 6 > fill) return K_PKT_NONE;
     for (int i = 0; i < 4; ++i)
-        if (At(ring, p - 4 + i) != K_STREAM_FRAME_SYNC[i]) return K_PKT_NONE;
+        if (RxRingAt(ring, p - 4 + i) != K_STREAM_FRAME_SYNC[i]) return K_PKT_NONE;
+    if (!FrameEnvelopeChecks(ring, p, L, K_FRAME_CUSTOM_STREAM, check)) return K_PKT_NONE;
     const int start = p - L;
-    const unsigned char notL = At(ring, start - 1);
-    const unsigned char notT = At(ring, start - 2);
-    if (notL + L != 255 || notT != 255 - K_FRAME_CUSTOM_STREAM) return K_PKT_NONE;
-    unsigned sum = unsigned(K_FRAME_CUSTOM_STREAM) + unsigned(L) + notL + notT;
-    for (int i = start; i < p; ++i)
-        sum += At(ring, i);
-    if ((sum & 0xFFu) != unsigned(check)) return K_PKT_NONE;
 
     const int32_t stamp = int32_t(GetMsTickCount());
     const int syncAt = p - 4;
     int i = start;
     while (i < syncAt) {
-        const int header = At(ring, i++);
+        const int header = RxRingAt(ring, i++);
         const int n = (header >> 4) + 1;
         if (n > 8) return K_PKT_BAD_STREAM_ENTRY;
         if (i >= syncAt) break;
-        const int address = (header & 15) * 256 + At(ring, i++);
+        // An entry header names addresses up to 4095; the mirror drops those past its end.
+        const int address = (header & 15) * 256 + RxRingAt(ring, i++);
         for (int k = 0; k < n && i < syncAt; ++k, ++i)
-            DeliverToMirror(address + k, At(ring, i), stamp);
+            DeliverToMirror(address + k, RxRingAt(ring, i), stamp);
     }
     GLBL_PrevPacketTime = GLBL_LastPacketTime;
     GLBL_LastPacketTime = int32_t(GetMsTickCount());

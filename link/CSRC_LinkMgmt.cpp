@@ -20,10 +20,6 @@ constexpr uint32_t K_POLL_PASS_MS = 16;
 constexpr int K_LINK_ATTEMPTS = 5;
 constexpr int K_STREAM_PROOF_POLLS = 31;
 
-const VX_DIVA_DEV_CAPS& ActiveDevCaps() {
-    return GLBL_ActiveController == K_ELBOW_CONTROLLER ? GLBL_ElbowDevCaps : GLBL_HandDevCaps;
-}
-
 int SystemOp(int family, int letter, int sendMode) {
     const auto& g = K_SYSTEM_OP_GROUP;
     return SendCmdPacketToFamily(family, K_CMD_SYSTEM_OP, g[0], g[1], g[2], g[3], g[4], letter, sendMode) == 0
@@ -87,7 +83,7 @@ int SelectReplyStream(int id, int preset) {
     }
     if (id < 0) return -2;
     if (id <= 2) {
-        if (ActiveDevCaps().CommunicationSystemType >= K_COMM_SYSTEM_STREAM_165) {
+        if (GetCommunicationSystemType() >= K_COMMSYS_STREAM_165) {
             preset = id;
             id = K_REPLY_STREAM_CUSTOM;
         } else {
@@ -127,59 +123,51 @@ void ReestablishLink() {
         ReestablishHandWristLink(K_LINK_THOROUGH);
 }
 
-int ReestablishVantorArmLink(int mode) {
+namespace {
+// Brings one family's stream back in up to K_LINK_ATTEMPTS attempts: mutes the other families (on a
+// thorough attempt twice more, 2 ms apart), selects and starts the family's stream, waits for it to flow.
+int ReestablishFamilyLink(int family, void (*muteOthers)(), bool unmuteFirst, int mode) {
     const bool thorough = mode == K_LINK_THOROUGH;
     bool flowing = false;
     for (int attempt = 0; attempt < K_LINK_ATTEMPTS && !flowing; ++attempt) {
-        SelectAndStartStream(K_VANTOR_ARM_CONTROLLER, false, thorough);
-        flowing = UnmuteAndAwaitStream(K_VANTOR_ARM_CONTROLLER);
-    }
-    ResetRegTimeStamps();
-    return flowing ? 1 : -2;
-}
-
-int ReestablishElbowLink(int mode) {
-    const bool thorough = mode == K_LINK_THOROUGH;
-    bool flowing = false;
-    for (int attempt = 0; attempt < K_LINK_ATTEMPTS && !flowing; ++attempt) {
-        CmdMuteController(K_HAND_WRIST_CONTROLLER);
-        if (thorough) {
-            CmdMuteController(K_HAND_WRIST_CONTROLLER);
-            DelayMs(2);
-            CmdMuteController(K_HAND_WRIST_CONTROLLER);
-            DelayMs(2);
-        }
-        CmdMuteController(K_HAND_WRIST_CONTROLLER);
-        SelectAndStartStream(K_ELBOW_CONTROLLER, true, thorough);
-        flowing = UnmuteAndAwaitStream(K_ELBOW_CONTROLLER);
-    }
-    ResetRegTimeStamps();
-    return flowing ? 1 : -2;
-}
-
-int ReestablishHandWristLink(int mode) {
-    const bool thorough = mode == K_LINK_THOROUGH;
-    const bool combinedArm = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM;
-    const int family = combinedArm ? K_VANTOR_ARM_CONTROLLER : K_HAND_WRIST_CONTROLLER;
-    const auto muteOthers = [combinedArm] {
-        if (!combinedArm) CmdMuteController(K_VANTOR_ARM_CONTROLLER);
-        CmdMuteController(K_ELBOW_CONTROLLER);
-    };
-    bool flowing = false;
-    for (int attempt = 0; attempt < K_LINK_ATTEMPTS && !flowing; ++attempt) {
-        muteOthers();
-        if (thorough) {
-            for (int i = 0; i < 2; ++i) {
-                muteOthers();
-                DelayMs(2);
+        if (muteOthers) {
+            muteOthers();
+            if (thorough) {
+                for (int i = 0; i < 2; ++i) {
+                    muteOthers();
+                    DelayMs(2);
+                }
             }
+            muteOthers();
         }
-        muteOthers();
-        SelectAndStartStream(family, true, thorough);
+        SelectAndStartStream(family, unmuteFirst, thorough);
         flowing = UnmuteAndAwaitStream(family);
     }
     ResetRegTimeStamps();
     return flowing ? 1 : -2;
+}
+} // namespace
+
+int ReestablishVantorArmLink(int mode) {
+    return ReestablishFamilyLink(K_VANTOR_ARM_CONTROLLER, nullptr, false, mode);
+}
+
+int ReestablishElbowLink(int mode) {
+    return ReestablishFamilyLink(
+        K_ELBOW_CONTROLLER, [] { CmdMuteController(K_HAND_WRIST_CONTROLLER); }, true, mode);
+}
+
+int ReestablishHandWristLink(int mode) {
+    if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM)
+        return ReestablishFamilyLink(
+            K_VANTOR_ARM_CONTROLLER, [] { CmdMuteController(K_ELBOW_CONTROLLER); }, true, mode);
+    return ReestablishFamilyLink(
+        K_HAND_WRIST_CONTROLLER,
+        [] {
+            CmdMuteController(K_VANTOR_ARM_CONTROLLER);
+            CmdMuteController(K_ELBOW_CONTROLLER);
+        },
+        true, mode);
 }
 
 void ReassertControllerMuting() {

@@ -2,12 +2,14 @@
 // the link, the link checks and the wrist status questions many screens ask.
 #pragma once
 
+#include "link/CSRC_DevCaps.h"
+
 constexpr int K_LINK_THOROUGH = -6001; // the link routines repeat their mute and unmute commands
 constexpr int K_REPLY_STREAM_RESEND = -30000;
 constexpr int K_REPLY_STREAM_CUSTOM = 165;
 constexpr int K_STREAM_WATCH_RESTART = -2014;
 constexpr int K_STREAM_WATCH_ELAPSED = -2015;
-constexpr unsigned K_COMM_SYSTEM_STREAM_165 = 20051117u;
+constexpr uint32_t K_COMM_SYSTEM_STREAM_165 = K_COMMSYS_STREAM_165; // the screens' name for it
 constexpr int K_STREAM_PROOF_REG = 91;     // in every data packet: its delivery proves a stream flows
 constexpr int K_STREAM_WATCHDOG_REG = 118; // the stream watchdog's register
 constexpr int K_WRIST_CHECK_TICKS = 19;

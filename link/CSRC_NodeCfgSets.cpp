@@ -7,8 +7,10 @@
 #include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
+#include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_DrawnButtons.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "storage/CSRC_TaggedValues.h"
 
@@ -75,6 +77,17 @@ const bool kHooksInstalled = [] {
     });
     return true;
 }();
+
+// The simulated controller keeps its configuration blocks by the entries of the list in use.
+int NodeCfgRegForSim(int index, SIM_NODE_CFG_REG* out) {
+    if (out && index >= 0 && index < GLBL_NodeCfgCount) {
+        const NODE_CFG_REG& r = GLBL_NodeCfgRegs[index];
+        const char* const* names =
+            StoreRecallBtnNamesAndTags ? StoreRecallBtnNamesAndTags->FullTitles : nullptr;
+        *out = {names ? names[index] : "", r.address, r.hiBit, r.dataType};
+    }
+    return GLBL_NodeCfgCount;
+}
 
 int Fatal(const std::string& text, int result) {
     ShowFatalErrorMessage(text.c_str());
@@ -199,6 +212,9 @@ int ListIndexOf(const char* name) {
 } // namespace
 
 const char* NameTbl_NodeCfgRegs(int* index, const char* name) {
+    // Installed here rather than by a static initialiser: every use of the list comes through this
+    // routine, and the simulator must see the list from its first load on.
+    GLBL_SimNodeCfgRegs = NodeCfgRegForSim;
     BindButtonNameFiles();
     if (!index) return nullptr;
     const int code = *index;
@@ -641,4 +657,31 @@ const char* CfgFlagBtnCaption(const int* flags, int index, const char* text, con
         return flags[i] ? alternateText : (text ? text : "");
     }
     return CfgListFlag2Str(flags, index);
+}
+
+int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index) {
+    if (!flags) {
+        CfgListFlag2Str(flags, index);
+        return 0;
+    }
+    if (!button) return 0;
+    const int i = IsNodeCfgIdx(index) ? index : 0;
+    const int state = flags[i] ? stateOn : stateOff;
+    // bval is what the button shows now; any other drawing of its text resets it, so the caption is
+    // drawn again after the screen has drawn the button itself.
+    if (state == button->bval) return 0;
+    button->BackColor = state;
+    const char* alternate = button->btext2;
+    if (alternate && *alternate) {
+        // The second text is drawn in place of the button's own, which stays for the clear flag.
+        char* own = button->btext;
+        if (flags[i]) button->btext = button->btext2;
+        DrawButton(button);
+        button->btext = own;
+    } else {
+        ReplaceButtonTextSlot(&button->btext, CfgFlagBtnCaption(flags, i, nullptr, nullptr));
+        DrawButton(button);
+    }
+    button->bval = state;
+    return 1;
 }

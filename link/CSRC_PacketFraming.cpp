@@ -94,10 +94,6 @@ constexpr unsigned char kEEPROMDescriptors[37] = {0,   123, 0,   125, 0,   116, 
                                                   96,  2,   97,  2,   98,  2,   99, 120, 6,   120, 7,  121, 1,
                                                   121, 5,   121, 6,   121, 7,   96, 7,   121, 0,   255};
 
-inline unsigned char At(const unsigned char* ring, int i) {
-    return ring[i & (K_RX_RING_SIZE - 1)];
-}
-
 int32_t ClockNow() {
     return int32_t(GetMsTickCount());
 }
@@ -107,56 +103,32 @@ void ShiftPacketTimes() {
     GLBL_LastPacketTime = ClockNow();
 }
 
-// Every value that reaches the mirror passes here. The controller names the addresses, so one past the
-// mirror is dropped instead of written.
-inline void Deliver(int address, unsigned char value, int32_t stamp) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return;
-    RegisterMirror[address] = value;
-    RegTimeStamps[address] = stamp;
-    RegFreshBits[address >> 4] |= uint16_t(1u << (address & 15));
-    ++RegRxCounts[address];
-    if (GLBL_MirrorWriteHook) GLBL_MirrorWriteHook(address);
-}
-
 // The roving triple ends at p-5; the map's values run from `first` up to p-8. False when the roving
 // address lies past the mirror (the frame is then rejected; 600 and 601 keep what was delivered).
 bool FramePayloadToMirror(const unsigned char* ring, int p, int first, const int* map, int mapCount) {
     const int32_t t = ClockNow();
-    const unsigned char hi = At(ring, p - 7);
-    const unsigned char lo = At(ring, p - 6);
-    Deliver(K_ROVING_ADDR_HI, hi, t);
-    Deliver(K_ROVING_ADDR_LO, lo, t);
+    const unsigned char hi = RxRingAt(ring, p - 7);
+    const unsigned char lo = RxRingAt(ring, p - 6);
+    DeliverToMirror(K_ROVING_ADDR_HI, hi, t);
+    DeliverToMirror(K_ROVING_ADDR_LO, lo, t);
     const int roving = hi * 256 + lo;
     if (roving >= K_REG_MIRROR_SIZE) return false;
-    Deliver(roving, At(ring, p - 5), t);
+    DeliverToMirror(roving, RxRingAt(ring, p - 5), t);
     for (int i = 0; i < mapCount && first + i < p - 7; ++i)
-        Deliver(map[i], At(ring, first + i), t);
+        DeliverToMirror(map[i], RxRingAt(ring, first + i), t);
     return true;
 }
 
-// Checks the frame envelope that every framed type shares around payload ring[p-L .. p-1]: the two
-// leading bytes and the check byte s over 255-T, 255-L, the payload, L and T.
-bool EnvelopeChecks(const unsigned char* ring, int p, int L, int T, int s) {
-    const int start = p - L;
-    const unsigned char notL = At(ring, start - 1);
-    const unsigned char notT = At(ring, start - 2);
-    if (notL + L != 255 || notT != 255 - T) return false;
-    unsigned sum = unsigned(T) + unsigned(L) + notL + notT;
-    for (int i = start; i < p; ++i)
-        sum += At(ring, i);
-    return (sum & 0xFFu) == unsigned(s);
-}
-
 bool SyncBackwards(const unsigned char* ring, int p, const unsigned char* forwardSync) {
-    return At(ring, p - 1) == forwardSync[3] && At(ring, p - 2) == forwardSync[2] &&
-           At(ring, p - 3) == forwardSync[1] && At(ring, p - 4) == forwardSync[0];
+    return RxRingAt(ring, p - 1) == forwardSync[3] && RxRingAt(ring, p - 2) == forwardSync[2] &&
+           RxRingAt(ring, p - 3) == forwardSync[1] && RxRingAt(ring, p - 4) == forwardSync[0];
 }
 
 int DecodeFixedMapFrame(const unsigned char* ring, int p, int s, int fill, int T, int L,
                         const unsigned char* sync, const int* map, int mapCount) {
-    if (L + 6 > fill || At(ring, p) != L) return K_PKT_NONE;
+    if (L + 6 > fill || RxRingAt(ring, p) != L) return K_PKT_NONE;
     if (!SyncBackwards(ring, p, sync)) return K_PKT_NONE;
-    if (!EnvelopeChecks(ring, p, L, T, s)) return K_PKT_NONE;
+    if (!FrameEnvelopeChecks(ring, p, L, T, s)) return K_PKT_NONE;
     if (!FramePayloadToMirror(ring, p, p - L, map, mapCount)) return K_PKT_NONE;
     ShiftPacketTimes();
     return T;
@@ -169,15 +141,15 @@ int CheckLegacyPacket(const unsigned char* ring, int newestIdx, unsigned char* o
     if (fill < N) return -3;
     const int first = newestIdx - N + 1;
     for (int i = 0; i < 4; ++i)
-        if (At(ring, first + i) != sync[i]) return -1;
+        if (RxRingAt(ring, first + i) != sync[i]) return -1;
     unsigned sum = 0;
     for (int i = 0; i < D; ++i)
-        sum += At(ring, first + 4 + i);
+        sum += RxRingAt(ring, first + 4 + i);
     sum &= 0xFFu;
-    if ((At(ring, first + 4 + D) ^ 0xFFu) != sum || At(ring, first + 5 + D) != sum) return -2;
+    if ((RxRingAt(ring, first + 4 + D) ^ 0xFFu) != sum || RxRingAt(ring, first + 5 + D) != sum) return -2;
     if (((first + N - 1) & (K_RX_RING_SIZE - 1)) != newestIdx) return -4;
     for (int i = 0; i < D; ++i)
-        out[i] = At(ring, first + 4 + i);
+        out[i] = RxRingAt(ring, first + 4 + i);
     ShiftPacketTimes();
     return 0;
 }
@@ -339,10 +311,10 @@ int FeedRxByte(unsigned char byte, unsigned char* packetBuffer) {
 }
 
 int FrameRecognise(const unsigned char* ring, int newestIdx, int fill) {
-    const int s = At(ring, newestIdx);
-    if (At(ring, newestIdx - 1) != 255 - s) return K_PKT_NONE;
+    const int s = RxRingAt(ring, newestIdx);
+    if (RxRingAt(ring, newestIdx - 1) != 255 - s) return K_PKT_NONE;
     const int p = newestIdx - 3;
-    switch (At(ring, newestIdx - 2)) {
+    switch (RxRingAt(ring, newestIdx - 2)) {
         case K_FRAME_REG_MAP:
             return DecodeRegMapFrame(ring, p, s, fill);
         case K_FRAME_EXT_REG_MAP:
@@ -371,39 +343,39 @@ int DecodeExtRegMapFrame(const unsigned char* ring, int p, int s, int fill) {
 }
 
 int DecodeRegListFrame(const unsigned char* ring, int p, int s, int fill) {
-    const int L = At(ring, p);
+    const int L = RxRingAt(ring, p);
     // The listed part is n (address high, address low, value) groups; anything else is malformed.
     if (L < 33 || L > 81 || (L - 33) % 3 != 0 || L + 6 > fill) return K_PKT_NONE;
     if (!SyncBackwards(ring, p, kSyncRegList)) return K_PKT_NONE;
-    if (!EnvelopeChecks(ring, p, L, K_FRAME_REG_LIST, s)) return K_PKT_NONE;
+    if (!FrameEnvelopeChecks(ring, p, L, K_FRAME_REG_LIST, s)) return K_PKT_NONE;
     if (!FramePayloadToMirror(ring, p, p - 33, kRegListMap.data(), int(kRegListMap.size())))
         return K_PKT_NONE;
     const int32_t t = ClockNow();
     const int start = p - L;
     const int n = (L - 33) / 3;
     for (int i = 0; i < n; ++i) {
-        const int address = At(ring, start + 2 * i) * 256 + At(ring, start + 2 * i + 1);
-        Deliver(address, At(ring, start + 2 * n + i), t);
+        const int address = RxRingAt(ring, start + 2 * i) * 256 + RxRingAt(ring, start + 2 * i + 1);
+        DeliverToMirror(address, RxRingAt(ring, start + 2 * n + i), t);
     }
     ShiftPacketTimes();
     return K_FRAME_REG_LIST;
 }
 
 int DecodeEEPROMFrame(const unsigned char* ring, int p, int s, int fill) {
-    const int L = At(ring, p);
+    const int L = RxRingAt(ring, p);
     if (L < 61 || L > 249 || L + 6 > fill) return K_PKT_NONE;
-    if (At(ring, p - 1) != FamilySyncSet[4] || At(ring, p - 2) != FamilySyncSet[5] ||
-        At(ring, p - 3) != FamilySyncSet[6] || At(ring, p - 4) != FamilySyncSet[7])
+    if (RxRingAt(ring, p - 1) != FamilySyncSet[4] || RxRingAt(ring, p - 2) != FamilySyncSet[5] ||
+        RxRingAt(ring, p - 3) != FamilySyncSet[6] || RxRingAt(ring, p - 4) != FamilySyncSet[7])
         return K_PKT_NONE;
     const int start = p - L;
-    const unsigned char notL = At(ring, start - 1);
-    const unsigned char notT = At(ring, start - 2);
+    const unsigned char notL = RxRingAt(ring, start - 1);
+    const unsigned char notT = RxRingAt(ring, start - 2);
     if (notL + L != 255 || notT != 255 - K_FRAME_EEPROM) return K_PKT_NONE;
-    if (At(ring, start + 36) != 255 || L != 61 + At(ring, start + 55)) return K_PKT_NONE;
+    if (RxRingAt(ring, start + 36) != 255 || L != 61 + RxRingAt(ring, start + 55)) return K_PKT_NONE;
     std::array<unsigned char, K_RX_PACKET_BUFFER_SIZE> payload{};
     unsigned sum = unsigned(K_FRAME_EEPROM) + unsigned(L) + notL + notT;
     for (int i = 0; i < L; ++i) {
-        payload[size_t(i)] = At(ring, start + i);
+        payload[size_t(i)] = RxRingAt(ring, start + i);
         sum += payload[size_t(i)];
     }
     if ((sum & 0xFFu) != unsigned(s)) return K_PKT_NONE;
@@ -425,10 +397,10 @@ void CopyFastPktToMirror(const unsigned char* data) {
     if (!data) return;
     const int32_t t = ClockNow();
     for (size_t i = 0; i < kLegacyMap.size(); ++i)
-        Deliver(kLegacyMap[i], data[i], t);
-    Deliver(K_ROVING_ADDR_HI, data[25], t);
-    Deliver(K_ROVING_ADDR_LO, data[26], t);
-    Deliver(data[25] * 256 + data[26], data[27], t);
+        DeliverToMirror(kLegacyMap[i], data[i], t);
+    DeliverToMirror(K_ROVING_ADDR_HI, data[25], t);
+    DeliverToMirror(K_ROVING_ADDR_LO, data[26], t);
+    DeliverToMirror(data[25] * 256 + data[26], data[27], t);
 }
 
 void ClearFreshBits(int first, int count) {
@@ -572,4 +544,24 @@ int GenExpandedEEPROM_FastPktVantorArm(const int* setValues, int setCount, unsig
     const unsigned char expansion[1] = {
         static_cast<unsigned char>(SetValue(setValues, setCount, indexes[0]) & 0xFF)};
     return ComposeEEPROMFrame(setValues, setCount, 0, expansion, 1, out);
+}
+
+void DeliverToMirror(int address, unsigned char value, int32_t stamp) {
+    if (address < 0 || address >= K_REG_MIRROR_SIZE) return;
+    RegisterMirror[address] = value;
+    RegTimeStamps[address] = stamp;
+    RegFreshBits[address >> 4] |= uint16_t(1u << (address & 15));
+    ++RegRxCounts[address];
+    if (GLBL_MirrorWriteHook) GLBL_MirrorWriteHook(address);
+}
+
+bool FrameEnvelopeChecks(const unsigned char* ring, int p, int L, int T, int s) {
+    const int start = p - L;
+    const unsigned char notL = RxRingAt(ring, start - 1);
+    const unsigned char notT = RxRingAt(ring, start - 2);
+    if (notL + L != 255 || notT != 255 - T) return false;
+    unsigned sum = unsigned(T) + unsigned(L) + notL + notT;
+    for (int i = start; i < p; ++i)
+        sum += RxRingAt(ring, i);
+    return (sum & 0xFFu) == unsigned(s);
 }

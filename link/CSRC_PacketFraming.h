@@ -83,6 +83,17 @@ int SendCmdPacketToFamily(int family, int command, int d0, int d1, int d2, int d
                           int sendMode);
 int SerialSendPacket(const unsigned char* buffer, int length);
 
+// The ring byte at index i, wrapping.
+inline unsigned char RxRingAt(const unsigned char* ring, int i) {
+    return ring[i & (K_RX_RING_SIZE - 1)];
+}
+// Every value that reaches the mirror passes here: value, time stamp, fresh bit, count, write hook. The
+// controller names the addresses, so one past the mirror is dropped instead of written.
+void DeliverToMirror(int address, unsigned char value, int32_t stamp);
+// The envelope that every framed type shares around the payload ring[p-L .. p-1]: the two leading bytes
+// 255-T and 255-L, and the check byte s over them, the payload, L and T.
+bool FrameEnvelopeChecks(const unsigned char* ring, int p, int L, int T, int s);
+
 int FeedRxByte(unsigned char byte, unsigned char* packetBuffer);
 int FrameRecognise(const unsigned char* ring, int newestIdx, int fill);
 int DecodeRegMapFrame(const unsigned char* ring, int lengthIdx, int check, int fill);

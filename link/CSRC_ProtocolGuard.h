@@ -23,6 +23,9 @@ constexpr std::array<unsigned char, 2> K_CONFIG_GROUP{0xD2, 0x2D};
 constexpr std::array<unsigned char, 3> K_MODE_GROUP{0x7B, 0xB7, 0x4E};
 // Command 77 'R': the last data byte.
 constexpr unsigned char K_CONFIG_R_CHECK = 0xE1;
+// Command 56 'Z': the five letters after the sub-command letter (checked by the controller; no builder
+// sends this command).
+constexpr std::array<unsigned char, 5> K_EXT_ZERO_WORD{'Z', 'R', 'W', 'K', 'D'};
 
 // Command bytes.
 constexpr int K_CMD_DIAG_SLOT = 53;

@@ -120,10 +120,8 @@ WAIT_FRESH_STATE gWait;
 } // namespace
 
 LINK_CALLS GLBL_LinkCalls = {
-    SelectActiveController, SetOrGetGlobalCommPortID,
-    ResetProgramIdCache,    GetWristControlScheme,
-    GetSeqOrSimMode,        AcquireCurNodeCfgSet,
-    CurNodeCfgValue,        RunCommLostDialog,
+    SelectActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
+    GetSeqOrSimMode,        AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
 };
 
 int ReceivePump() {

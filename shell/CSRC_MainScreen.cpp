@@ -1,5 +1,6 @@
 #include "shell/CSRC_MainScreen.h"
 
+#include "link/scan/CommScanWizardFrame.h"
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
@@ -185,10 +186,11 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     CommScanGroupBox->setGeometry(334, 218, 438, 256);
     CommScanGroupBox->setAutoFillBackground(true);
     CommScanGroupBox->hide();
-    // Holds the inline port-scan frame; this bare frame stands in for it until the scan frame is built.
-    CommScanFrame1 = new QFrame(CommScanGroupBox);
+    // The inline port-scan frame that the System Settings screen shows.
+    CommScanFrame1 = new TCommScanFrame(CommScanGroupBox);
     CommScanFrame1->setObjectName("CommScanFrame1");
     CommScanFrame1->setGeometry(2, 15, 434, 239);
+    CommScanFrame1->UseInlineLook();
     CommScanFrame1->installEventFilter(this);
 
     // Key preview: the window sees every key before its controls.
@@ -285,7 +287,7 @@ void TFRM_MainScreen::IMG_MainScreenMouseMove(int x, int y) {
 }
 
 void TFRM_MainScreen::IMG_MainScreenClick() {
-    // The inline scan frame loses its focus mark here once it is built.
+    CommScanFrame1->SetScanFrameFocused(0);
 }
 
 void TFRM_MainScreen::CommScanFrame1Click() {

@@ -10,6 +10,7 @@ class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class TCommScanFrame;
 class TVclTimer;
 
 constexpr int K_MAIN_CLIENT_WIDTH = 793;
@@ -58,7 +59,7 @@ public:
     QFileDialog* DLG_OpenMainScreen = nullptr;
     QFileDialog* DLG_SaveMainScreen = nullptr;
     QGroupBox* CommScanGroupBox = nullptr;
-    QFrame* CommScanFrame1 = nullptr;
+    TCommScanFrame* CommScanFrame1 = nullptr;
 
     // Event handlers, named after the components they serve.
     void TMR_SchedMainTimer();

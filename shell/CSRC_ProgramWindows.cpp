@@ -2,6 +2,9 @@
 
 #include "engineering/CSRC_DLL_ControlPanel.h"
 #include "link/CSRC_SerialDriver.h"
+#include "link/scan/CSRC_CommLostDialog.h"
+#include "link/scan/CSRC_FirmwareVersionError.h"
+#include "link/scan/CommScanWizardForm.h"
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
@@ -14,7 +17,8 @@ int CreateProgramWindows() {
     // 1. The main window first: the application takes the first window created as its main window.
     FRM_MainScreen = new TFRM_MainScreen;
     ++created;
-    // The other windows follow here, in this order, each created once and hidden:
+    // The other windows follow in this order, each created once and hidden; those still to be built are
+    // named in the list below and made here when they exist:
     //  2. FRM_CommandTerminal (one command terminal only)
     //  3. FRM_CfgWizPg0100      4. FRM_CfgWizPg0200      5. FRM_CfgWizPg0300      6. FRM_CfgWizPg0400
     //  7. FRM_CfgWizPg0500      8. FRM_CfgWizPg0600      9. FRM_CfgWizSummary    10. FRM_CfgWizPg0700
@@ -22,6 +26,12 @@ int CreateProgramWindows() {
     // 15. FRM_DLL_ControlPanel 16. CommScanForm         17. ProgressForm         18. CommLostDialog
     // 19. AdvancedManuvoSetUpForm 20. EMGraphViewForm   21. PrintDataForm1       22. FirmwareErrorForm
     // Each window's object name is its global object's name, so FindProgramWindow finds it.
+    EnsureCommScanWindows(); // 16 and 17
+    created += 2;
+    if (!CommLostDialog) CommLostDialog = new TCommLostDialog(); // 18
+    ++created;
+    if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 22
+    ++created;
     return created;
 }
 

@@ -2,13 +2,13 @@
 
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_ProtocolGuard.h"
+#include "link/CSRC_RegModel.h"
 #include "link/sim/CSRC_SimNodeContext.h"
 #include "link/CSRC_DevCaps.h"
+#include "link/CSRC_RegModel.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <cctype>
-#include <cstdio>
-#include <strings.h>
 #include <cstring>
 #include <string>
 
@@ -19,31 +19,6 @@ int& SimReplyLength = GLBL_SimNode.replyLength;
 SimNodeCfgRegsFn GLBL_SimNodeCfgRegs = nullptr;
 
 namespace {
-
-// The extended command's 'Z' sub-command word; the command builders send no such command.
-constexpr char kExtZeroWord[6] = "ZEROS";
-
-constexpr char kIllegalFirst[] = "Illegal first SimNode map destination address!";
-constexpr char kIllegalSecond[] = "Illegal second SimNode map destination address!";
-
-unsigned char& Reg(int address) {
-    return GLBL_SimNode.map[size_t(address)];
-}
-
-void SetBit(int address, int bit, bool on) {
-    if (on)
-        Reg(address) = static_cast<unsigned char>(Reg(address) | (1u << bit));
-    else
-        Reg(address) = static_cast<unsigned char>(Reg(address) & ~(1u << bit));
-}
-
-bool Bit(int address, int bit) {
-    return (Reg(address) >> bit) & 1;
-}
-
-uint32_t Word(const std::array<unsigned char, 4>& w) {
-    return uint32_t(w[0]) << 24 | uint32_t(w[1]) << 16 | uint32_t(w[2]) << 8 | uint32_t(w[3]);
-}
 
 template <size_t N> bool DataMatch(const int* d, const std::array<unsigned char, N>& group) {
     for (size_t i = 0; i < N; ++i)
@@ -65,10 +40,11 @@ bool StoreAux(const char* failureText) {
 // Sets the control mode of commands 58 and 77 'M'. Only modes 0..15 exist.
 void SetControlMode(int mode) {
     if (mode < 0 || mode > 15) return;
-    RememberSimForcedControlMode('W', SimControlModeName(mode));
+    int m = mode;
+    RememberSimForcedControlMode('W', NameTbl_ControlModes(&m, nullptr));
     if (GLBL_SimNode.fatal) return;
     RememberSimForcedControlMode('R', nullptr);
-    Reg(130) = static_cast<unsigned char>((Reg(130) & 0xF0) | mode);
+    SimReg(130) = static_cast<unsigned char>((SimReg(130) & 0xF0) | mode);
     SimNodeUpdateControlMode();
     SimNodePower(K_SIM_STOP);
 }
@@ -76,37 +52,36 @@ void SetControlMode(int mode) {
 // Command 59. True on success; false when a store failed (the step then ends).
 bool TwoWordCommand(const int* d) {
     SIM_NODE& s = GLBL_SimNode;
-    const uint32_t word = uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | uint32_t(d[3]);
     const int op = d[4];
     const int v = d[5];
-    if (word == Word(K_REG322_WORD)) {
+    if (DataMatch(d, K_REG322_WORD)) {
         switch (op) {
             case 'C':
-                Reg(322) = v ? 255 : 0;
+                SimReg(322) = v ? 255 : 0;
                 s.rovingAddr = 322;
                 break;
             case 'F':
-                Reg(322) = Reg(322) ? 0 : 255;
+                SimReg(322) = SimReg(322) ? 0 : 255;
                 s.rovingAddr = 322;
                 break;
             case 'R':
                 s.rovingAddr = 322;
                 break;
             case 'T':
-                Reg(322) = Reg(322) ? 0 : 255;
+                SimReg(322) = SimReg(322) ? 0 : 255;
                 break;
             case 'W':
-                Reg(322) = v ? 255 : 0;
+                SimReg(322) = v ? 255 : 0;
                 break;
             default:
                 break;
         }
         return true;
     }
-    if (word != Word(K_WRIST_SCHEME_WORD)) return true;
+    if (!DataMatch(d, K_WRIST_SCHEME_WORD)) return true;
     auto setScheme = [](bool on) {
-        SetBit(1, 5, on);
-        if (!on) SetBit(121, 4, false);
+        SimSetBit(1, 5, on);
+        if (!on) SimSetBit(121, 4, false);
     };
     switch (op) {
         case 'C':
@@ -114,14 +89,14 @@ bool TwoWordCommand(const int* d) {
             s.rovingAddr = 1;
             break;
         case 'F':
-            setScheme(!Bit(1, 5));
+            setScheme(!SimBit(1, 5));
             s.rovingAddr = 1;
             break;
         case 'R':
             s.rovingAddr = 1;
             return true;
         case 'T':
-            setScheme(!Bit(1, 5));
+            setScheme(!SimBit(1, 5));
             break;
         case 'W':
             setScheme(v != 0);
@@ -144,36 +119,36 @@ bool HandWristCommand(const int* d) {
     constexpr char kMessage[] = "Unable to store K9 Hand/Wrist configuration!";
     if (sub == 'R') {
         if (d[5] != K_CONFIG_R_CHECK) return true;
-        if (d[3] != 136) SetBit(184, 1, d[3] != 0);
-        if (d[4] != 136) SetBit(184, 2, d[4] != 0);
-        if (Bit(184, 1)) SetBit(184, 2, true);
+        if (d[3] != 136) SimSetBit(184, 1, d[3] != 0);
+        if (d[4] != 136) SimSetBit(184, 2, d[4] != 0);
+        if (SimBit(184, 1)) SimSetBit(184, 2, true);
         return StoreAux(kMessage);
     }
     if (d[4] != d[3] || (d[3] ^ d[5]) != 255) return true;
     switch (sub) {
         case 'H':
             if (d[3] == 0) {
-                SetBit(1, 5, false);
-                SetBit(121, 4, false);
+                SimSetBit(1, 5, false);
+                SimSetBit(121, 4, false);
             } else {
-                SetBit(1, 5, true);
+                SimSetBit(1, 5, true);
             }
             return StoreAux(kMessage);
         case 'Q':
-            SetBit(1, 0, d[3] != 0);
-            SetBit(184, 1, d[3] != 0);
-            SetBit(184, 2, d[3] != 0);
+            SimSetBit(1, 0, d[3] != 0);
+            SimSetBit(184, 1, d[3] != 0);
+            SimSetBit(184, 2, d[3] != 0);
             return StoreAux(kMessage);
         case 'T':
-            if (SimHandTDInterfaceHardwareType() >= 20040120u) return true;
+            if (SimHandTDInterfaceHardwareType() >= K_TDIF_20040120) return true;
             if (d[3] == 0) {
-                SetBit(0, 1, false);
-                SetBit(4, 1, true);
+                SimSetBit(0, 1, false);
+                SimSetBit(4, 1, true);
             } else if (d[3] == 1) {
-                SetBit(4, 1, false);
+                SimSetBit(4, 1, false);
             } else if (d[3] == 2) {
-                SetBit(0, 1, true);
-                SetBit(4, 1, true);
+                SimSetBit(0, 1, true);
+                SimSetBit(4, 1, true);
             }
             return StoreAux(kMessage);
         default:
@@ -188,16 +163,16 @@ bool OptionsCommand(const int* d) {
         switch (d[2]) {
             case 'A':
                 if (v == 255 || v == 0) {
-                    Reg(368) = static_cast<unsigned char>(v);
+                    SimReg(368) = static_cast<unsigned char>(v);
                     StoreAux(nullptr);
                 }
                 break;
             case 'C':
-                Reg(363) = static_cast<unsigned char>(v);
+                SimReg(363) = static_cast<unsigned char>(v);
                 StoreAux(nullptr);
                 break;
             case 'D':
-                Reg(351) = v ? 255 : 0;
+                SimReg(351) = v ? 255 : 0;
                 break;
             default:
                 break;
@@ -237,7 +212,8 @@ int CfgBlockReply() {
                           : GenSimEEPROMFastPkt(nullptr, 0, s.reply);
     } else if (combined) {
         length = GenExpandedEEPROM_FastPktVantorArm(values.data(), count, s.reply);
-    } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2 && SimHandTactraControlType() >= 20050927u) {
+    } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2 &&
+               SimHandTactraControlType() >= K_TACTRA_20050927) {
         length = GenExpandedEEPROM_FastPkt(values.data(), count, s.reply);
     } else {
         length = GenSimEEPROMFastPkt(values.data(), count, s.reply);
@@ -266,7 +242,7 @@ int ExecuteCommand() {
         case '?': {
             const int stream = d[0];
             if (d[1] != (stream ^ 255) || d[2] != stream) return true;
-            Reg(776) =
+            SimReg(776) =
                 (stream < 33 || stream == 165 || stream == 255) ? static_cast<unsigned char>(stream) : 0;
             if (stream == 165 && d[3] == d[5] && d[4] == (d[3] ^ 255)) s.pendingPreset = d[3];
             return true;
@@ -282,40 +258,42 @@ int ExecuteCommand() {
             // An address past the map cannot come from the program; one from the serial port is ignored.
             if (addr >= K_SIM_MAP_SIZE) return true;
             s.rovingAddr = addr;
-            if (Reg(777) == 165 && d[3] == d[4] && d[5] == 255 - d[3] && d[3] <= 7)
+            if (SimReg(777) == 165 && d[3] == d[4] && d[5] == 255 - d[3] && d[3] <= 7)
                 AddStreamRange(d[3], addr);
             return true;
         case 'E':
-            Reg(162) = static_cast<unsigned char>(d[0]);
-            Reg(163) = static_cast<unsigned char>(d[1]);
-            Reg(164) = static_cast<unsigned char>(d[2]);
+            SimReg(162) = static_cast<unsigned char>(d[0]);
+            SimReg(163) = static_cast<unsigned char>(d[1]);
+            SimReg(164) = static_cast<unsigned char>(d[2]);
             s.extEEPROMCell = d[2];
             return true;
         case 'F':
             if (addr >= K_SIM_MAP_SIZE) return true;
             if (d[2] == '&')
-                Reg(addr) &= static_cast<unsigned char>(d[3]);
+                SimReg(addr) &= static_cast<unsigned char>(d[3]);
             else if (d[2] == '|')
-                Reg(addr) |= static_cast<unsigned char>(d[3]);
+                SimReg(addr) |= static_cast<unsigned char>(d[3]);
             else
-                Reg(addr) ^= static_cast<unsigned char>(d[3]);
+                SimReg(addr) ^= static_cast<unsigned char>(d[3]);
             SimNodeUpdateControlMode();
             return true;
         case 'H':
             for (int i = 0; i < 6; ++i)
-                SetBit(148, 2 + i, d[i] != 0);
+                SimSetBit(148, 2 + i, d[i] != 0);
             return StoreAux("Unable to store user feedback signals selections!");
         case 'I':
-            Reg(162) = static_cast<unsigned char>(d[0]);
-            Reg(163) = static_cast<unsigned char>(d[1]);
-            Reg(164) = static_cast<unsigned char>(s.extEEPROMCell);
+            SimReg(162) = static_cast<unsigned char>(d[0]);
+            SimReg(163) = static_cast<unsigned char>(d[1]);
+            SimReg(164) = static_cast<unsigned char>(s.extEEPROMCell);
             return true;
         case 'J': {
-            const int a = d[0] + 257;
-            if (!DataMatch(d + 2, K_INT_EEPROM_GROUP) || (d[5] != 4 && d[5] != 64)) return true;
-            if (a >= 257 && a < 433) {
-                Reg(a) = static_cast<unsigned char>(d[1]);
-                if (d[5] == 64) s.rovingAddr = a;
+            const int a = d[0] + K_INT_EEPROM_ADDR_FIRST;
+            if (!DataMatch(d + 2, K_INT_EEPROM_GROUP) ||
+                (d[5] != K_INT_EEPROM_PLAIN && d[5] != K_INT_EEPROM_ECHO))
+                return true;
+            if (IsIntEEPROMAddr(a)) {
+                SimReg(a) = static_cast<unsigned char>(d[1]);
+                if (d[5] == K_INT_EEPROM_ECHO) s.rovingAddr = a;
             }
             return true;
         }
@@ -328,20 +306,20 @@ int ExecuteCommand() {
             return true;
         case 'P':
             if (d[1] != 0 || d[2] != 0 || d[3] != 255 || d[4] != 255 || d[5] != 255) return true;
-            Reg(415) = Reg(134) = d[0] ? 10 : 0;
+            SimReg(415) = SimReg(134) = d[0] ? 10 : 0;
             return StoreAux("Unable to store auto-switch-back timer operating status!");
         case 'Q':
             if (d[1] != 0 || d[2] != 0 || d[3] != 255 || d[4] != 255 || d[5] != 255) return true;
-            SetBit(148, 0, d[0] == 1);
-            SetBit(148, 1, d[0] != 0 && d[0] != 1);
+            SimSetBit(148, 0, d[0] == 1);
+            SimSetBit(148, 1, d[0] != 0 && d[0] != 1);
             return StoreAux("Unable to store power level setting!");
         case 'R': {
             const int first = addr;
             const int second = d[3] * 256 + d[4];
             if ((d[0] != 255 && first >= K_SIM_MAP_SIZE) || (d[3] != 255 && second >= K_SIM_MAP_SIZE))
                 return true;
-            if (d[0] != 255) Reg(first) = static_cast<unsigned char>(d[2]);
-            if (d[3] != 255) Reg(second) = static_cast<unsigned char>(d[5]);
+            if (d[0] != 255) SimReg(first) = static_cast<unsigned char>(d[2]);
+            if (d[3] != 255) SimReg(second) = static_cast<unsigned char>(d[5]);
             return true;
         }
         case 'S':
@@ -359,7 +337,7 @@ int ExecuteCommand() {
             if (addr >= K_SIM_MAP_SIZE) return true;
             const int count = s.command - 'W' + 1;
             for (int i = 0; i < count && addr + i < K_SIM_MAP_SIZE; ++i)
-                Reg(addr + i) = static_cast<unsigned char>(d[2 + i]);
+                SimReg(addr + i) = static_cast<unsigned char>(d[2 + i]);
             return true;
         }
         default:
@@ -371,7 +349,7 @@ int ExecuteCommand() {
 void ComposeReply() {
     SIM_NODE& s = GLBL_SimNode;
     if (s.replyLength >= 1 || s.repliesDisabled) return;
-    const int stream = Reg(777);
+    const int stream = SimReg(777);
     if (stream == 255) {
         SimNodeStreamSwitch();
         return;
@@ -519,26 +497,26 @@ constexpr SIM_IDENTITY kVantorArm{49126, '~',
 int SimNodeIdentify() {
     SIM_NODE& s = GLBL_SimNode;
     if (GLBL_ActiveController == K_NO_VALUE || GLBL_ControlSystem == K_NO_VALUE) return 0;
-    SetBit(120, 0, true);
-    SetBit(138, 0, true);
+    SimSetBit(120, 0, true);
+    SimSetBit(138, 0, true);
     const SIM_IDENTITY* id = &kCorlan2;
     if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3)
         id = GLBL_ActiveController == K_ELBOW_CONTROLLER ? &kArmElbow : &kArmHandWrist;
     else if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM)
         id = &kVantorArm;
-    Reg(1023) = 255;
+    SimReg(1023) = 255;
     const size_t n = std::strlen(id->banner);
     for (size_t i = 0; i < n; ++i)
-        Reg(1025 + int(i)) = static_cast<unsigned char>(id->banner[i]);
-    Reg(507) = 0;
-    Reg(508) = 15;
-    Reg(509) = static_cast<unsigned char>(id->revisionCode);
-    Reg(510) = static_cast<unsigned char>(id->serialNumber >> 8);
-    Reg(511) = static_cast<unsigned char>(id->serialNumber & 0xFF);
+        SimReg(1025 + int(i)) = static_cast<unsigned char>(id->banner[i]);
+    SimReg(507) = 0;
+    SimReg(508) = 15;
+    SimReg(509) = static_cast<unsigned char>(id->revisionCode);
+    SimReg(510) = static_cast<unsigned char>(id->serialNumber >> 8);
+    SimReg(511) = static_cast<unsigned char>(id->serialNumber & 0xFF);
     const int mode = RememberSimForcedControlMode('R', nullptr);
-    Reg(130) = static_cast<unsigned char>(Reg(130) | mode);
+    SimReg(130) = static_cast<unsigned char>(SimReg(130) | mode);
     SimNodeUpdateControlMode();
-    Reg(674) = 0;
+    SimReg(674) = 0;
     if (s.replyLength >= 1) {
         s.replyLength =
             GenSimFastPkt(s.map.data(), s.rovingAddr < K_SIM_MAP_SIZE ? s.rovingAddr : 0, s.reply);
@@ -548,12 +526,12 @@ int SimNodeIdentify() {
 
 void SimNodeUpdateControlMode() {
     const int m = GLBL_SimNode.forcedMode;
-    Reg(131) = static_cast<unsigned char>(m);
-    Reg(130) = static_cast<unsigned char>((m & 15) | (Reg(130) & 0xF0));
-    SetBit(131, 5, Reg(96) >= 128 && Bit(130, 5));
-    SetBit(131, 6, Bit(130, 6));
-    SetBit(131, 4, Reg(120) >= 128 && Bit(130, 4));
-    SetBit(131, 7, Bit(130, 7));
+    SimReg(131) = static_cast<unsigned char>(m);
+    SimReg(130) = static_cast<unsigned char>((m & 15) | (SimReg(130) & 0xF0));
+    SimSetBit(131, 5, SimReg(96) >= 128 && SimBit(130, 5));
+    SimSetBit(131, 6, SimBit(130, 6));
+    SimSetBit(131, 4, SimReg(120) >= 128 && SimBit(130, 4));
+    SimSetBit(131, 7, SimBit(130, 7));
 }
 
 int SimNodeLockConfig(int command, const int* d) {
@@ -561,7 +539,7 @@ int SimNodeLockConfig(int command, const int* d) {
     const bool elbow = GLBL_ActiveController == K_ELBOW_CONTROLLER;
     if (!elbow && GLBL_ControlSystem != K_CTRL_SYSTEM_VANTOR_ARM) return -2;
     const int address = elbow ? 181 : 396;
-    int value = Reg(address);
+    int value = SimReg(address);
     for (int i = 0; i < 4; ++i) {
         const int low = d[i + 1] & 0x0F;
         const int high = (d[i + 1] >> 4) & 0x0F;
@@ -571,18 +549,18 @@ int SimNodeLockConfig(int command, const int* d) {
         if (high == 0) value &= ~(1 << (i + 4));
     }
     if (elbow) {
-        Reg(181) = static_cast<unsigned char>(value);
+        SimReg(181) = static_cast<unsigned char>(value);
         if (d[5] != 0 && !StoreAux("Unable to store Lock configuration data!")) return -2;
     } else if (d[5] != 0) {
-        Reg(396) = static_cast<unsigned char>(value);
+        SimReg(396) = static_cast<unsigned char>(value);
     }
     return 1;
 }
 
 void SimNodeStoreWord(int address, int value) {
     if (address < 0 || address + 1 >= K_SIM_MAP_SIZE) return;
-    Reg(address) = static_cast<unsigned char>((value >> 8) & 0xFF);
-    Reg(address + 1) = static_cast<unsigned char>(value & 0xFF);
+    SimReg(address) = static_cast<unsigned char>((value >> 8) & 0xFF);
+    SimReg(address + 1) = static_cast<unsigned char>(value & 0xFF);
 }
 
 int SimNodeExtendedCommand(const int* d) {
@@ -590,34 +568,34 @@ int SimNodeExtendedCommand(const int* d) {
     SIM_NODE& s = GLBL_SimNode;
     switch (d[0]) {
         case 'B':
-            Reg(113) = static_cast<unsigned char>(d[1]);
-            Reg(114) = static_cast<unsigned char>(d[2]);
+            SimReg(113) = static_cast<unsigned char>(d[1]);
+            SimReg(114) = static_cast<unsigned char>(d[2]);
             break;
         case 'E':
-            Reg(1552) = static_cast<unsigned char>(d[1]);
-            Reg(1553) = static_cast<unsigned char>(d[2]);
+            SimReg(1552) = static_cast<unsigned char>(d[1]);
+            SimReg(1553) = static_cast<unsigned char>(d[2]);
             if (d[3] != 0) {
                 s.eepromWriteValueHi = d[4];
                 s.eepromWriteValueLo = d[5];
             }
             break;
         case 'G':
-            Reg(1552) = static_cast<unsigned char>(d[1]);
-            Reg(1553) = static_cast<unsigned char>(d[2]);
+            SimReg(1552) = static_cast<unsigned char>(d[1]);
+            SimReg(1553) = static_cast<unsigned char>(d[2]);
             break;
         case 'P':
-            Reg(1550) = 'P';
-            Reg(1551) = static_cast<unsigned char>(d[1]);
+            SimReg(1550) = 'P';
+            SimReg(1551) = static_cast<unsigned char>(d[1]);
             switch (d[1]) {
                 case 'A':
                     SimNodeStoreWord(1544, 0);
-                    Reg(1546) = 0;
-                    Reg(1547) = static_cast<unsigned char>(d[2]);
-                    Reg(1548) = static_cast<unsigned char>(d[3]);
-                    Reg(1549) = static_cast<unsigned char>(d[4]);
+                    SimReg(1546) = 0;
+                    SimReg(1547) = static_cast<unsigned char>(d[2]);
+                    SimReg(1548) = static_cast<unsigned char>(d[3]);
+                    SimReg(1549) = static_cast<unsigned char>(d[4]);
                     break;
                 case 'C':
-                    Reg(1544) = d[2] ? 'N' : 'F';
+                    SimReg(1544) = d[2] ? 'N' : 'F';
                     break;
                 case 'E': {
                     int bit = -1;
@@ -625,21 +603,21 @@ int SimNodeExtendedCommand(const int* d) {
                     if (d[2] == 'P') bit = 1;
                     if (d[2] == 'E') bit = 2;
                     if (d[2] == 'W') {
-                        Reg(323) = static_cast<unsigned char>(d[3]);
+                        SimReg(323) = static_cast<unsigned char>(d[3]);
                         SimNodeStoreWord(1544, 255);
                     } else if (bit >= 0) {
                         if (d[3] == 'T')
-                            SetBit(323, bit, !Bit(323, bit));
+                            SimSetBit(323, bit, !SimBit(323, bit));
                         else
-                            SetBit(323, bit, d[3] != 0);
+                            SimSetBit(323, bit, d[3] != 0);
                         SimNodeStoreWord(1544, bit);
                     }
                     break;
                 }
                 case 'G':
                     SimNodeStoreWord(1544, 0);
-                    Reg(1546) = 0;
-                    Reg(1547) = static_cast<unsigned char>(d[2]);
+                    SimReg(1546) = 0;
+                    SimReg(1547) = static_cast<unsigned char>(d[2]);
                     break;
                 case 'P': {
                     const int c = std::toupper(d[2] & 0xFF);
@@ -655,13 +633,11 @@ int SimNodeExtendedCommand(const int* d) {
             }
             break;
         case 'V':
-            Reg(1568) = static_cast<unsigned char>(d[1]);
-            Reg(1569) = static_cast<unsigned char>(d[2]);
+            SimReg(1568) = static_cast<unsigned char>(d[1]);
+            SimReg(1569) = static_cast<unsigned char>(d[2]);
             break;
         case 'Z':
-            for (int i = 0; i < 5; ++i)
-                if (d[i + 1] != static_cast<unsigned char>(kExtZeroWord[i])) return 1;
-            SimNodeStoreWord(1544, 0);
+            if (DataMatch(d + 1, K_EXT_ZERO_WORD)) SimNodeStoreWord(1544, 0);
             break;
         default:
             break;
@@ -671,10 +647,10 @@ int SimNodeExtendedCommand(const int* d) {
 
 void SimNodeStreamSwitch() {
     SIM_NODE& s = GLBL_SimNode;
-    Reg(600) = Reg(616);
-    Reg(601) = Reg(617);
-    Reg(777) = Reg(776);
-    if (Reg(777) == 165 && s.pendingPreset != K_NO_VALUE) {
+    SimReg(600) = SimReg(616);
+    SimReg(601) = SimReg(617);
+    SimReg(777) = SimReg(776);
+    if (SimReg(777) == 165 && s.pendingPreset != K_NO_VALUE) {
         LoadPresetStreamList(s.pendingPreset, &s.workingList);
         s.pendingPreset = K_NO_VALUE;
     }
@@ -684,35 +660,6 @@ void SimFatal(const char* text) {
     GLBL_SimNode.fatal = true;
     ShowFatalErrorMessage(text);
     RequestProgramShutDown(0);
-}
-
-namespace {
-constexpr const char* kControlModeNames[16] = {"CANNOT_OPERATE",          "BIMOVA_DUAL_EMG_SERVO",
-                                               "BIMOVA_DUAL_EMG_RATE",    "BIMOVA_SINGLE_EMG_SERVO",
-                                               "BIMOVA_SINGLE_EMG_RATE",  "DUAL_EMG_SERVO",
-                                               "DUAL_EMG_RATE",           "FORCE_SINGLE_CHANNEL_SERVO",
-                                               "SINGLE_CHANNEL_RATE_EMG", "SINGLE_CHANNEL_RATE_FORCE",
-                                               "DUAL_EMG_FIRST_OVER",     "EMG_SINGLE_CHANNEL_SERVO",
-                                               "FILTERED_DUAL_EMG",       "FILTERED_SINGLE_RATE_EMG",
-                                               "DUAL_FORCE_RATE",         "FILTERED_DUAL_EMG_FIRST_O"};
-} // namespace
-
-const char* SimControlModeName(int mode) {
-    if (mode < 0 || mode > 15) return "NOT_ESTABLISHED";
-    return kControlModeNames[mode];
-}
-
-int SimControlModeByName(const char* name) {
-    if (!name) return K_NO_VALUE;
-    for (int m = 0; m < 16; ++m)
-        if (strcasecmp(name, kControlModeNames[m]) == 0) return m;
-    return K_NO_VALUE;
-}
-
-void SimCfgSetParagraphName(char* buffer, int bufferSize, int mode) {
-    int m = mode & 15;
-    if (m == 10) m = 6;
-    std::snprintf(buffer, size_t(bufferSize), "CONFIG_SET_%02d_%s", m, SimControlModeName(m));
 }
 
 uint32_t SimHandSingleSiteControlModeType() {

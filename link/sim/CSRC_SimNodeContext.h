@@ -1,17 +1,27 @@
 // What the simulator's parts share besides the public interface: the link state it follows (control
-// system, active controller, from the link), the control-mode names of its forced-mode file, and the
-// capability dates of the hand record it consults.
+// system, active controller, from the link), its map and the bits in it, and the capability dates of the
+// hand record it consults. Control-mode names and configuration paragraph names are the register model's.
 #pragma once
 
+#include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
+#include "link/sim/CSRC_SimNode.h"
 
 #include <cstdint>
 
-// Mode 0..15 to its name ("NOT_ESTABLISHED" for 16 or more); a name (case ignored) to its mode, or -32767.
-const char* SimControlModeName(int mode);
-int SimControlModeByName(const char* name);
-// "CONFIG_SET_%0.2d_%s" of mode AND 15, mode 10 taking the paragraph of mode 6.
-void SimCfgSetParagraphName(char* buffer, int bufferSize, int mode);
+// The simulator's map by address, and its bits.
+inline unsigned char& SimReg(int address) {
+    return GLBL_SimNode.map[size_t(address)];
+}
+inline bool SimBit(int address, int bit) {
+    return (SimReg(address) >> bit) & 1;
+}
+inline void SimSetBit(int address, int bit, bool on) {
+    if (on)
+        SimReg(address) = static_cast<unsigned char>(SimReg(address) | (1u << bit));
+    else
+        SimReg(address) = static_cast<unsigned char>(SimReg(address) & ~(1u << bit));
+}
 
 // Capability dates of the hand record (YYYYMMDD).
 uint32_t SimHandSingleSiteControlModeType();

@@ -4,6 +4,7 @@
 #include "link/sim/CSRC_SimNode.h"
 
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_RegModel.h"
 #include "link/sim/CSRC_SimNodeContext.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
@@ -148,12 +149,12 @@ MEMBLK* PrepareCfgBlock(const unsigned char* map, int* countOut) {
         GLBL_SimNodeCfgRegs(i, &regs[size_t(i)]);
         s.cfgNames[size_t(i)] = regs[size_t(i)].name ? regs[size_t(i)].name : "";
     }
-    char paragraph[K_PARAGRAPH_NAME_CHARS + 1];
+    std::string paragraph;
     // The mode comes from the simulator's own map: asking the host would send a transaction from inside
     // the interpreter that is serving it.
-    SimCfgSetParagraphName(paragraph, sizeof paragraph, map[130]);
-    if (ConstructMemBlock(&s.cfgBlock, 48, s.cfgNames.data(), paragraph) != 1) return nullptr;
-    ConstructObjIdPack(&s.cfgBlock->id, &GLBL_MemBlkObjCfg, paragraph);
+    if (ConfigSetParagraphName(&paragraph, map[130]) != 1) return nullptr;
+    if (ConstructMemBlock(&s.cfgBlock, 48, s.cfgNames.data(), paragraph.c_str()) != 1) return nullptr;
+    ConstructObjIdPack(&s.cfgBlock->id, &GLBL_MemBlkObjCfg, paragraph.c_str());
     MEMBLK* block = s.cfgBlock;
     NullifyMemBlockValues(block);
     for (int i = 0; i < count; ++i) {
@@ -371,6 +372,13 @@ std::string Trim(const std::string& text) {
     return text.substr(b, e - b + 1);
 }
 
+// The mode of a control-mode name (case ignored), or -32767.
+int ControlModeByName(const char* name) {
+    int mode = -1;
+    NameTbl_ControlModes(&mode, name);
+    return mode;
+}
+
 } // namespace
 
 int RememberSimForcedControlMode(int op, const char* name) {
@@ -382,7 +390,7 @@ int RememberSimForcedControlMode(int op, const char* name) {
     const char* fileName = SimForcedModeFileName();
     const std::string path = *fileName ? InProgramFolder(fileName) : std::string();
     if (op == 'W') {
-        if (!name || SimControlModeByName(name) == K_NO_VALUE) {
+        if (!name || ControlModeByName(name) == K_NO_VALUE) {
             char text[160];
             std::snprintf(text, sizeof text,
                           "RememberSimForcedControlMode: Control Mode name \"%s\" is not recognized (a)",
@@ -395,13 +403,14 @@ int RememberSimForcedControlMode(int op, const char* name) {
             ForcedModeFatal("There is no file name specified!");
             return 0;
         }
-        return WriteForcedMode(path, name) == 1 ? SimControlModeByName(name) : 0;
+        return WriteForcedMode(path, name) == 1 ? ControlModeByName(name) : 0;
     }
     if (op != 'R') return 0;
 
     constexpr char kAutoSelected[] = "DUAL EMG RATE mode will be selected automatically!";
     constexpr char kRestart[] = "Please re-start the user interface program!";
-    const char* defaultName = SimControlModeName(6);
+    int dualEmgRate = 6;
+    const char* defaultName = NameTbl_ControlModes(&dualEmgRate, nullptr);
     if (!FileExists(path) && WriteForcedMode(path, defaultName) != 1) return 0;
 
     FILE* f = std::fopen(ResolveDataFilePath(path).c_str(), "r");
@@ -416,7 +425,7 @@ int RememberSimForcedControlMode(int op, const char* name) {
                       kAutoSelected, kRestart);
     } else {
         const std::string found = Trim(line);
-        const int mode = SimControlModeByName(found.c_str());
+        const int mode = ControlModeByName(found.c_str());
         if (mode != K_NO_VALUE) {
             s.forcedMode = mode;
             return mode;

@@ -2,6 +2,7 @@
 // motor drive and relax timer, elbow position, auto-switch-back and elbow lock.
 #include "link/sim/CSRC_SimNode.h"
 
+#include "link/CSRC_DevCaps.h"
 #include "link/CSRC_PacketFraming.h"
 #include "link/sim/CSRC_SimNodeContext.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -11,21 +12,6 @@
 #include <numbers>
 
 namespace {
-
-unsigned char& Reg(int address) {
-    return GLBL_SimNode.map[size_t(address)];
-}
-
-bool Bit(int address, int bit) {
-    return (Reg(address) >> bit) & 1;
-}
-
-void SetBit(int address, int bit, bool on) {
-    if (on)
-        Reg(address) = static_cast<unsigned char>(Reg(address) | (1u << bit));
-    else
-        Reg(address) = static_cast<unsigned char>(Reg(address) & ~(1u << bit));
-}
 
 double Sine(double f, double t) {
     return std::sin(2.0 * std::numbers::pi * f * t);
@@ -43,7 +29,7 @@ double Noise() {
 
 void StoreSignal(int address, double s, double gain) {
     const double v = std::clamp(s * gain, 0.0, 255.0);
-    Reg(address) = static_cast<unsigned char>(v);
+    SimReg(address) = static_cast<unsigned char>(v);
 }
 
 bool ElbowActive() {
@@ -92,7 +78,7 @@ int SimNodeTick(int op) {
     SimNodeEmgA(t, calibrating);
     SimNodeEmgB(t, calibrating);
     if (ElbowActive()) {
-        Reg(104) = static_cast<unsigned char>(std::min(Reg(91) + Reg(92), 255) / 12);
+        SimReg(104) = static_cast<unsigned char>(std::min(SimReg(91) + SimReg(92), 255) / 12);
         SimNodeElbowPosition();
     } else {
         SimNodeHandSignal(t);
@@ -115,23 +101,23 @@ int SimNodeAutoCal(int elapsedTicks) {
     }
     if (elapsedTicks <= 0) return 0;
     s.autoCalCounter += elapsedTicks;
-    if ((Reg(121) & 3) == 0) {
+    if ((SimReg(121) & 3) == 0) {
         s.autoCalCounter = 100;
-        SetBit(121, 2, false);
-        SetBit(121, 3, false);
+        SimSetBit(121, 2, false);
+        SimSetBit(121, 3, false);
         return 0;
     }
     if (s.autoCalCounter >= 100) {
         s.autoCalCounter = 100;
-        SetBit(121, 2, false);
-        SetBit(121, 3, true);
+        SimSetBit(121, 2, false);
+        SimSetBit(121, 3, true);
         return 0;
     }
-    SetBit(121, 3, false);
-    SetBit(121, 2, true);
+    SimSetBit(121, 3, false);
+    SimSetBit(121, 2, true);
     if (s.autoCalCounter >= 90 && s.autoCalCounter <= 98) {
-        Reg(606) = Reg(607) = 50;
-        Reg(608) = Reg(609) = 80;
+        SimReg(606) = SimReg(607) = 50;
+        SimReg(608) = SimReg(609) = 80;
     } else if (s.autoCalCounter < 90) {
         auto track = [](int v, int& maximum, int& minimum) {
             if (v > maximum) {
@@ -140,70 +126,70 @@ int SimNodeAutoCal(int elapsedTicks) {
             }
             if (v < minimum) minimum = v;
         };
-        track(Reg(91), s.autoCalMaxA, s.autoCalMinA);
-        track(Reg(92), s.autoCalMaxB, s.autoCalMinB);
-        Reg(606) = static_cast<unsigned char>(s.autoCalMaxA ? (2047 / s.autoCalMaxA) & 0xFF : 255);
-        Reg(607) = static_cast<unsigned char>(s.autoCalMaxB ? (2047 / s.autoCalMaxB) & 0xFF : 255);
-        Reg(608) = static_cast<unsigned char>(s.autoCalMinA < 63 ? 80 : (s.autoCalMinA + 17) & 0xFF);
-        Reg(609) = static_cast<unsigned char>(s.autoCalMinB < 63 ? 80 : (s.autoCalMinB + 17) & 0xFF);
+        track(SimReg(91), s.autoCalMaxA, s.autoCalMinA);
+        track(SimReg(92), s.autoCalMaxB, s.autoCalMinB);
+        SimReg(606) = static_cast<unsigned char>(s.autoCalMaxA ? (2047 / s.autoCalMaxA) & 0xFF : 255);
+        SimReg(607) = static_cast<unsigned char>(s.autoCalMaxB ? (2047 / s.autoCalMaxB) & 0xFF : 255);
+        SimReg(608) = static_cast<unsigned char>(s.autoCalMinA < 63 ? 80 : (s.autoCalMinA + 17) & 0xFF);
+        SimReg(609) = static_cast<unsigned char>(s.autoCalMinB < 63 ? 80 : (s.autoCalMinB + 17) & 0xFF);
     }
     return 1;
 }
 
 void SimNodeEmgA(double t, int calibrating) {
-    const double gain = calibrating ? 1.0 : Reg(606) * 0.125;
+    const double gain = calibrating ? 1.0 : SimReg(606) * 0.125;
     StoreSignal(91, 32.0 * (0.15 * Sine(0.00025, t) + 0.15 + Noise() + Pos(0.75, 0.01, t)), gain);
 }
 
 void SimNodeEmgB(double t, int calibrating) {
-    const double gain = calibrating ? 1.0 : Reg(607) * 0.125;
+    const double gain = calibrating ? 1.0 : SimReg(607) * 0.125;
     StoreSignal(92, 32.0 * (0.15 * Sine(1.0 / 3000, t) + 0.15 + Noise() + Pos(0.75, 1.0 / 90, t)), gain);
 }
 
 void SimNodeHandSignal(double t) {
     StoreSignal(104, 255.0 * (0.08 * Sine(0.00025, t) + 0.15 + Noise() + Pos(0.75, 0.01, t)),
-                Reg(123) * 0.125);
+                SimReg(123) * 0.125);
 }
 
 void SimNodeSignal612(double t) {
     const double s =
         0.125 * Sine(0.002, t) + 0.125 + Noise() + 0.125 * Sine(1.0 / 450, t) + 0.125 + Pos(0.5, 1.0 / 70, t);
-    StoreSignal(612, s, Reg(610) * 2.0);
+    StoreSignal(612, s, SimReg(610) * 2.0);
 }
 
 void SimNodeSignal613(double t) {
     const double s =
         0.125 * Sine(0.0025, t) + 0.125 + Noise() + 0.125 * Sine(1.0 / 350, t) + 0.125 + Pos(0.5, 0.02, t);
-    StoreSignal(613, s, Reg(611) * 2.0);
+    StoreSignal(613, s, SimReg(611) * 2.0);
 }
 
 void SimNodeMotorModel(double t) {
     SIM_NODE& s = GLBL_SimNode;
-    const double kA = 255 - Reg(608) > 0 ? 255.0 / (255 - Reg(608)) : 255.0;
-    const double kB = 255 - Reg(609) > 0 ? 255.0 / (255 - Reg(609)) : 255.0;
-    const int a = std::max(Reg(91) - Reg(608), 0);
-    const int b = std::max(Reg(92) - Reg(609), 0);
-    const bool newRelaxScheme = SimHandSingleSiteControlModeType() >= 20030311u;
-    const int chosen = Bit(121, 4) ? Reg(123) : Reg(125);
+    const double kA = 255 - SimReg(608) > 0 ? 255.0 / (255 - SimReg(608)) : 255.0;
+    const double kB = 255 - SimReg(609) > 0 ? 255.0 / (255 - SimReg(609)) : 255.0;
+    const int a = std::max(SimReg(91) - SimReg(608), 0);
+    const int b = std::max(SimReg(92) - SimReg(609), 0);
+    const bool newRelaxScheme = SimHandSingleSiteControlModeType() >= K_SSCM_20030311;
+    const int chosen = SimBit(121, 4) ? SimReg(123) : SimReg(125);
 
     if (a == 0 && b == 0) {
-        if (!Bit(120, 0)) {
-            const int mode = Reg(131) & 15;
+        if (!SimBit(120, 0)) {
+            const int mode = SimReg(131) & 15;
             const bool singleChannel = mode == 7 || mode == 8 || mode == 9 || mode == 11;
-            const int relax = newRelaxScheme && singleChannel ? chosen : Reg(117);
+            const int relax = newRelaxScheme && singleChannel ? chosen : SimReg(117);
             const double elapsed = (t - s.relaxT0) * 1000.0 / 18.2;
             const double limit = relax * 10.0;
-            Reg(128) = static_cast<unsigned char>(std::clamp((limit - elapsed) * 0.1, 0.0, 255.0));
+            SimReg(128) = static_cast<unsigned char>(std::clamp((limit - elapsed) * 0.1, 0.0, 255.0));
             if (elapsed >= limit) {
-                SetBit(120, 0, true);
-                SetBit(138, 0, true);
+                SimSetBit(120, 0, true);
+                SimSetBit(138, 0, true);
             }
         }
     } else {
-        Reg(134) = Reg(415);
-        Reg(128) = static_cast<unsigned char>(newRelaxScheme ? chosen : Reg(117));
-        SetBit(120, 0, false);
-        SetBit(138, 0, false);
+        SimReg(134) = SimReg(415);
+        SimReg(128) = static_cast<unsigned char>(newRelaxScheme ? chosen : SimReg(117));
+        SimSetBit(120, 0, false);
+        SimSetBit(138, 0, false);
         s.relaxT0 = t;
     }
 
@@ -211,17 +197,17 @@ void SimNodeMotorModel(double t) {
     const double dB = std::min(b * kB, 255.0);
     double x = dA - dB;
     if (x > 0) {
-        SetBit(138, 5, true);
+        SimSetBit(138, 5, true);
     } else if (x < 0) {
-        SetBit(138, 5, false);
+        SimSetBit(138, 5, false);
         x = -x;
     }
-    Reg(118) = static_cast<unsigned char>(x);
+    SimReg(118) = static_cast<unsigned char>(x);
 }
 
 void SimNodeElbowPosition() {
     SIM_NODE& s = GLBL_SimNode;
-    const int p = Reg(118);
+    const int p = SimReg(118);
     if (p >= 201) {
         s.elbowPeriod = 1, s.elbowStep = 4;
     } else if (p >= 151) {
@@ -240,11 +226,11 @@ void SimNodeElbowPosition() {
     if (s.t - s.elbowLastStep > s.elbowPeriod) {
         s.elbowLastStep = s.t;
         if (s.elbowStep != 0) {
-            const int step = Bit(138, 5) ? s.elbowStep : -s.elbowStep;
+            const int step = SimBit(138, 5) ? s.elbowStep : -s.elbowStep;
             s.elbowPos = std::clamp(s.elbowPos + step, 0, 15);
         }
     }
-    Reg(105) = static_cast<unsigned char>(s.elbowPos * 16 + 8);
+    SimReg(105) = static_cast<unsigned char>(s.elbowPos * 16 + 8);
 }
 
 void SimNodeAutoSwitchBack(int elapsedTicks) {
@@ -253,12 +239,12 @@ void SimNodeAutoSwitchBack(int elapsedTicks) {
     s.switchBackTicks += elapsedTicks;
     while (s.switchBackTicks >= 18) {
         s.switchBackTicks -= 18;
-        if (Reg(415) == 0) continue;
-        if (Bit(121, 4)) {
-            if (Reg(134) > 0) --Reg(134);
-            if (Reg(134) == 0) SetBit(121, 4, false);
+        if (SimReg(415) == 0) continue;
+        if (SimBit(121, 4)) {
+            if (SimReg(134) > 0) --SimReg(134);
+            if (SimReg(134) == 0) SimSetBit(121, 4, false);
         } else {
-            Reg(134) = Reg(415);
+            SimReg(134) = SimReg(415);
         }
     }
 }
@@ -266,16 +252,16 @@ void SimNodeAutoSwitchBack(int elapsedTicks) {
 void SimNodeElbowLock(int elapsedTicks) {
     SIM_NODE& s = GLBL_SimNode;
     if (!ElbowActive()) return;
-    const int request = Bit(133, 2) ? 1 : 0;
+    const int request = SimBit(133, 2) ? 1 : 0;
     if (request != s.lockLastRequest) {
         s.lockLastRequest = request;
-        if (request != int(Bit(121, 4))) s.lockCountdown = 10;
+        if (request != int(SimBit(121, 4))) s.lockCountdown = 10;
     }
     if (s.lockCountdown > 0 && elapsedTicks > 0) {
         s.lockCountdown -= elapsedTicks;
         if (s.lockCountdown <= 0) {
             s.lockCountdown = 0;
-            SetBit(121, 4, request != 0);
+            SimSetBit(121, 4, request != 0);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "screens/CSRC_ProgramStartUp.h"
 #include "support/FakeClock.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,6 @@ struct SIM_PRODUCT {
 class SimNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kelvane-sim-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
         SetProgramFolderForTests(dir);
         GLBL_ExitRequested = 0;
         GLBL_DemoMode = 1;
@@ -60,8 +58,6 @@ protected:
     void TearDown() override {
         GLBL_DemoMode = 0;
         SetProgramFolderForTests("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     void UseProduct(int system, int controller) {
         GLBL_ControlSystem = system;
@@ -91,18 +87,11 @@ protected:
         }
     }
     std::string Path(const std::string& name) const { return dir + "/" + name; }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static void Spill(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
     unsigned char& Map(int address) { return SimNodeMap[size_t(address)]; }
 
     FakeClockScope clock;
     MessageBoxRecorder boxes;
-    std::string dir;
+    ScratchFolder scratch{"kelvane-sim"};
+    std::string dir = scratch.Str();
     int lastReplyLength = 0;
 };

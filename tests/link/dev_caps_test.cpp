@@ -3,6 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/MsgBoxRecorder.h"
 #include "link/LinkModelTestSupport.h"
+#include "support/LinkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,81 @@ TEST(DevCaps, SupportedModesComeFromTheRecordOfTheControllerAsked) {
     EXPECT_EQ(GetDevCapsSupportsCtrlType(8, K_ELBOW_CONTROLLER), 0);
     EXPECT_EQ(GetDevCapsSupportsCtrlType(13, K_ELBOW_CONTROLLER), 1);
     EXPECT_EQ(GetDevCapsSupportsCtrlType(32, K_ELBOW_CONTROLLER), 0);
+}
+
+// Asking the hand behind a Corlan 2 controller for its device byte.
+namespace {
+
+// A controller whose hand answers a fetch ('G', address high, address low) by echoing the address in its
+// reply registers 1552-1553 and the hand's byte in 1554.
+class HandAnsweringController : public FakeController {
+public:
+    int handByte = 17;
+    int Write(int h, const uint8_t* buffer, int length) override {
+        if (answers && length == 12 && buffer[3] == 56 && buffer[4] == 'G') {
+            memory[1552] = buffer[5];
+            memory[1553] = buffer[6];
+            memory[1554] = uint8_t(handByte);
+        }
+        return FakeController::Write(h, buffer, length);
+    }
+    bool answers = true;
+};
+
+class HandDeviceByte : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        gDialogRuns = 0;
+        gDialogAnswer = 0;
+        GLBL_ExitRequested = 0;
+    }
+    HandAnsweringController hand;
+};
+
+} // namespace
+
+TEST_F(HandDeviceByte, TheHandsByteIsFetchedWithTheGuardedCommandAndReadFromTheReplyRegisters) {
+    for (int byte : {17, 0x5C}) {
+        SCOPED_TRACE(byte);
+        hand.handByte = byte;
+        hand.packets.clear();
+        EXPECT_EQ(QueryHandDeviceByte(), byte);
+        const auto fetches = hand.Commands(56);
+        ASSERT_EQ(fetches.size(), 1u);
+        EXPECT_EQ(fetches[0].data[0], 'G');
+        EXPECT_EQ(fetches[0].data[1], 0x04);
+        EXPECT_EQ(fetches[0].data[2], 0x76);
+        // The guard packet goes first.
+        ASSERT_GE(hand.packets.size(), 2u);
+        EXPECT_NE(hand.packets[0].command, 56);
+        EXPECT_EQ(gDialogRuns, 0);
+    }
+}
+
+TEST_F(HandDeviceByte, AnEchoOfAnotherAddressGivesNoByte) {
+    hand.answers = false;
+    hand.memory[1552] = 0x04;
+    hand.memory[1553] = 0x77;
+    hand.memory[1554] = 17;
+    EXPECT_EQ(QueryHandDeviceByte(), 0);
+    EXPECT_EQ(gDialogRuns, 0) << "the controller answered, only not with the hand's address";
+}
+
+TEST_F(HandDeviceByte, ASilentControllerEndsTheQueryThroughTheLostLinkDialog) {
+    const struct {
+        const char* choice;
+        int answer;
+        int dialogs; // a reconnect that brings nothing back is asked again, once per attempt
+    } cases[] = {{"reconnect", 0, 10}, {"exit program", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        gDialogRuns = 0;
+        gDialogAnswer = c.answer;
+        GLBL_ExitRequested = 0;
+        hand.SetFault(FakeController::Fault::NeverAnswer);
+        EXPECT_EQ(QueryHandDeviceByte(), 0);
+        EXPECT_EQ(gDialogRuns, c.dialogs);
+        EXPECT_EQ(GLBL_ExitRequested, c.answer);
+    }
 }

@@ -4,10 +4,15 @@
 #include "link/CSRC_fpktcomm.h"
 #include "support/MsgBoxRecorder.h"
 #include "link/LinkModelTestSupport.h"
+#include "link/CSRC_ProtocolGuard.h"
+#include "screenkit/ScreenTestSupport.h"
+#include "support/LinkFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -18,16 +23,25 @@ int LoadListOfMode(int mode) {
 }
 
 // A button-names file of one paragraph (mode 6) with the given targets, named in place of the shipped one.
-void WriteButtonNames(const DataFolderScope& folder, const std::vector<std::string>& targets) {
+// Every display-location number gets the same array: one location per entry, "82" hides it.
+void WriteButtonNames(const DataFolderScope& folder, const std::vector<std::string>& targets,
+                      const std::string& locations = "") {
     std::string titles = "\"", list = "\"";
     for (size_t i = 0; i < targets.size(); ++i) {
         titles += "Value_" + std::to_string(i) + "}";
         list += targets[i] + "}";
     }
+    std::string arrays = "\"";
+    for (int a = 0; !locations.empty() && a < K_DSPLOC_COUNT; ++a) {
+        char mark[16];
+        std::snprintf(mark, sizeof mark, ">p%03d<", a + 1);
+        arrays += (a > 0 ? std::string(mark) : std::string()) + locations;
+    }
+    arrays += locations.empty() ? "\"" : "}#\"";
     std::ofstream(folder.Path("TESTBTNS.STG"), std::ios::binary)
         << "\r\nCFGBTNS_SET_06_DUAL_EMG_RATE~CFGBTNS_SET\r\nFullTitles=" << titles
         << "\";\r\nShortTitles=" << titles << "\";\r\nDefaultSettings=\"\";\r\nTargets=" << list
-        << "\";\r\nDispLocArrays=\"\";\r\n"
+        << "\";\r\nDispLocArrays=" << arrays << ";\r\n"
         << "NumberOfActiveButtons=00000;\r\n";
     GLBL_HandDevCaps.ConfigBlockDefinitionFileID = "TESTBTNS.STG";
 }
@@ -180,4 +194,334 @@ TEST(NodeCfgSets, RangesAndTheFlagButtonCaption) {
     EXPECT_STREQ(CfgFlagBtnCaption(flags, 1, "Off", nullptr), "Yes");
     EXPECT_STREQ(CfgFlagBtnCaption(flags, 1, "Off", "On"), "On");
     EXPECT_STREQ(CfgFlagBtnCaption(flags, 0, "Off", "On"), "Off");
+}
+
+// Writing a set into the controller, and recalling one from a settings file, against the scripted
+// controller: which registers are written, in what order, with what bytes, and when the configuration is
+// made permanent.
+namespace {
+
+constexpr int kEntries = 20;
+constexpr int kByteBase = 0x300; // entries 0..17: one byte each at 0x300 + index
+constexpr int kWordAddr = 0x320; // entry 18: a word
+constexpr int kBitAddr = 0x330;  // entry 19: bit 3
+constexpr int kHidden = 3;       // shown nowhere: never written
+
+std::vector<std::string> WritePathTargets() {
+    std::vector<std::string> t;
+    char text[32];
+    for (int i = 0; i < 18; ++i) {
+        std::snprintf(text, sizeof text, "%X:7,0,KDM_STD", kByteBase + i);
+        t.push_back(text);
+    }
+    t.push_back("320:15,0,KDM_STD");
+    t.push_back("330:3,3,KDM_OFF_ON_1");
+    return t;
+}
+
+std::string WritePathLocations() {
+    std::string a;
+    char hex[4];
+    for (int i = 0; i < kEntries; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", i == kHidden ? K_DSPLOC_NONE : i);
+        a += hex;
+    }
+    return a;
+}
+
+// A write packet as the controller saw it: command and the six data bytes.
+struct Wire {
+    int command;
+    std::array<int, 6> data;
+    bool operator==(const Wire&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Wire& w) {
+    os << w.command << " {";
+    for (int d : w.data)
+        os << ' ' << d;
+    return os << " }";
+}
+
+Wire ByteWrite(int index, int value) {
+    const int a = kByteBase + index;
+    return {87, {a >> 8, a & 0xFF, value, 0, 0, 0}};
+}
+
+class NodeCfgWrite : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+        GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+        WriteButtonNames(folder, WritePathTargets(), WritePathLocations());
+        ASSERT_EQ(LoadListOfMode(6), 1);
+        ASSERT_EQ(GLBL_NodeCfgCount, kEntries);
+        ASSERT_EQ(GLBL_NodeCfgRegs[18].dataType, K_NODE_CFG_DATA_WORD);
+        ASSERT_EQ(GLBL_NodeCfgRegs[19].dataType, K_NODE_CFG_DATA_BIT);
+        ASSERT_EQ(NullifyNodeCfgSet(&set), 1);
+        ASSERT_EQ(SetCfgMemBlkIdxRange(set, K_CFG_RANGE_WHOLE_LIST), kEntries);
+        // What the controller holds before: a register that is not written keeps it.
+        for (int a = kByteBase; a <= kBitAddr; ++a)
+            ctl.memory[size_t(a)] = 0xAA;
+    }
+    void FillSet() {
+        for (int i = 0; i < 18; ++i)
+            set->mem[i] = 10 + i;
+        set->mem[18] = 0x1234;
+        set->mem[19] = 255;
+    }
+    // The write and bit commands the controller received, in order.
+    std::vector<Wire> Writes() const {
+        std::vector<Wire> out;
+        for (const auto& p : ctl.packets) {
+            if (p.command != 70 && (p.command < 87 || p.command > 90)) continue;
+            EXPECT_EQ(p.header, FakeController::kHandWrist);
+            out.push_back({p.command, p.data});
+        }
+        return out;
+    }
+    size_t StoreCommands() const {
+        size_t n = 0;
+        for (const auto& p : ctl.Commands(83))
+            if (p.data[5] == 'S' &&
+                std::equal(K_SYSTEM_OP_GROUP.begin(), K_SYSTEM_OP_GROUP.end(), p.data.begin()))
+                ++n;
+        return n;
+    }
+
+    DataFolderScope folder;
+    MEMBLK* set = nullptr;
+};
+
+} // namespace
+
+TEST_F(NodeCfgWrite, ASetIsWrittenLastToFirstSkippingHiddenAndUnsetEntries) {
+    FillSet();
+    set->mem[5] = K_NO_VALUE;
+    ASSERT_EQ(ConnectNodeCfgToMemBlk(set, K_CFG_WRITE_TO_CONTROLLER), 1);
+    std::vector<Wire> expected{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '|', 0x08, 255, 255}},
+                               {88, {kWordAddr >> 8, kWordAddr & 0xFF, 0x12, 0x34, 0, 0}}};
+    for (int i = 17; i >= 0; --i)
+        if (i != kHidden && i != 5) expected.push_back(ByteWrite(i, 10 + i));
+    EXPECT_EQ(Writes(), expected);
+    EXPECT_EQ(ctl.memory[kByteBase + kHidden], 0xAA) << "a hidden entry is left as it was";
+    EXPECT_EQ(ctl.memory[kByteBase + 5], 0xAA) << "an unset value is not a 0";
+    EXPECT_EQ(ctl.memory[kByteBase + 17], 27);
+    EXPECT_EQ(ctl.memory[kWordAddr] * 256 + ctl.memory[kWordAddr + 1], 0x1234);
+    EXPECT_EQ(ctl.memory[kBitAddr], 0xAA | 0x08);
+    EXPECT_EQ(StoreCommands(), 0u) << "writing alone makes nothing permanent";
+
+    // A clear flag clears its bit.
+    ctl.packets.clear();
+    set->mem[19] = 0;
+    ASSERT_EQ(SetCfgMemBlkIdxRange(set, 19), 1);
+    ASSERT_EQ(ConnectNodeCfgToMemBlk(set, K_CFG_WRITE_TO_CONTROLLER), 1);
+    EXPECT_EQ(Writes(), (std::vector<Wire>{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '&', 0xF7, 255, 255}}}));
+    EXPECT_EQ(ctl.memory[kBitAddr], 0xAA & 0xF7);
+}
+
+TEST_F(NodeCfgWrite, AWriteTheControllerKeepsRefusingIsRetriedToItsBoundThenTheSetFails) {
+    const struct {
+        const char* what;
+        int index, address, kept;
+        size_t attempts; // packets to that register: attempts x 5 tries
+    } cases[] = {
+        {"byte", 10, kByteBase + 10, 5, 8 * 5},
+        {"word", 18, kWordAddr, 0x100, 1 * 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctl.packets.clear();
+        ctl.clampMax = {{c.address, c.kept}};
+        FillSet();
+        EXPECT_EQ(ConnectNodeCfgToMemBlk(set, K_CFG_WRITE_TO_CONTROLLER), -2);
+        size_t toIt = 0;
+        std::set<int> others;
+        for (const Wire& w : Writes()) {
+            const int a = w.data[0] * 256 + w.data[1];
+            if (a == c.address)
+                ++toIt;
+            else
+                others.insert(a);
+        }
+        EXPECT_EQ(toIt, c.attempts);
+        // Entries after the failing one (in writing order) are not touched.
+        for (int i = 0; i < c.index && i < 18; ++i)
+            EXPECT_EQ(others.count(kByteBase + i), 0u) << i;
+        EXPECT_EQ(StoreCommands(), 0u);
+    }
+}
+
+TEST_F(NodeCfgWrite, ARecalledSetReachesTheControllerAndIsThenMadePermanentFromEitherFileFormat) {
+    // A file without a header holds the paragraph format; one whose serial number is 20050922 or later
+    // holds tagged values. Both are written by the program's own store from what the controller holds.
+    std::ofstream(folder.Path("TAGGED.SET"), std::ios::binary)
+        << "[FILE_VERSION_INFO]\r\nVERSION_SERIAL_NUMBER=20050922\r\n";
+    const struct {
+        const char* file;
+        const char* mark; // how the file names the set
+    } cases[] = {
+        {"PARAGRAPH.SET", "\r\nCONFIG_SET_06_DUAL_EMG_RATE~MEMBLK\r\n"},
+        {"TAGGED.SET", "[CONFIG_SET_06_DUAL_EMG_RATE~MEMBLK]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TEXT_FILE_PACK pack;
+        InitTextFilePack(&pack, "settings", c.file, "rb+");
+        ConstructObjIdPack(&set->id, nullptr, "CONFIG_SET_06_DUAL_EMG_RATE");
+        ASSERT_EQ(SetCfgMemBlkIdxRange(set, K_CFG_RANGE_WHOLE_LIST), kEntries);
+        for (int i = 0; i < 18; ++i)
+            ctl.memory[size_t(kByteBase + i)] = uint8_t(40 + i);
+        ctl.memory[kWordAddr] = 0x02;
+        ctl.memory[kWordAddr + 1] = 0x9A;
+        ctl.memory[kBitAddr] = 0x08;
+        set->id->Mode = 'W';
+        ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
+        std::ifstream in(folder.Path(c.file), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.mark), std::string::npos) << text;
+
+        // The controller forgets; the recall brings every shown value back, then stores the configuration.
+        for (int a = kByteBase; a <= kBitAddr; ++a)
+            ctl.memory[size_t(a)] = 0;
+        NullifyMemBlockValues(set);
+        ctl.packets.clear();
+        set->id->Mode = 'R';
+        ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
+        std::vector<Wire> expected{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '|', 0x08, 255, 255}},
+                                   {88, {kWordAddr >> 8, kWordAddr & 0xFF, 0x02, 0x9A, 0, 0}}};
+        for (int i = 17; i >= 0; --i)
+            if (i != kHidden) expected.push_back(ByteWrite(i, 40 + i));
+        EXPECT_EQ(Writes(), expected);
+        EXPECT_EQ(StoreCommands(), 1u);
+        ASSERT_FALSE(ctl.packets.empty());
+        EXPECT_EQ(ctl.packets.back().command, 83) << "the store comes after the last write";
+        EXPECT_EQ(ctl.packets.back().data[5], 'S');
+        EXPECT_EQ(ctl.memory[kByteBase + kHidden], 0) << "hidden entries are not recalled";
+    }
+}
+
+TEST_F(NodeCfgWrite, ARecallTheControllerRefusesFailsWithoutMakingAnythingPermanent) {
+    TEXT_FILE_PACK pack;
+    InitTextFilePack(&pack, "settings", "PARAGRAPH.SET", "rb+");
+    ConstructObjIdPack(&set->id, nullptr, "CONFIG_SET_06_DUAL_EMG_RATE");
+    FillSet();
+    set->id->Mode = 'W';
+    ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
+    ctl.clampMax = {{kByteBase + 12, 0}};
+    ctl.memory[kByteBase + 12] = 0;
+    ctl.packets.clear();
+    set->id->Mode = 'R';
+    EXPECT_EQ(StoreOrRecallNodeCfgSet(set, &pack), -2);
+    EXPECT_FALSE(Writes().empty());
+    EXPECT_EQ(StoreCommands(), 0u) << "a partly written set is not made permanent";
+}
+
+TEST_F(NodeCfgWrite, AnUnsetValueInATaggedFileIsNotWritten) {
+    std::ofstream(folder.Path("TAGGED.SET"), std::ios::binary)
+        << "[FILE_VERSION_INFO]\r\nVERSION_SERIAL_NUMBER=20050922\r\n[CONFIG_SET_06_DUAL_EMG_RATE~MEMBLK]\r\n"
+        << "Value_19=255\r\nValue_18=-32767\r\nValue_17=7\r\n";
+    TEXT_FILE_PACK pack;
+    InitTextFilePack(&pack, "settings", "TAGGED.SET", "rb+");
+    ConstructObjIdPack(&set->id, nullptr, "CONFIG_SET_06_DUAL_EMG_RATE");
+    ASSERT_EQ(SetCfgMemBlkIdxRange(set, 17), 1);
+    set->srjdx = 19;
+    set->id->Mode = 'R';
+    ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
+    EXPECT_EQ(Writes(), (std::vector<Wire>{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '|', 0x08, 255, 255}},
+                                           ByteWrite(17, 7)}));
+    EXPECT_EQ(ctl.memory[kWordAddr], 0xAA);
+    EXPECT_EQ(StoreCommands(), 1u);
+}
+
+// The flag buttons of the choice screens.
+namespace {
+
+class CfgFlagButton : public ScreenkitTest {
+protected:
+    void SetUp() override {
+        ScreenkitTest::SetUp();
+        GLBL_NodeCfgCount = 20;
+        for (int i = 0; i < 20; ++i)
+            GLBL_NodeCfgRegs[i] = {121, 0, 0, KDM_NO_YES_1, K_NODE_CFG_DATA_BIT};
+        button = NewAt("FlagButton");
+        reference = NewAt("Reference");
+    }
+    BUTTON* NewAt(const char* name) {
+        BUTTON* b = nullptr;
+        EXPECT_EQ(ConstructButton(&b, name), 1);
+        b->TLXploc = 40;
+        b->TLYploc = 30;
+        b->LRwide = 90;
+        b->TBhigh = 22;
+        b->BackColor = 7;
+        ReplaceButtonTextSlot(&b->btext, "Own text");
+        return b;
+    }
+    static QImage Area() {
+        return MainPicture().copy(GLBL_DrawOrigin.x + 36, GLBL_DrawOrigin.y + 26, 98, 30);
+    }
+    // The picture of a button showing this caption on this background.
+    QImage Expected(const char* caption, int background) {
+        ImgClearDevice();
+        ReplaceButtonTextSlot(&reference->btext, caption);
+        reference->BackColor = background;
+        DrawButton(reference);
+        return Area();
+    }
+    // Clears the picture, updates the button and gives what it shows.
+    int Update(int flagIndex, QImage* shown) {
+        ImgClearDevice();
+        const int r = UpdateCfgFlagBtnCaption(button, 8, 10, flags, flagIndex);
+        *shown = Area();
+        return r;
+    }
+
+    BUTTON* button = nullptr;
+    BUTTON* reference = nullptr;
+    int flags[20] = {};
+};
+
+} // namespace
+
+TEST_F(CfgFlagButton, TheFlagTextIsShownOnTheStateColourAndRedrawnOnlyWhenTheStateChanges) {
+    flags[1] = 255;
+    QImage shown;
+    ASSERT_EQ(Update(1, &shown), 1);
+    EXPECT_EQ(button->BackColor, 10);
+    EXPECT_STREQ(ButtonText(button), "Yes");
+    EXPECT_EQ(shown, Expected("Yes", 10));
+    EXPECT_EQ(At(45, 35), Palette(10));
+
+    EXPECT_EQ(Update(1, &shown), 0) << "the same state draws nothing";
+    EXPECT_EQ(At(45, 35), Palette(0));
+
+    flags[1] = 0;
+    ASSERT_EQ(Update(1, &shown), 1);
+    EXPECT_STREQ(ButtonText(button), "No");
+    EXPECT_EQ(shown, Expected("No", 8));
+
+    // A screen that draws the button itself gets the caption drawn again on the next update.
+    DrawButton(button);
+    EXPECT_EQ(Update(1, &shown), 1);
+    EXPECT_EQ(shown, Expected("No", 8));
+
+    // An index outside the list shows entry 0.
+    GLBL_NodeCfgRegs[0].dspMode = KDM_A_B_1;
+    flags[0] = 1;
+    ASSERT_EQ(Update(45, &shown), 1);
+    EXPECT_EQ(shown, Expected("B", 10));
+}
+
+TEST_F(CfgFlagButton, AButtonWithASecondTextShowsItWhileTheFlagIsSetAndKeepsItsOwn) {
+    ReplaceButtonTextSlot(&button->btext2, "Wrist");
+    flags[4] = 1;
+    QImage shown;
+    ASSERT_EQ(Update(4, &shown), 1);
+    EXPECT_EQ(shown, Expected("Wrist", 10));
+    EXPECT_STREQ(ButtonText(button), "Own text");
+    flags[4] = 0;
+    ASSERT_EQ(Update(4, &shown), 1);
+    EXPECT_EQ(shown, Expected("Own text", 8));
 }

@@ -5,6 +5,8 @@
 #include "platform/CSRC_PortEnum.h"
 #include "support/MsgBoxRecorder.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,19 +24,9 @@ namespace {
 // Every test runs in a folder of its own: the scan log and the settings file live in the working folder.
 class ScanFolder : public ::testing::Test {
 protected:
-    fs::path dir;
-    fs::path previous;
-    void SetUp() override {
-        previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "kelvane-scan-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        dir = pattern;
-        fs::current_path(dir);
-    }
+    ScratchFolder scratch{"kelvane-scan", true};
+    const fs::path& dir = scratch.Dir();
     void TearDown() override {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
         unsetenv("KELVANE_SERIAL_PORTS");
         SetPortEnumSysfsRoot("");
     }

@@ -2,6 +2,8 @@
 #include "link/scan/CSRC_ScanLog.h"
 #include "support/MsgBoxRecorder.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,20 +19,8 @@ namespace {
 
 class ScanLog : public ::testing::Test {
 protected:
-    fs::path dir;
-    fs::path previous;
-    void SetUp() override {
-        previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "kelvane-scanlog-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        dir = pattern;
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    ScratchFolder scratch{"kelvane-scanlog", true};
+    const fs::path& dir = scratch.Dir();
     std::vector<std::string> FileLines() const {
         std::ifstream in(dir / K_SCAN_LOG_FILE, std::ios::binary);
         std::vector<std::string> lines;

@@ -99,10 +99,14 @@ private:
 class ScanPty : public ::testing::Test {
 protected:
     fs::path dir, previous;
-    const std::string settings = "[UI_PROGRAM_CONFIG_SETTINGS]\r\n"
-                                 "ControlSystemType=-33001;;;\r\n"
-                                 "RS232CommPort=00000;;;\r\n"
-                                 "MotorControllerType=-23001;;;\r\n";
+    // The settings file as the program's settings writer keeps it.
+    const std::string settings = "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\n"
+                                 "ReverseAnimatedHandPolarity=00000;;;\r\n"
+                                 "ReverseAnimatedWristPolarity=00000;;;\r\n"
+                                 "MotorControllerType=-23001;;\r\n"
+                                 "ControlSystemType=-33001;;\r\n"
+                                 "ReverseAnimatedElbowPolarity=00000;;;\r\n"
+                                 "RS232CommPort=00000;;;\r\n";
 
     void SetUp() override {
         previous = fs::current_path();
@@ -144,7 +148,7 @@ TEST_F(ScanPty, AStreamingControllerIsHeardAfterTheSettlingSecond) {
     const auto start = Clock::now();
     EXPECT_EQ(1, ListenForControllerStream(3, 0, 1));
     const long took = MsSince(start);
-    EXPECT_GE(took, 1000);
+    EXPECT_GE(took, 999); // the program's clock counts whole milliseconds
     EXPECT_LT(took, 1700); // 512 bytes end the listening early
     EXPECT_EQ(K_PROBE_BUFFER_SIZE, GLBL_ProbeCount);
     EXPECT_NE(std::string::npos, Read(K_SCAN_LOG_FILE).find("COM3: Packet header found in buffer"));
@@ -158,7 +162,7 @@ TEST_F(ScanPty, ASilentPortIsNotFoundAfterAboutTwoSecondsWhetherOrNotTheWindowTi
     const auto start = Clock::now();
     EXPECT_EQ(0, ListenForControllerStream(5, 0, 1));
     const long took = MsSince(start);
-    EXPECT_GE(took, 2000);
+    EXPECT_GE(took, 1999); // the program's clock counts whole milliseconds
     EXPECT_LT(took, 2700);
     EXPECT_EQ(ticks, GLBL_ScanTick.load());
     EXPECT_NE(std::string::npos, Read(K_SCAN_LOG_FILE).find("COM5:  <10 characters in buffer"));

@@ -234,7 +234,14 @@ protected:
     MessageBoxRecorder boxes;
     fs::path dir, previous;
     int master = -1;
-    const std::string settings = "[UI_PROGRAM_CONFIG_SETTINGS]\r\nRS232CommPort=00000;;;\r\nA=1;;;\r\n";
+    // The settings file as the program's settings writer keeps it.
+    const std::string settings = "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\n"
+                                 "ReverseAnimatedHandPolarity=00000;;;\r\n"
+                                 "ReverseAnimatedWristPolarity=00000;;;\r\n"
+                                 "MotorControllerType=-23001;;\r\n"
+                                 "ControlSystemType=-33001;;\r\n"
+                                 "ReverseAnimatedElbowPolarity=00000;;;\r\n"
+                                 "RS232CommPort=00000;;;\r\n";
 
     void SetUp() override {
         previous = fs::current_path();
@@ -311,7 +318,9 @@ TEST_F(ScanConnect, WithoutDevicesTheManualPortIsOpened) {
         frame.ManualPortSelectionEdit->setText("7");
         frame.RetryButton->click();
         EXPECT_TRUE(boxes.boxes.empty());
-        EXPECT_EQ(settings, Settings());
+        // The port becomes the selected port, which the settings file keeps.
+        EXPECT_NE(std::string::npos, Settings().find("RS232CommPort=00006;;;"));
+        EXPECT_EQ(settings.size(), Settings().size());
         EXPECT_EQ(6, GLBL_CommPortIdx);
         EXPECT_EQ(6, frame.ScanFramePortIdx());
         EXPECT_FALSE(frame.IsScanSessionActive());

@@ -1,6 +1,9 @@
 // The host's link code against the simulated controller in demo mode, for each product.
 #include "SimNodeFixture.h"
 
+#include "link/CSRC_DevCaps.h"
+#include "storage/CSRC_AppEnvMgr.h"
+
 #include <cstring>
 #include <string>
 
@@ -67,6 +70,74 @@ TEST_F(SimEndToEnd, TheHostIdentifiesEachProductReadsItsModuleAndWritesARegister
         EXPECT_EQ(RegisterMirror[113], 0x5A);
         EXPECT_EQ(Read(113), 0x5A);
     }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(SimEndToEnd, EachSimulatedProductIsIdentifiedFromTheShippedCapabilityFile) {
+    // The program runs in its folder, which holds the shipped capability file.
+    std::filesystem::copy_file(std::string(KELVANE_DATA_DIR) + "/" + K_DEVCAPS_FILE, Path(K_DEVCAPS_FILE));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    GLBL_AppEnvMgr.InitProgramFolder();
+    const struct {
+        SIM_PRODUCT product;
+        const char* id;
+        long serial;
+        long revisionCode;
+        uint32_t commSys;
+    } cases[] = {
+        {{"arm hand/wrist", K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER},
+         "K9HANDWRIST_V1.1.0",
+         49124,
+         '|',
+         20050301u},
+        {{"arm elbow", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER},
+         "K9ELBOWCONTROL_V1.2.0",
+         49125,
+         '}',
+         20051117u},
+        {{"Corlan 2", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER},
+         "CORLAN2_X.87",
+         49123,
+         '{',
+         20051117u},
+        {{"Vantor Arm", K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER},
+         "VANTORARM_X1.0.1",
+         49126,
+         '~',
+         20051117u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product.label);
+        SimNodeResetState();
+        UseProduct(c.product.system, c.product.controller);
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        ResetRegTimeStamps();
+        ClearAllFreshBits();
+        GLBL_RxRing = RX_RING{};
+        GLBL_CL2CanDoCtrlModeSwitch = -1;
+        clock.Advance(2000);
+        SimNodePower(K_SIM_START);
+
+        ASSERT_EQ(EstablishDeviceCapabilities(), 1);
+        EXPECT_STREQ(CachedProgramID(c.product.controller), c.id);
+        const VX_DIVA_DEV_CAPS& caps =
+            c.product.controller == K_ELBOW_CONTROLLER ? GLBL_ElbowDevCaps : GLBL_HandDevCaps;
+        ASSERT_NE(caps.id, nullptr);
+        EXPECT_STREQ(caps.id->SIDstr, c.id) << "the record read is the one of the identifier";
+        EXPECT_EQ(caps.CommunicationSystemType, c.commSys);
+
+        ASSERT_EQ(AcquireElectronicsModuleInfo(300, 5, 0), 1);
+        EXPECT_EQ(GLBL_ModuleSerialNumber, c.serial);
+        EXPECT_EQ(GLBL_ModuleRevisionCode, c.revisionCode);
+
+        // Only the Corlan 2 firmware asks its hand at 0x0476; the simulated hand echoes the address and
+        // has no byte, so it cannot switch between hand and wrist.
+        const bool corlan = c.product.system == K_CTRL_SYSTEM_CORLAN_2;
+        EXPECT_EQ(GLBL_CL2CanDoCtrlModeSwitch, corlan ? 0 : -1);
+        EXPECT_EQ(SimNodeMap[1552] * 256 + SimNodeMap[1553], corlan ? 0x0476 : 0);
+    }
+    std::filesystem::current_path(previous);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 

@@ -1,6 +1,8 @@
 #include "SimNodeFixture.h"
 
+#include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_ProtocolGuard.h"
+#include "storage/CSRC_AppEnvMgr.h"
 
 #include <gmock/gmock.h>
 
@@ -164,6 +166,69 @@ TEST_F(SimFiles, SettingsMadeOnTheScreensSurviveARestart) {
     SelectController();
     EXPECT_EQ(Map(148) & 3, 1);
     EXPECT_EQ(Map(415), 10);
+}
+
+// The configuration block of the simulated controller follows the node-configuration list the host
+// loaded: the list's names are its keys, the list's registers its values.
+class SimCfgFromList : public SimNodeTest {
+protected:
+    void SetUp() override {
+        SimNodeTest::SetUp();
+        for (const auto& f : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
+            if (f.is_regular_file()) std::filesystem::copy_file(f.path(), Path(f.path().filename().string()));
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        GLBL_AppEnvMgr.InitProgramFolder();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        SimNodeTest::TearDown();
+    }
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(SimCfgFromList, TheSimulatedConfigurationBlockCarriesTheLoadedListsValues) {
+    EXPECT_EQ(GLBL_SimNodeCfgRegs, nullptr) << "nothing is installed before the list is used";
+    int code = K_NAMETBL_RELOAD_MODE_BASE - 6;
+    ASSERT_STREQ(NameTbl_NodeCfgRegs(&code, nullptr), "FILE_LOADED");
+    ASSERT_NE(GLBL_SimNodeCfgRegs, nullptr);
+    ASSERT_EQ(GLBL_SimNodeCfgRegs(-1, nullptr), GLBL_NodeCfgCount);
+    SIM_NODE_CFG_REG reg{};
+    GLBL_SimNodeCfgRegs(10, &reg);
+    EXPECT_STREQ(reg.name, "ReverseHandPolarity");
+    EXPECT_EQ(reg.address, 0x79);
+    EXPECT_EQ(reg.highBit, 5);
+
+    // What the controller selection does in demo mode, then settings changed on the controller.
+    Start();
+    SimNodePower(K_SIM_STOP);
+    ASSERT_EQ(SimNodeLoadCfgJumpers(SimNodeMap.data()), 1);
+    ASSERT_EQ(SimNodeRememberCfgBlock(SimNodeMap.data(), 'R'), 1);
+    ASSERT_EQ(Map(130) & 15, 6);
+    SimNodePower(K_SIM_START);
+    Map(0x25E) = 77;    // EMG_GAIN_A, entry 0
+    Map(0x261) = 33;    // THRESH_EMG_B, entry 3
+    Map(0x79) |= 0x20;  // ReverseHandPolarity, entry 10
+    Map(0x79) &= ~0x01; // HandSwAutoCalEnabled, entry 12
+    const auto& S = K_SYSTEM_OP_GROUP;
+    EXPECT_EQ(Run('S', S[0], S[1], S[2], S[3], S[4], 'S'), 0);
+    const std::string file = Slurp(Path("$$EEPROM.SIM"));
+    const size_t block = file.find("CONFIG_SET_06_DUAL_EMG_RATE~MEMBLK");
+    ASSERT_NE(block, std::string::npos) << file;
+    for (const char* line : {"EMG_GAIN_A=00077;", "THRESH_EMG_B=00033;", "ReverseHandPolarity=00255;",
+                             "HandSwAutoCalEnabled=00000;"})
+        EXPECT_NE(file.find(line, block), std::string::npos) << line;
+
+    // The host reads the block back through the controller's EEPROM packet.
+    Map(0x25E) = 1;
+    ASSERT_EQ(AcquireEEPROMNodeCfgSet(), 1);
+    EXPECT_EQ(GLBL_EEPROMNodeCfgSet->mem[0], 77);
+    EXPECT_EQ(GLBL_EEPROMNodeCfgSet->mem[3], 33);
+    EXPECT_EQ(GLBL_EEPROMNodeCfgSet->mem[10], 255);
+    EXPECT_EQ(GLBL_EEPROMNodeCfgSet->mem[12], 0);
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 } // namespace

@@ -27,6 +27,7 @@ struct COMMAND_CASE {
 };
 
 const auto& G = K_MODE_GROUP;
+const auto& Z = K_EXT_ZERO_WORD;
 
 std::vector<COMMAND_CASE> CommandTable() {
     return {
@@ -78,7 +79,16 @@ std::vector<COMMAND_CASE> CommandTable() {
          {},
          {{1544, 0xFF}, {1545, 0xFE}}},
         {"56 'P' 'P' 'w' leaves 1544", '8', {'P', 'P', 'w', 0, 0, 0}, {{1544, 7}}, {{1544, 7}}},
-        {"56 'Z' with its word clears 1544", '8', {'Z', 'Z', 'E', 'R', 'O', 'S'}, {{1544, 7}}, {{1544, 0}}},
+        {"56 'Z' with its word clears 1544",
+         '8',
+         {'Z', Z[0], Z[1], Z[2], Z[3], Z[4]},
+         {{1544, 7}},
+         {{1544, 0}}},
+        {"56 'Z' with one letter off leaves 1544",
+         '8',
+         {'Z', Z[0], Z[1], Z[2], Z[3], Z[4] ^ 0x20},
+         {{1544, 7}},
+         {{1544, 7}}},
         {"65 sets and clears lock bits on the elbow only",
          'A',
          {'E', 0x0F, 0xF0, 0, 0x55, 0},

@@ -17,6 +17,9 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include "link/scan/CommScanWizardFrame.h"
+#include "shell/CSRC_ProgramWindows.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -48,6 +51,19 @@ protected:
 
     TFRM_MainScreen* form = nullptr;
 };
+
+TEST_F(MainWindow, TheWindowsOfTheLinkExistHiddenAfterStartAndTheMainWindowHoldsTheInlineScanFrame) {
+    for (const char* name : {"CommScanForm", "ProgressForm", "CommLostDialog", "FirmwareErrorForm"}) {
+        QWidget* window = FindProgramWindow(name);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_FALSE(window->isVisible()) << name;
+    }
+    auto* frame = form->findChild<TCommScanFrame*>("CommScanFrame1");
+    ASSERT_NE(frame, nullptr);
+    frame->SetScanFrameFocused(1);
+    form->IMG_MainScreenClick();
+    EXPECT_FALSE(frame->IsScanFrameFocused());
+}
 
 TEST_F(MainWindow, HasTheTealClientAreaAndItsComponentsWhereTheyBelong) {
     EXPECT_EQ(form->objectName(), "FRM_MainScreen");
