@@ -34,8 +34,7 @@ extern int GLBL_RovingAddr; // the address last asked for or last seen roving
 // gives up; the first successful transaction sets it to 0 for good.
 extern int GLBL_CommLostCountdown;
 
-// The routines of modules that the link calls but does not own. Until those modules are in the program
-// they are the placeholders described in CSRC_fpktcomm.cpp; tests put fakes in their place.
+// The routines of modules that the link calls but does not own; tests put fakes in their place.
 struct LINK_CALLS {
     int (*SelectActiveController)(int controller, int linkOption);
     int (*SetOrGetGlobalCommPortID)(int op, int port);
