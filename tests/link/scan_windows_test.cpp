@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include "support/UIPgmSettingsText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -235,13 +237,7 @@ protected:
     fs::path dir, previous;
     int master = -1;
     // The settings file as the program's settings writer keeps it.
-    const std::string settings = "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\n"
-                                 "ReverseAnimatedHandPolarity=00000;;;\r\n"
-                                 "ReverseAnimatedWristPolarity=00000;;;\r\n"
-                                 "MotorControllerType=-23001;;\r\n"
-                                 "ControlSystemType=-33001;;\r\n"
-                                 "ReverseAnimatedElbowPolarity=00000;;;\r\n"
-                                 "RS232CommPort=00000;;;\r\n";
+    const std::string settings = UIPgmSettingsText();
 
     void SetUp() override {
         previous = fs::current_path();

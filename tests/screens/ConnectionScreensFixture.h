@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "support/UIPgmSettingsText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,13 +70,7 @@ protected:
     // The user-interface settings file as the program keeps it.
     void WriteUIPgmFile(int controller, int system, int port) {
         std::ofstream(folder / "$$UIPGM.SET", std::ios::binary)
-            << "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\n"
-            << "ReverseAnimatedHandPolarity=00000;;;\r\n"
-            << "ReverseAnimatedWristPolarity=00000;;;\r\n"
-            << "MotorControllerType=" << Field(controller) << "\r\n"
-            << "ControlSystemType=" << Field(system) << "\r\n"
-            << "ReverseAnimatedElbowPolarity=00000;;;\r\n"
-            << "RS232CommPort=" << Field(port) << "\r\n";
+            << UIPgmSettingsText(controller, system, port);
     }
 
     static void QueueKey(int code) {
@@ -112,12 +108,4 @@ protected:
     MessageBoxRecorder boxes;
 
 private:
-    static std::string Field(int value) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, value < 0 ? "-%05d" : "%05d", value < 0 ? -value : value);
-        std::string field = digits;
-        while (field.size() < 8)
-            field += ';';
-        return field;
-    }
 };

@@ -26,6 +26,8 @@
 #include <QThread>
 #include "platform/CSRC_VclTimer.h"
 
+#include "support/UIPgmSettingsText.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -58,14 +60,6 @@ std::string Slurp(const fs::path& path) {
 
 // One value as the settings file keeps it: five digits after a minus sign if any, padded to eight with
 // ';'.
-std::string Field(int value) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, value < 0 ? "-%05d" : "%05d", value < 0 ? -value : value);
-    std::string field = digits;
-    while (field.size() < 8)
-        field += ';';
-    return field;
-}
 
 // A program folder of its own (the current folder, as the launcher sets it) and a home of its own.
 class StartUp : public ::testing::Test {
@@ -113,13 +107,7 @@ protected:
     }
     void WriteUIPgmFile(int controller, int system, int port) {
         std::ofstream(folder / "$$UIPGM.SET", std::ios::binary)
-            << "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\n"
-            << "ReverseAnimatedHandPolarity=00000;;;\r\n"
-            << "ReverseAnimatedWristPolarity=00000;;;\r\n"
-            << "MotorControllerType=" << Field(controller) << "\r\n"
-            << "ControlSystemType=" << Field(system) << "\r\n"
-            << "ReverseAnimatedElbowPolarity=00000;;;\r\n"
-            << "RS232CommPort=" << Field(port) << "\r\n";
+            << UIPgmSettingsText(controller, system, port);
     }
     std::string StoredPortField() {
         const std::string text = Slurp(folder / "$$UIPGM.SET");
@@ -301,7 +289,7 @@ TEST_F(StartUp, SettingThePortStoresItReadsItBackAndSelectsItsComPort) {
 
     EXPECT_EQ(SetOrGetGlobalCommPortID(K_SET_COMM_PORT, 4), 4);
     EXPECT_EQ(GLBL_CommPortIdx, 4);
-    EXPECT_EQ(StoredPortField(), Field(4));
+    EXPECT_EQ(StoredPortField(), UIPgmSettingsField(4));
     EXPECT_EQ(SerialDevicePath(GLBL_CommPortIdx), "/dev/ttyS4") << "COM5";
 
     // Another writer changed the file: a get takes what the file holds now.
@@ -309,7 +297,7 @@ TEST_F(StartUp, SettingThePortStoresItReadsItBackAndSelectsItsComPort) {
     WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 255);
     EXPECT_EQ(SetOrGetGlobalCommPortID(K_GET_COMM_PORT, 9), 255);
     EXPECT_EQ(GLBL_CommPortIdx, 255);
-    EXPECT_EQ(StoredPortField(), Field(255));
+    EXPECT_EQ(StoredPortField(), UIPgmSettingsField(255));
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(GLBL_ExitRequested, 0);
 }
@@ -340,7 +328,7 @@ TEST_F(StartUp, ABadPortValueIsFatalChangesNothingAndLeavesTheLockFree) {
         EXPECT_EQ(boxes.boxes[0].caption, "Shutting Down...");
         EXPECT_EQ(GLBL_ExitRequested, 1);
         EXPECT_EQ(GLBL_CommPortIdx, K_NO_VALUE);
-        EXPECT_EQ(StoredPortField(), Field(c.stored));
+        EXPECT_EQ(StoredPortField(), UIPgmSettingsField(c.stored));
         // Another thread gets the lock at once.
         auto other =
             std::async(std::launch::async, [] { return SetOrGetGlobalCommPortID(K_SET_COMM_PORT, 2); });
@@ -401,7 +389,7 @@ TEST_F(StartUp, TheGuiAndTheScanWorkerSettingThePortTogetherNeverFail) {
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(GLBL_ExitRequested, 0);
     const std::string stored = StoredPortField();
-    EXPECT_TRUE(stored == Field(3) || stored == Field(9)) << stored;
+    EXPECT_TRUE(stored == UIPgmSettingsField(3) || stored == UIPgmSettingsField(9)) << stored;
 }
 
 TEST_F(StartUp, TheProbeWritesExactlyOneSpaceToThePseudoTerminalAndSetsTheLines) {
