@@ -21,16 +21,21 @@ namespace {
 struct ObjTypeEntry {
     int code;
     const char* name;
+    const char* errorId; // the eight digits that head the type's write-failure messages
 };
 
 constexpr std::array<ObjTypeEntry, 6> kObjTypes = {{
-    {K_OBJTYPE_BAR_GRAPH_BOX, "BAR_GRAPH_BOX"},
-    {K_OBJTYPE_BUTTON, "BUTTON"},
-    {K_OBJTYPE_MEMBLK, "MEMBLK"},
-    {K_OBJTYPE_STRING, "STRING"},
-    {K_OBJTYPE_CFGBTNS_SET, "CFGBTNS_SET"},
-    {K_OBJTYPE_VX_DIVA_DEV_CAPS, "VX_DIVA_DEV_CAPS"},
+    {K_OBJTYPE_BAR_GRAPH_BOX, "BAR_GRAPH_BOX", "19941222"},
+    {K_OBJTYPE_BUTTON, "BUTTON", "20010421"},
+    {K_OBJTYPE_MEMBLK, "MEMBLK", "19940121"},
+    {K_OBJTYPE_STRING, "STRING", "19950507"},
+    {K_OBJTYPE_CFGBTNS_SET, "CFGBTNS_SET", "20010103"},
+    {K_OBJTYPE_VX_DIVA_DEV_CAPS, "VX_DIVA_DEV_CAPS", "20021231"},
 }};
+
+// A failure of the file itself (a scratch copy, a flush, the replacement, the close) after the record's
+// writer has done its part: nobody has told the user yet.
+constexpr int kUnreportedWriteFailure = -3;
 
 std::array<ObjReaderWriter, 6> gRegisteredReaders{};
 
@@ -142,12 +147,12 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
 int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer, const std::string& path) {
     FILE* original = pack->fp;
     const long firstKey = std::ftell(original);
-    if (firstKey < 0) return -2;
+    if (firstKey < 0) return kUnreportedWriteFailure;
     const long oldEnd = ParagraphKeyLinesEnd(pack, firstKey);
-    if (oldEnd < firstKey) return -2;
+    if (oldEnd < firstKey) return kUnreportedWriteFailure;
 
     FILE* scratch = std::tmpfile();
-    if (!scratch) return -2;
+    if (!scratch) return kUnreportedWriteFailure;
     pack->fp = scratch;
     const int rc = writer(record, pack);
     pack->fp = original;
@@ -156,19 +161,20 @@ int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer,
     const bool readOk = newLength >= 0 && ReadRange(scratch, 0, newLength, lines);
     std::fclose(scratch);
     if (rc != 1) return rc;
-    if (!readOk) return -2;
+    if (!readOk) return kUnreportedWriteFailure;
 
     if (newLength == oldEnd - firstKey) {
-        if (std::fseek(original, firstKey, SEEK_SET) != 0) return -2;
-        if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), original) != lines.size()) return -2;
-        return std::fflush(original) == 0 ? 1 : -2;
+        if (std::fseek(original, firstKey, SEEK_SET) != 0) return kUnreportedWriteFailure;
+        if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), original) != lines.size())
+            return kUnreportedWriteFailure;
+        return std::fflush(original) == 0 ? 1 : kUnreportedWriteFailure;
     }
     const long length = FileLength(original);
     std::string head, tail;
     if (length < oldEnd || !ReadRange(original, 0, firstKey, head) ||
         !ReadRange(original, oldEnd, length, tail))
-        return -2;
-    return ReplaceFileAtomically(path, head + lines + tail) ? 1 : -2;
+        return kUnreportedWriteFailure;
+    return ReplaceFileAtomically(path, head + lines + tail) ? 1 : kUnreportedWriteFailure;
 }
 
 // True for an empty file or one whose last byte is CR or LF.
@@ -245,7 +251,7 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
     OBJ_ID* id = *static_cast<OBJ_ID**>(record);
     if (!id || !id->ocp) return -2;
 
-    CloseTFPfile(pack);
+    // Setting up the pack closes a file it still holds, and a close that fails is reported there.
     InitTextFilePack(pack, pack->FileTitle.empty() ? "Object settings" : "",
                      pack->FileName.empty() ? K_DEFAULT_SETTINGS_FILE : "", "");
     const std::string path = ResolveDataFilePath(pack->FileName);
@@ -292,7 +298,14 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
     } else {
         rc = RewriteParagraph(record, pack, readerWriter, path);
     }
-    CloseTFPfile(pack);
+    // Key lines wait in the file's buffer until the close: a close that fails has lost them.
+    if (CloseTFPfile(pack) != 1 && !reading && rc == 1) rc = kUnreportedWriteFailure;
+    if (rc == kUnreportedWriteFailure) {
+        // The record is not (or not wholly) in the file: the user must not believe it saved.
+        const int i = TypeIndex(id->ocp->ObjType);
+        const char* errorId = i < 0 ? "" : kObjTypes[size_t(i)].errorId;
+        ReportStorageFatal(SettingsWriteErrorText(errorId, 1400, id->ocp->ObjType != K_OBJTYPE_MEMBLK));
+    }
     if (rc == 1) return 1;
     return id->ocp->ObjType == K_OBJTYPE_MEMBLK ? K_NO_VALUE : -2;
 }

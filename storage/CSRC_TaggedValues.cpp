@@ -185,7 +185,8 @@ int ReadCfgBlkFromTaggedValuesFile(MEMBLK* block, const char* fileName) {
 }
 
 int WriteCfgBlkToTaggedValuesFile(MEMBLK* block, const char* fileName) {
-    if (!block || !block->mem || !fileName) return -2;
+    // No name would resolve to a file called "!NO_FILE_NAME!" and the values would land there.
+    if (!block || !block->mem || !fileName || !*fileName) return -2;
     int first = 0, last = -1;
     BlockRange(block, &first, &last);
     const std::string path = ResolveSettingsFilePath(fileName);

@@ -9,8 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -197,6 +199,93 @@ TEST_F(SettingsStorage, AMemoryBlockWithFewerValuesLeavesNoStaleLinesBehind) {
     MEMBLK* next = Block("SECOND", 'R');
     ASSERT_EQ(Remember(next, Path("f.stg")), 1);
     EXPECT_EQ(Values(next), (std::vector<int>{50, -5, K_NO_VALUE, K_NO_VALUE}));
+}
+
+// Caps the size any file may grow to while it lives; a write past the cap fails.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = saved_;
+        capped.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(SettingsStorage, ARecordWhoseBytesDoNotAllReachTheFileIsReportedAsNotSaved) {
+    // A paragraph that grows is rewritten through a copy beside the file; a name too long for that
+    // copy's name makes the copy fail.
+    const std::string longName = Path(std::string(246, 'x') + ".stg");
+    const std::string before = Fixture("three_blocks.stg");
+    Spill(longName, before);
+    MEMBLK* grown = Block("SECOND", 'W');
+    for (int i = 0; i < 4; ++i)
+        grown->mem[i] = i + 1;
+    EXPECT_EQ(Remember(grown, longName), K_NO_VALUE);
+    EXPECT_EQ(Slurp(longName), before) << "the old paragraph stays whole";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    // The fatal box ends every text with a line feed; a memory block's own message has none.
+    EXPECT_EQ(boxes.boxes[0].text, "199401211400: Error writing to settings storage file!\n");
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+
+    // An appended paragraph's key lines wait in the file's buffer; the close that cannot write them
+    // must not pass for a save.
+    boxes.boxes.clear();
+    GLBL_ExitRequested = 0;
+    const std::string small = "\r\nTOP~MEMBLK\r\nGain=00001;;;\r\n";
+    Spill(Path("s.stg"), small);
+    STRING greeting{};
+    char text[40] = "Hello there";
+    ConstructObjIdPack(&greeting.id, &GLBL_StringObjCfg, "GREETING");
+    greeting.id->Mode = 'W';
+    greeting.ch = text;
+    greeting.size = sizeof text;
+    int rc = 0;
+    {
+        const FileSizeCap cap(small.size() + 20);
+        rc = Remember(&greeting, Path("s.stg"));
+    }
+    EXPECT_EQ(rc, -2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "199505071400: Error writing to settings storage file!\n\n");
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST_F(SettingsStorage, APackStillHoldingAFileThatCannotBeClosedSaysSoBeforeTheNextRecord) {
+    // Blank lines at the end make the file larger than what the diagnostics write into the captured
+    // output, which the same cap limits.
+    std::string fixture = Fixture("three_blocks.stg");
+    for (int i = 0; i < 1000; ++i)
+        fixture += "\r\n";
+    Spill(Path("f.stg"), fixture);
+    ::testing::internal::CaptureStdout(); // flushes every open file, so first
+    TEXT_FILE_PACK pack;
+    pack.FileName = Path("f.stg");
+    pack.fp = std::fopen(pack.FileName.c_str(), "ab");
+    ASSERT_NE(pack.fp, nullptr);
+    std::fputs("\r\nLATE~MEMBLK\r\n", pack.fp); // still in the buffer
+    MEMBLK* first = Block("FIRST", 'R');
+    int rc = 0;
+    {
+        const FileSizeCap cap(fixture.size());
+        rc = RememberObjSettings(first, &pack);
+    }
+    const std::string diagnostics = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(first->mem[0], 120);
+    EXPECT_THAT(diagnostics, HasSubstr("InitTextFilePack(): Unable to properly close file called " +
+                                       Path("f.stg") + ",\n Check disk space, path and file name.\n"));
+    EXPECT_THAT(diagnostics, HasSubstr("OUTPUT files not properly closed are NOT COMPLETE!\n"));
+    EXPECT_EQ(GLBL_ExitRequested, 1);
 }
 
 TEST_F(SettingsStorage, AMissingFileIsReportedAndStopsTheProgramWhenReading) {

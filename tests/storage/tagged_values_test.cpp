@@ -99,6 +99,25 @@ TEST_F(TaggedValues, ABlockRoundTripsOverItsRangeSkippingPlaceholderNames) {
     EXPECT_EQ(in->mem[5], K_NO_VALUE) << "outside the range";
 }
 
+TEST_F(TaggedValues, ABlockThatCannotBeWrittenStopsTheProgramAndNoNameWritesNothing) {
+    MEMBLK* out = Block();
+    out->mem[0] = 120;
+    EXPECT_EQ(WriteCfgBlkToTaggedValuesFile(out, Path("no-such-folder/blk.set").c_str()), -2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_THAT(boxes.boxes[0].text,
+                ::testing::StartsWith("WriteCfgBlkToTaggedValuesFile: Cannot write to output file!"));
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+
+    boxes.boxes.clear();
+    GLBL_ExitRequested = 0;
+    EXPECT_EQ(WriteCfgBlkToTaggedValuesFile(out, ""), -2);
+    EXPECT_EQ(WriteCfgBlkToTaggedValuesFile(nullptr, "blk.set"), -2);
+    EXPECT_FALSE(std::filesystem::exists("!NO_FILE_NAME!"));
+    EXPECT_FALSE(std::filesystem::exists(Path("blk.set")));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
 TEST_F(TaggedValues, StoredValuesOutOfRangeOrNotNumbersReadAsZero) {
     Spill(Path("v.set"), "[FACTORY_SET~MEMBLK]\r\nGain=40000\r\nThresh=ten\r\nDelay= -12 \r\n");
     MEMBLK* in = Block();
