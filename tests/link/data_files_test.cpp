@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 
 using namespace nodecfgsrc;
 
@@ -54,7 +56,8 @@ TEST(DataFiles, FactoryDefaultSetsHoldTheDefaultsOfEveryMode) {
     MessageBoxRecorder boxes;
     const SOURCE src = Source();
     for (const auto& file : src.files) {
-        if (file.factory == "-") continue;
+        // A hand/wrist controller without a factory file of its own recalls from the Corlan 2 one.
+        const std::string factory = file.factory == "-" ? "CFGSET00.INF" : file.factory;
         GLBL_HandDevCaps.ConfigBlockDefinitionFileID = file.name;
         for (int mode = 0; mode < 16; ++mode) {
             int code = K_NAMETBL_RELOAD_MODE_BASE - mode;
@@ -67,11 +70,11 @@ TEST(DataFiles, FactoryDefaultSetsHoldTheDefaultsOfEveryMode) {
             set->sridx = 0;
             set->srjdx = GLBL_NodeCfgCount - 1;
             TEXT_FILE_PACK pack;
-            InitTextFilePack(&pack, "factory", file.factory.c_str(), "rb");
-            ASSERT_EQ(RememberObjSettings(set, &pack), 1) << file.factory << " " << paragraph;
+            InitTextFilePack(&pack, "factory", factory.c_str(), "rb");
+            ASSERT_EQ(RememberObjSettings(set, &pack), 1) << factory << " " << paragraph;
             const auto& list = src.lists.at(file.listOfMode[size_t(mode)]);
             for (size_t i = 0; i < list.size(); ++i)
-                EXPECT_EQ(set->mem[i], list[i].defaultValue) << file.factory << " " << list[i].full;
+                EXPECT_EQ(set->mem[i], list[i].defaultValue) << factory << " " << list[i].full;
         }
     }
 }
@@ -90,8 +93,18 @@ TEST(DataFiles, TheCapabilityFileHasARecordForEveryFirmware) {
         EXPECT_EQ(caps.TD_InterfaceHardwareType, c.tdif) << c.id;
         EXPECT_EQ(caps.ConfigBlockDefinitionFileID, c.buttonNames);
         EXPECT_EQ(caps.FFS_AddressesFileID, folder.Path(c.addresses));
-        for (int m : c.modes)
-            EXPECT_EQ(*static_cast<unsigned char*>(VX_DIVA_DEV_CAPS_SEidxr(&caps, m)), 1) << c.id << " " << m;
+        EXPECT_EQ(caps.TactraControlType, c.tactra) << c.id;
+        EXPECT_EQ(caps.ClasmoControlType, c.clasmo) << c.id;
+        EXPECT_EQ(caps.FastWristSwitchingType, c.fastWrist) << c.id;
+        EXPECT_EQ(caps.SupportsHandSwAutoCal, c.handSwAutoCal ? 1u : 0u) << c.id;
+        EXPECT_EQ(caps.SupportsAsymmetricalPwrSave, c.asymPwrSave ? 1 : 0) << c.id;
+        EXPECT_EQ(caps.UsesMBL_Algorithm, c.mbl ? 1 : 0) << c.id;
+        EXPECT_EQ(caps.SupportsVariableFreqMotorBuzz, c.varBuzz ? 1 : 0) << c.id;
+        for (int m = 0; m < 32; ++m) {
+            const bool supported = std::find(c.modes.begin(), c.modes.end(), m) != c.modes.end();
+            EXPECT_EQ(*static_cast<unsigned char*>(VX_DIVA_DEV_CAPS_SEidxr(&caps, m)), supported ? 1 : 0)
+                << c.id << " " << m;
+        }
         // Every file the record names is shipped.
         EXPECT_TRUE(std::filesystem::exists(folder.Path(c.buttonNames))) << c.buttonNames;
         EXPECT_TRUE(std::filesystem::exists(folder.Path(c.addresses))) << c.addresses;
@@ -102,6 +115,34 @@ TEST(DataFiles, TheCapabilityFileHasARecordForEveryFirmware) {
         EXPECT_STREQ(limit, "176");
     }
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The reader takes at most one line per key and leaves an absent key at its default, so a record that
+// lost or doubled a key would still read: each record must carry every key once.
+TEST(DataFiles, EveryCapabilityRecordCarriesEachOfItsKeysOnce) {
+    std::ifstream in(std::string(KELVANE_DATA_DIR) + "/" + K_DEVCAPS_FILE, std::ios::binary);
+    std::map<std::string, std::map<std::string, int>> keysOf;
+    std::string line, record;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t tilde = line.find('~');
+        if (tilde != std::string::npos) {
+            record = line.substr(0, tilde);
+            keysOf[record];
+            continue;
+        }
+        ++keysOf[record][line.substr(0, line.find('='))];
+    }
+    ASSERT_EQ(keysOf.size(), CapabilityRecords().size());
+    for (const auto& [id, keys] : keysOf) {
+        EXPECT_EQ(keys.size(), size_t(K_DEVCAPS_KEY_COUNT)) << id;
+        for (int k = 0; k < K_DEVCAPS_KEY_COUNT; ++k) {
+            const auto found = keys.find(DevCapsKeyName(k));
+            ASSERT_NE(found, keys.end()) << id << " lacks " << DevCapsKeyName(k);
+            EXPECT_EQ(found->second, 1) << id << " " << DevCapsKeyName(k);
+        }
+    }
 }
 
 namespace {
