@@ -72,6 +72,8 @@ TEST(CtrlModes, TheMirrorWordIsStoredHighByteFirst) {
 }
 
 #include "link/CSRC_DevCaps.h"
+#include "link/CSRC_NodeCfgSets.h"
+#include "link/LinkModelTestSupport.h"
 #include "support/LinkFixture.h"
 
 namespace {
@@ -137,4 +139,21 @@ TEST_F(ModeChange, AModeTheControllerDidNotTakeIsAFailureAndRestoresNoDefaults) 
     EXPECT_EQ(SetHandInputChannels(2), -2);
     EXPECT_EQ(modeCtl.Commands(77).size(), 1u);
     EXPECT_EQ(Writes129(), 1u) << "no factory defaults over the patient's settings";
+}
+
+TEST_F(ModeChange, OldFirmwareChangingTheChannelCountRestoresTheFactoryDefaultsOfTheNewMode) {
+    DataFolderScope folder;
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    GLBL_HandDevCaps.ConfigBlockDefinitionFileID = "CL2BTNS.STG";
+    GLBL_HandDevCaps.CommunicationSystemType = 20031120u;
+    modeCtl.memory[130] = 6;
+    modeCtl.memory[606] = 7;   // input gain, factory default 100
+    modeCtl.memory[609] = 200; // midpoint, factory default 128
+    ASSERT_EQ(SetHandInputChannels(1), 1);
+    EXPECT_EQ(modeCtl.memory[130] & 15, 8);
+    EXPECT_EQ(modeCtl.Commands(77).size(), 1u);
+    EXPECT_TRUE(modeCtl.Commands(58).empty());
+    EXPECT_EQ(Writes129(), 2u) << "once after the change, once before the defaults";
+    EXPECT_EQ(modeCtl.memory[606], 100);
+    EXPECT_EQ(modeCtl.memory[609], 128);
 }
