@@ -246,13 +246,28 @@ TEST_F(ScreenProtocol, F1AndTheHelpPressCodeOpenTheScreensTopicAndTheScreenStays
         EXPECT_EQ(gLog.help[0], std::make_pair(c.file, c.context));
         EXPECT_EQ(ApplicationHelpFile(), c.file);
     }
+    // A screen of the arm system alone opens that system's file and table under every system.
+    SCREEN_DEF elbow = MenuDef();
+    elbow.helpTopics = {"K9_Elbow_Main_Menu", "K9_Elbow_Main_Menu", "K9_Elbow_Main_Menu"};
+    elbow.helpSystems.fill(K_CTRL_SYSTEM_OSTREL_ARM_3);
+    for (const int system : {K_CTRL_SYSTEM_VANTOR_ARM, K_CTRL_SYSTEM_CORLAN_2, K_CTRL_SYSTEM_OSTREL_ARM_3}) {
+        GLBL_ControlSystem = system;
+        gLog.help.clear();
+        SCREEN_STATE st = NewScreenState(elbow);
+        Build(elbow, st);
+        Press(elbow, st, K_KEY_F1);
+        ASSERT_EQ(gLog.help.size(), 1u);
+        EXPECT_EQ(gLog.help[0], std::make_pair(std::string("/p/OSTREL ARM 3 HELP.HLP"), 8300)) << system;
+    }
+
+    gLog.help.clear();
     SCREEN_STATE st = NewScreenState(def);
     Build(def, st);
     Press(def, st, K_KEY_TAB);
     Press(def, st, K_KEY_TAB); // button 2 carries press code 350
     EXPECT_EQ(Press(def, st, K_KEY_ENTER), kMenuId);
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
-    EXPECT_EQ(gLog.help.size(), 2u);
+    EXPECT_EQ(gLog.help.size(), 1u);
 }
 
 TEST_F(ScreenProtocol, StalenessAppliesAfterMoreThanTwentySeconds) {
