@@ -461,8 +461,8 @@ int DrawButton(BUTTON* b) {
         ImgSetFillColor(0, b->BackColor);
         ImgFloodFill(x + b->LRwide / 2, y + b->TBhigh / 2, b->FrameNormColor);
     }
-    const std::vector<std::string> lines = ButtonLines(b->btext);
-    if (!lines.empty()) {
+    if (b->btext != nullptr && b->btext[0] != '\0') {
+        const std::vector<std::string> lines = ButtonLines(b->btext);
         ImgSetFont(b->btext_font, b->btext_size);
         ImgSetTextColors(b->btext_color, b->BackColor);
         const int n = int(lines.size());

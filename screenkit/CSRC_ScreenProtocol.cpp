@@ -256,11 +256,12 @@ const char* ScreenTitleOfSystem(const SYSTEM_TEXTS& texts) {
 }
 
 int OpenScreenHelp(const SCREEN_DEF& def) {
-    const char* topic = def.helpTopics[size_t(SystemIndex())];
+    const size_t slot = size_t(SystemIndex());
+    const char* topic = def.helpTopics[slot];
     if (topic == nullptr) return 0;
-    SetApplicationHelpFile(HelpFilePathOfSystem(GLBL_ControlSystem));
-    return GLBL_ScreenCalls.ShowHelpContext(ApplicationHelpFile(),
-                                            HelpTopicContextOfSystem(GLBL_ControlSystem, topic));
+    const int system = def.helpSystems[slot];
+    SetApplicationHelpFile(HelpFilePathOfSystem(system));
+    return GLBL_ScreenCalls.ShowHelpContext(ApplicationHelpFile(), HelpTopicContextOfSystem(system, topic));
 }
 
 int NavigateScreenButtons(int navigation, int code, int current, BUTTON** buttons, int count) {

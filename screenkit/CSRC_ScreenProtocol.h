@@ -11,6 +11,7 @@
 //     }
 #pragma once
 
+#include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "shell/CSRC_Scheduler.h"
@@ -77,9 +78,13 @@ struct SCREEN_DEF {
     int kind = K_SCREEN_OTHER;
     int staleRule = K_STALE_REBUILD;
     int navigation = K_NAV_CYCLE;
-    int buttonCount = 0;               // operation buttons, from entry 0 of GLBL_BUTTONS
-    SYSTEM_TEXTS titles{};             // a null entry draws no title
-    SYSTEM_TEXTS helpTopics{};         // all null: a screen without help
+    int buttonCount = 0;       // operation buttons, from entry 0 of GLBL_BUTTONS
+    SYSTEM_TEXTS titles{};     // a null entry draws no title
+    SYSTEM_TEXTS helpTopics{}; // all null: a screen without help
+    // The control system whose help file and topic table serve each slot: screens of one system (the
+    // elbow's, the arm system's hand screens under the combined arm) open that system's file everywhere.
+    std::array<int, 3> helpSystems{K_CTRL_SYSTEM_VANTOR_ARM, K_CTRL_SYSTEM_CORLAN_2,
+                                   K_CTRL_SYSTEM_OSTREL_ARM_3};
     int replyPreset = K_NO_VALUE;      // custom reply stream: its preset for the re-read, else none
     int endOfBuildPreset = K_NO_VALUE; // custom reply stream: its preset at the end of the build
     bool skipPleaseWait = false;       // settings screens that re-read without "Please wait..."

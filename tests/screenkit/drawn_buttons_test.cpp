@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,86 @@ TEST_F(DrawnButtons, MessageButtonRestoresThePictureUnderIt) {
     EXPECT_EQ(ShowOrHideMsgButton(b, K_MSGBTN_SHOW), 0);
     EXPECT_EQ(ShowOrHideMsgButton(b, K_MSGBTN_HIDE), 1);
     EXPECT_EQ(At(220, 210), before);
+}
+
+TEST_F(DrawnButtons, StartUpBuildsThirtySixNamedButtonsWithTheDefaults) {
+    ASSERT_NE(GLBL_BUTTONS, nullptr);
+    for (int i = 0; i < K_GLBL_BUTTONS_COUNT; ++i) {
+        const BUTTON* b = GLBL_BUTTONS[i];
+        ASSERT_NE(b, nullptr) << i;
+        char name[32];
+        std::snprintf(name, sizeof name, "GLBL_BUTTONS_%03d", i);
+        EXPECT_STREQ(b->id->SIDstr, name);
+        EXPECT_EQ(b->id->KeyMask, 0x3fffffffu);
+        EXPECT_EQ(b->TLXploc, 0);
+        EXPECT_EQ(b->TBhigh, 21);
+        EXPECT_EQ(b->LRwide, 100);
+        EXPECT_EQ(b->FrameWidth, 3);
+        EXPECT_EQ(b->CornerRadius, 10);
+        EXPECT_EQ(b->bval, K_NO_VALUE);
+        EXPECT_EQ(b->PressCode, K_NO_VALUE);
+        EXPECT_EQ(b->Visible, 1);
+        EXPECT_EQ(b->CanClick, 0);
+        EXPECT_EQ(b->BackColor, LogicalColor(7));
+        EXPECT_EQ(b->FrameHighColor, LogicalColor(14));
+    }
+    BUTTON* first = GLBL_BUTTONS[0];
+    InitScreenToolkitGlobals();
+    EXPECT_EQ(GLBL_BUTTONS[0], first);
+
+    // Unnamed buttons and groups get numbered names.
+    BUTTON** group = nullptr;
+    AllocButtonArray(&group, 2, "");
+    const std::string member = group[1]->id->SIDstr;
+    EXPECT_EQ(member.rfind("BTN_Grp_", 0), 0u) << member;
+    EXPECT_EQ(member.substr(member.size() - 5), "__001") << member;
+    EXPECT_EQ(std::string(NewButton("")->id->SIDstr).rfind("BTN_NoName_", 0), 0u);
+
+    EXPECT_EQ(ConstructButton(nullptr, "X"), -2);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST_F(DrawnButtons, RoundedRectangleEdgesStopShortOfTheCornersAndThePenIsKept) {
+    ImgSetColor(4);
+    ASSERT_EQ(DrawRoundedRect(50, 50, 60, 30, 10, 14, K_NO_VALUE, K_NO_VALUE), 1);
+    EXPECT_EQ(ImgGetColor(), 4);
+    const QColor edge = Palette(14);
+    // Left edge x 50 from y 58 to 69, top edge y 50 from x 58 to 101, right edge x 109, bottom edge y 79.
+    EXPECT_EQ(At(50, 65), edge);
+    EXPECT_EQ(At(80, 50), edge);
+    EXPECT_EQ(At(109, 65), edge);
+    EXPECT_EQ(At(80, 79), edge);
+    EXPECT_EQ(At(101, 50), edge);
+    // The square corners stay empty: the arcs round them off.
+    for (const auto& [x, y] : {std::pair{50, 50}, std::pair{109, 50}, std::pair{50, 79}, std::pair{109, 79}})
+        EXPECT_EQ(At(x, y), Palette(0)) << x << "," << y;
+}
+
+TEST_F(DrawnButtons, ErasingTheTextPaintsTheFirstLinesBoxInTheBackground) {
+    BUTTON* b = NewButton("Erase");
+    b->TLXploc = 40;
+    b->TLYploc = 40;
+    b->btext_color = 15;
+    b->BackColor = 1;
+    ReplaceButtonTextSlot(&b->btext, "WWW~Second");
+    DrawButton(b);
+    ASSERT_GE(b->btext_X, 0);
+    int textPixels = 0;
+    for (int x = b->btext_X; x <= b->btext_X + b->btext_width; ++x)
+        for (int y = b->btext_Y; y <= b->btext_Y + b->btext_height; ++y)
+            textPixels += At(x, y) == Palette(15) ? 1 : 0;
+    EXPECT_GT(textPixels, 0);
+    EraseButtonText(b);
+    for (int x = b->btext_X; x <= b->btext_X + b->btext_width; ++x)
+        for (int y = b->btext_Y; y <= b->btext_Y + b->btext_height; ++y)
+            ASSERT_EQ(At(x, y), Palette(1)) << x << "," << y;
+    EXPECT_EQ(ImgGetColor(), 15);
+
+    // A text that is not empty but starts with an empty line draws no line and still resets the value.
+    ReplaceButtonTextSlot(&b->btext, "~Hidden");
+    b->bval = 7;
+    DrawButton(b);
+    EXPECT_EQ(b->bval, K_NO_VALUE);
 }
 
 } // namespace

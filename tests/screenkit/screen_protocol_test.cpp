@@ -1,8 +1,10 @@
 #include "screenkit/ScreenTestSupport.h"
 
+#include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_NameTables.h"
+#include "screens/CSRC_ProgramStartUp.h"
 #include "platform/CSRC_HelpViewer.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "support/FakeClock.h"
@@ -21,6 +23,8 @@ struct CallLog {
     std::vector<std::pair<int, int>> streams;      // id, preset
     std::vector<int> autoCalTargets, saveRecallTargets;
     int acquires = 0;
+    int acquireResult = 1;
+    std::vector<int> flushes;
     int writeResult = 1;
     int refDiffers = 0;
     int autoCalStatus = 1;
@@ -40,7 +44,7 @@ const SCREEN_CALLS kFakes = {
     },
     [] {
         ++gLog.acquires;
-        return 1;
+        return gLog.acquireResult;
     },
     [] { return gLog.refDiffers; },
     [](int) { return gLog.autoCalStatus; },
@@ -53,7 +57,10 @@ const SCREEN_CALLS kFakes = {
         return K_END_PROGRAM;
     },
     [] { return gLog.commSystem; },
-    [](int) { return 0; },
+    [](int idx) {
+        gLog.flushes.push_back(idx);
+        return 1;
+    },
     [](const std::string& file, int context) {
         gLog.help.push_back({file, context});
         return 1;
@@ -239,13 +246,28 @@ TEST_F(ScreenProtocol, F1AndTheHelpPressCodeOpenTheScreensTopicAndTheScreenStays
         EXPECT_EQ(gLog.help[0], std::make_pair(c.file, c.context));
         EXPECT_EQ(ApplicationHelpFile(), c.file);
     }
+    // A screen of the arm system alone opens that system's file and table under every system.
+    SCREEN_DEF elbow = MenuDef();
+    elbow.helpTopics = {"K9_Elbow_Main_Menu", "K9_Elbow_Main_Menu", "K9_Elbow_Main_Menu"};
+    elbow.helpSystems.fill(K_CTRL_SYSTEM_OSTREL_ARM_3);
+    for (const int system : {K_CTRL_SYSTEM_VANTOR_ARM, K_CTRL_SYSTEM_CORLAN_2, K_CTRL_SYSTEM_OSTREL_ARM_3}) {
+        GLBL_ControlSystem = system;
+        gLog.help.clear();
+        SCREEN_STATE st = NewScreenState(elbow);
+        Build(elbow, st);
+        Press(elbow, st, K_KEY_F1);
+        ASSERT_EQ(gLog.help.size(), 1u);
+        EXPECT_EQ(gLog.help[0], std::make_pair(std::string("/p/OSTREL ARM 3 HELP.HLP"), 8300)) << system;
+    }
+
+    gLog.help.clear();
     SCREEN_STATE st = NewScreenState(def);
     Build(def, st);
     Press(def, st, K_KEY_TAB);
     Press(def, st, K_KEY_TAB); // button 2 carries press code 350
     EXPECT_EQ(Press(def, st, K_KEY_ENTER), kMenuId);
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
-    EXPECT_EQ(gLog.help.size(), 2u);
+    EXPECT_EQ(gLog.help.size(), 1u);
 }
 
 TEST_F(ScreenProtocol, StalenessAppliesAfterMoreThanTwentySeconds) {
@@ -430,6 +452,136 @@ TEST_F(ScreenProtocol, GivingAReturnTargetResetsARunningScreen) {
     EXPECT_EQ(st.returnTarget, 300);
     st.state = 12345;
     EXPECT_EQ(Step(def, st), -2);
+}
+
+TEST_F(ScreenProtocol, RereadShowsPleaseWaitPicksTheReplyStreamAndFailsWithoutTheConfiguration) {
+    struct Case {
+        uint32_t commSystem;
+        bool skipPleaseWait;
+        int acquireResult;
+        std::pair<int, int> rereadStream, endOfBuildStream;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {20051117, false, 1, {165, 18}, {165, 4}, kSettingsId},
+        {20051116, false, 1, {0, K_NO_VALUE}, {0, K_NO_VALUE}, kSettingsId},
+        {20051117, true, 1, {165, 18}, {165, 4}, kSettingsId},
+        {20051117, false, -2, {165, 18}, {0, 0}, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.commSystem << " " << c.skipPleaseWait << " " << c.acquireResult);
+        SettingsScreen s;
+        s.def.skipPleaseWait = c.skipPleaseWait;
+        s.def.endOfBuildPreset = 4;
+        gLog = CallLog{};
+        gLog.commSystem = c.commSystem;
+        gLog.acquireResult = c.acquireResult;
+        SCREEN_STATE st = NewScreenState(s.def);
+        ImgClearDevice();
+        ImgSetFillColor(0, 12);
+        ImgFillBar(0, 0, 0, 0); // a mark that only a cleared picture loses
+        EXPECT_EQ(Step(s.def, st), c.result);
+        EXPECT_EQ(st.state, K_SCRN_BUILD);
+        ASSERT_EQ(gLog.streams.size(), 1u);
+        EXPECT_EQ(gLog.streams[0], c.rereadStream);
+        EXPECT_EQ(At(0, 0) == Palette(12), c.skipPleaseWait);
+        int waitPixels = 0;
+        for (int x = 230; x < 400; ++x)
+            for (int y = 220; y < 250; ++y)
+                waitPixels += At(x, y) == Palette(15) ? 1 : 0;
+        EXPECT_EQ(waitPixels > 0, !c.skipPleaseWait);
+        if (c.result != kSettingsId) continue;
+
+        // The build selects the stream again with its end-of-build preset.
+        EXPECT_EQ(Step(s.def, st), kSettingsId);
+        ASSERT_EQ(gLog.streams.size(), 2u);
+        EXPECT_EQ(gLog.streams[1], c.endOfBuildStream);
+    }
+}
+
+TEST_F(ScreenProtocol, BuildDiscardsReceivedBytesOutsideDemoModeAndShowsHelpOnlyWithATopic) {
+    struct Case {
+        int demo;
+        bool help;
+        std::vector<int> flushes;
+    };
+    const std::vector<Case> cases = {{0, true, {2}}, {1, true, {}}, {0, false, {2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.demo << " " << c.help);
+        SCREEN_DEF def = MenuDef();
+        if (!c.help) def.helpTopics = {};
+        GLBL_DemoMode = c.demo;
+        GLBL_CommPortIdx = 2;
+        gLog.flushes.clear();
+        SCREEN_STATE st = NewScreenState(def);
+        Build(def, st);
+        EXPECT_EQ(gLog.flushes, c.flushes);
+        int helpPixels = 0;
+        for (int x = 480; x < 640; ++x)
+            for (int y = 460; y < 480; ++y)
+                helpPixels += At(x, y) != Palette(0) ? 1 : 0;
+        EXPECT_EQ(helpPixels > 0, c.help);
+    }
+    GLBL_DemoMode = 0;
+    GLBL_CommPortIdx = K_NO_VALUE;
+}
+
+TEST_F(ScreenProtocol, ControlModeIsCheckedEveryThirtySecondStepAndAFailedReadRebuilds) {
+    SCREEN_DEF def = MenuDef();
+    int checks = 0, updates = 0, updateResult = 1, checkResult = 1;
+    def.checkCtrlMode = [&](SCREEN_STATE&) {
+        ++checks;
+        return checkResult;
+    };
+    def.update = [&](SCREEN_STATE&) {
+        ++updates;
+        return updateResult;
+    };
+    SCREEN_STATE st = NewScreenState(def);
+    Build(def, st);
+    for (int i = 0; i < 65; ++i)
+        EXPECT_EQ(Step(def, st), kMenuId);
+    EXPECT_EQ(updates, 65);
+    EXPECT_EQ(checks, 3); // steps 0, 32 and 64
+
+    // A control mode the screen does not serve: its result, and the screen builds again next time.
+    RunScreenStep(def, st, 100);
+    Build(def, st);
+    checkResult = 1400;
+    EXPECT_EQ(Step(def, st), 1400);
+    EXPECT_EQ(st.state, K_SCRN_BUILD);
+
+    checkResult = 1;
+    Build(def, st);
+    ASSERT_EQ(st.stepCounter, 0);
+    updateResult = -2;
+    EXPECT_EQ(Press(def, st, K_KEY_ENTER), -2);
+    EXPECT_EQ(st.state, K_SCRN_BUILD);
+}
+
+TEST_F(ScreenProtocol, PressCodeOfTheScreenItselfStaysAndLeaveResultReplacesTheTarget) {
+    SCREEN_DEF def = MenuDef();
+    SCREEN_STATE st = NewScreenState(def);
+    Build(def, st);
+    st.buttons[0]->PressCode = kMenuId;
+    EXPECT_EQ(Press(def, st, K_KEY_ENTER), kMenuId);
+    EXPECT_EQ(st.state, K_SCRN_RUNNING);
+
+    // The control-type screen reports a changed control mode instead of its target.
+    def.leaveResult = [](SCREEN_STATE&) { return K_LINK_STALE; };
+    st.buttons[0]->PressCode = 500;
+    Press(def, st, K_KEY_ENTER);
+    EXPECT_EQ(Step(def, st), K_LINK_STALE);
+    EXPECT_EQ(st.state, K_SCRN_BUILD);
+
+    // The welcome screen's rule: stale only while it runs.
+    const SCREEN_DEF welcome = MenuDef(K_NAV_CYCLE, K_STALE_REBUILD_WHEN_RUNNING);
+    SCREEN_STATE ws = NewScreenState(welcome);
+    Build(welcome, ws);
+    Press(welcome, ws, K_KEY_ENTER);
+    ASSERT_EQ(ws.state, K_SCRN_LEAVING);
+    clock.Advance(20001);
+    EXPECT_EQ(Step(welcome, ws), 500); // leaving is not interrupted
 }
 
 } // namespace
