@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -131,7 +132,7 @@ int WriteHexTextLine(const char* line, FILE* file) {
     char pair[3] = {0, 0, 0};
     int held = 0;
     for (int i = 0; i < K_FONT_LINE_MAX_CHARS && line[i] != '\0'; ++i) {
-        if (line[i] == ' ' || line[i] == '\t') continue;
+        if (std::isspace(static_cast<unsigned char>(line[i])) != 0) continue;
         pair[held++] = line[i];
         if (held < 2) continue;
         const int value = HexPairToByte(pair);

@@ -178,6 +178,7 @@ TEST(HexTextLine, PairsAreWrittenAndBadLinesRejected) {
         {"pairs separated by blanks", "4D 5A 00 ff", 1, std::string("\x4D\x5A\x00\xFF", 4)},
         {"pairs run together", "4d5A0a", 1, "\x4D\x5A\x0A"},
         {"a blank inside a pair is skipped", "4 D", 1, "\x4D"},
+        {"tabs and line ends are blanks too", "4D\t5A\r\n", 1, "\x4D\x5A"},
         {"an empty line writes nothing", "", 1, ""},
         {"an odd number of digits leaves a half pair", "4D 5A 0", 0, ""},
         {"a character that is no hexadecimal digit", "4D G0", 0, ""},

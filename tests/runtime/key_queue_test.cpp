@@ -1,7 +1,9 @@
 #include "runtime/CSRC_KeyQueue.h"
 
+#include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_KeyState.h"
 #include "runtime/CSRC_TimeAndStop.h"
+#include "screens/CSRC_ProgramStartUp.h"
 #include "support/KeyInjector.h"
 
 #include <QWidget>
@@ -154,6 +156,22 @@ TEST(KeyTranslation, CombinationsOutsideTheTablesQueueNothing) {
         for (int state : {PLAIN, SHIFT, CTRL, ALT})
             cases.push_back({vk, state, 0});
     ExpectTranslations(cases);
+}
+
+TEST(KeyTranslation, AltCtrlShiftDSilencesTheSimulatedControllerAndEMakesItAnswerAgain) {
+    SimNodeResetState();
+    ASSERT_EQ(GLBL_DemoMode, 0); // the switch works outside demo mode too
+    FlushKeyQueue();
+    TranslateKeyToScanCode('D', ALT | CTRL | SHIFT);
+    EXPECT_EQ(GLBL_SimNode.repliesDisabled, 1);
+    TranslateKeyToScanCode('A', ALT | CTRL | SHIFT);
+    EXPECT_EQ(GLBL_SimNode.repliesDisabled, 1);
+    TranslateKeyToScanCode('E', ALT | CTRL | SHIFT);
+    EXPECT_EQ(GLBL_SimNode.repliesDisabled, 0);
+    // Without all three modifiers D is an ordinary key.
+    TranslateKeyToScanCode('D', ALT | CTRL);
+    EXPECT_EQ(GLBL_SimNode.repliesDisabled, 0);
+    EXPECT_EQ(KeyQueueHasKey(), 0);
 }
 
 TEST(KeyTranslation, OnlyTheLow16BitsOfTheVirtualKeyCount) {

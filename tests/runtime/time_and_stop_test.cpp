@@ -1,12 +1,15 @@
 #include "runtime/CSRC_TimeAndStop.h"
 
+#include "link/CSRC_SerialDriver.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "screenkit/CSRC_SmallWindows.h"
 #include "platform/CSRC_VclTimer.h"
+#include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
 #include "support/FakeClock.h"
+#include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
 #include "support/MsgBoxRecorder.h"
 
@@ -257,6 +260,58 @@ TEST(AppMessageBox, GivesTheButtonChosenWithTheFlagsPassedOn) {
     EXPECT_EQ(AppMessageBox("Store the settings?", "Question", MB_YESNO | MB_ICONQUESTION), IDNO);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
+}
+
+// ---- The link's open port on the way out and behind a message box ----
+
+class OpenLinkPort : public ::testing::Test {
+protected:
+    OpenLinkPort() {
+        EXPECT_EQ(CommPortOpen(K_PORT, 1024, 512), 0);
+        GLBL_CommPortIdx = K_PORT;
+    }
+    ~OpenLinkPort() override {
+        GLBL_DemoMode = 0;
+        GLBL_CommPortIdx = K_NO_VALUE;
+        CommPortClose(K_PORT);
+    }
+    bool PortOpen() const { return !os.openHandles.empty(); }
+
+    static constexpr int K_PORT = 2;
+    FakeClockScope clock{5000};
+    FakeSerialOs os;
+};
+
+TEST_F(OpenLinkPort, AMessageBoxDiscardsWhatCameMeanwhileUnlessInDemoModeAndLeavesThePortOpen) {
+    for (const int demo : {0, 1}) {
+        GLBL_DemoMode = demo;
+        os.rx.clear();
+        MessageBoxRecorder boxes;
+        os.Queue({0x55, 0xAA, 0x01, 0x02});
+        EXPECT_EQ(AppMessageBox("Settings stored", "Store", MB_OK), IDOK);
+        EXPECT_EQ(os.rx.size(), demo == 1 ? 4u : 0u) << "demo mode " << demo;
+        EXPECT_TRUE(PortOpen()) << "demo mode " << demo;
+    }
+}
+
+TEST_F(OpenLinkPort, TheStopRequestClosesThePortAndKeepsItsIndexButNotDuringABackgroundJob) {
+    ClaimBackgroundJob(K_JOB_FULL_SETTINGS_RECALL);
+    RequestProgramShutDown(0);
+    EXPECT_TRUE(PortOpen());
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+    ReleaseBackgroundJob();
+
+    RequestProgramShutDown(0);
+    EXPECT_FALSE(PortOpen());
+    EXPECT_EQ(GLBL_CommPortIdx, K_PORT);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST_F(OpenLinkPort, AFatalMessageLeavesThePortToTheStopRequestThatFollowsIt) {
+    MessageBoxRecorder boxes;
+    ShowFatalErrorMessage("Cannot read the settings file");
+    EXPECT_TRUE(PortOpen());
+    EXPECT_EQ(GLBL_ExitRequested, 1);
 }
 
 // ---- Timed messages ----
