@@ -18,14 +18,10 @@ Wide Magnitude(Wide v) {
 }
 
 // Rounded division on a range wide enough that no caller's product overflows; b must not be 0.
-// The remainder is held against half the divisor truncated, so with an odd divisor a remainder of
-// (|b| - 1) / 2 already rounds away from zero (1 / 3 = 1); the values shown on the screens and
-// written to the controllers follow that rule.
 Wide RoundedDivWide(Wide a, Wide b) {
     Wide q = a / b;
-    const Wide r = Magnitude(a - b * q);
-    const Wide h = Magnitude(b) < 2 ? Magnitude(b) : Magnitude(b) / 2;
-    if (r >= h) q += ((a < 0) == (b < 0)) ? 1 : -1;
+    Wide r = a - b * q;
+    if (2 * Magnitude(r) >= Magnitude(b)) q += ((a < 0) == (b < 0)) ? 1 : -1;
     return q;
 }
 

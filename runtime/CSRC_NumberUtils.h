@@ -14,9 +14,9 @@ void ByteToHexChars(char* out, int byteValue);
 const char* Word16ToBinText(int value);
 const char* Byte8ToBinText(int value);
 
-// a / b rounded away from zero when the remainder reaches half the divisor, truncated (1/3 = 1,
-// 2/5 = 1, 1/4 = 0, 7/2 = 4, -7/2 = -4). b = 0 gives 2147483647 for a >= 0, -2147483647 for a < 0; a quotient
-// beyond the range (-2147483648 / -1) gives 2147483647.
+// a / b with an exact half or more of the divisor rounded away from zero (1/3 = 0, 7/2 = 4,
+// -7/2 = -4). b = 0 gives 2147483647 for a >= 0, -2147483647 for a < 0; a quotient beyond the
+// range (-2147483648 / -1) gives 2147483647.
 int32_t RoundedDiv(int32_t a, int32_t b);
 // The same over 16 bits: b = 0 gives 32767 or -32767, -32768 / -1 gives 32767.
 int16_t RoundedDivInt16(int16_t a, int16_t b);

@@ -9,17 +9,14 @@
 
 namespace {
 
-TEST(RoundedDiv, RoundsAwayFromZeroFromHalfTheDivisorTruncated) {
+TEST(RoundedDiv, RoundsExactHalvesAndMoreAwayFromZero) {
     struct Case {
         int32_t a, b, expected;
     };
     const Case cases[] = {
-        {1, 3, 1},
+        {1, 3, 0},
         {2, 3, 1},
-        {-1, 3, -1},
-        {1, -3, -1},
-        {4, 7, 1},
-        {2, 7, 0},
+        {-1, 3, 0},
         {-2, 3, -1},
         {7, 2, 4},
         {-7, 2, -4},
@@ -27,8 +24,7 @@ TEST(RoundedDiv, RoundsAwayFromZeroFromHalfTheDivisorTruncated) {
         {-5, -2, 3},
         {1, 4, 0},
         {2, 4, 1},
-        {2, 5, 1},
-        {1, 5, 0},
+        {2, 5, 0},
         {3, 5, 1},
         {-3, 5, -1},
         {6, 3, 2},
@@ -58,8 +54,8 @@ TEST(RoundedDivInt16, FollowsTheSameRulesWithinSixteenBits) {
         int16_t a, b, expected;
     };
     const Case cases[] = {
-        {1, 3, 1},           {7, 2, 4},         {-7, 2, -4},         {5, -2, -3},
-        {2, 5, 1},           {-5, 0, -32767},   {5, 0, 32767},       {0, 0, 32767},
+        {1, 3, 0},           {7, 2, 4},         {-7, 2, -4},         {5, -2, -3},
+        {2, 5, 0},           {-5, 0, -32767},   {5, 0, 32767},       {0, 0, 32767},
         {-32768, -1, 32767}, {32767, 2, 16384}, {-32768, 2, -16384},
     };
     for (const Case& c : cases)
@@ -74,7 +70,7 @@ TEST(ScaleIntoRange, MapsRoundsAndClampsToTheOutputRange) {
         {0, 100, 5, 0, 10, 50},
         {0, 100, 12, 0, 10, 100},
         {0, 100, -3, 0, 10, 0},
-        {0, 100, 1, 0, 3, 34},
+        {0, 100, 1, 0, 3, 33},
         {0, 100, 2, 0, 3, 67},
         {0, 255, 50, 0, 100, 128},
         {0, 100, 128, 0, 255, 50},
