@@ -358,6 +358,27 @@ TEST_F(SimInterpreter, InternalEEPROMWriteWithEchoMovesTheRovingAddress) {
     EXPECT_EQ(Map(262), 0);
 }
 
+TEST_F(SimInterpreter, QueuedPresetsEachRideOneFrameThenTheListReturns) {
+    Start();
+    EXPECT_EQ(Run('?', 165, 90, 165, 19, 19 ^ 255, 19), 0); // working list: preset 19
+    SimNodeExecutePacket(nullptr);                          // this frame takes it into the current list
+    SimReplyLength = 0;
+    // Preset 17 twice, none of 2, preset 239 once.
+    EXPECT_EQ(Run('N', 2, 17, 0, 2, 1, 239), 0);
+    const int list19 = 6 + 4 + 5 * 3;
+    const int list17 = 6 + 4 + 7 * 2 + 1 + 1 + 2 + 2 + 1 + 1 + 4;
+    const int list239 = 6 + 4 + 6 * 2 + 8 + 8 + 8 + 2 + 8 + 2;
+    EXPECT_EQ(lastReplyLength, list19);
+    std::vector<int> lengths;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(SimNodeExecutePacket(nullptr), K_SIM_NO_PACKET);
+        lengths.push_back(SimReplyLength);
+        EXPECT_EQ(SimReplyBuffer[0], 0x5A);
+        SimReplyLength = 0;
+    }
+    EXPECT_EQ(lengths, (std::vector<int>{list17, list17, list239, list19, list19}));
+}
+
 TEST_F(SimInterpreter, FeedbackPowerAndSwitchBackCommandsStoreTheirItems) {
     Start();
     EXPECT_EQ(Run('H', 1, 0, 1, 0, 0, 1), 0);
