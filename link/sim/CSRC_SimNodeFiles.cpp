@@ -399,8 +399,9 @@ int RememberSimForcedControlMode(int op, const char* name) {
             return 0;
         }
         if (path.empty()) {
+            GLBL_SimNode.fatal = true;
             AppMessageBox("There is no file name specified!", "Writing Error...", MB_OK);
-            ForcedModeFatal("There is no file name specified!");
+            RequestProgramShutDown(0);
             return 0;
         }
         return WriteForcedMode(path, name) == 1 ? ControlModeByName(name) : 0;

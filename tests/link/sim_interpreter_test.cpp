@@ -50,6 +50,49 @@ std::vector<COMMAND_CASE> CommandTable() {
          {{113, 0}, {114, 0}}},
         {"82 with an illegal second address writes neither", 'R', {0, 113, 7, 0x0C, 0, 8}, {}, {{113, 0}}},
         {"69 writes the external EEPROM echo", 'E', {1, 2, 3, 0, 0, 0}, {}, {{162, 1}, {163, 2}, {164, 3}}},
+        {"73 echoes the address and the external EEPROM's cell",
+         'I',
+         {4, 5, 0, 0, 0, 0},
+         {{164, 9}},
+         {{162, 4}, {163, 5}, {164, 0}}},
+        {"56 'E' writes the EEPROM write address only",
+         '8',
+         {'E', 1, 2, 1, 0x77, 0x88},
+         {},
+         {{1552, 1}, {1553, 2}, {1554, 0}}},
+        {"56 'P' 'A' answers in 1544 to 1549",
+         '8',
+         {'P', 'A', 7, 8, 9, 0},
+         {{1544, 5}, {1545, 5}, {1546, 5}},
+         {{1544, 0}, {1545, 0}, {1546, 0}, {1547, 7}, {1548, 8}, {1549, 9}, {1550, 'P'}, {1551, 'A'}}},
+        {"56 'P' 'G' answers in 1544 to 1547",
+         '8',
+         {'P', 'G', 7, 8, 0, 0},
+         {{1545, 5}, {1546, 5}},
+         {{1545, 0}, {1546, 0}, {1547, 7}, {1548, 0}}},
+        {"56 'P' 'R' clears 1544", '8', {'P', 'R', 0, 0, 0, 0}, {{1545, 5}}, {{1545, 0}, {1551, 'R'}}},
+        {"56 'P' 'C' with 0 answers 'F'", '8', {'P', 'C', 0, 0, 0, 0}, {}, {{1544, 'F'}}},
+        {"56 'P' 'E' 'E' clears bit 2",
+         '8',
+         {'P', 'E', 'E', 0, 0, 0},
+         {{323, 0xFF}},
+         {{323, 0xFB}, {1545, 2}}},
+        {"83 'A' sets 368 to 255",
+         'S',
+         {K_FLAG_OP_GROUP[0], K_FLAG_OP_GROUP[1], 'A', 255, 255, 255},
+         {},
+         {{368, 255}}},
+        {"83 'A' takes only 0 or 255",
+         'S',
+         {K_FLAG_OP_GROUP[0], K_FLAG_OP_GROUP[1], 'A', 7, 7, 7},
+         {},
+         {{368, 0}}},
+        {"83 'C' sets 363", 'S', {K_FLAG_OP_GROUP[0], K_FLAG_OP_GROUP[1], 'C', 7, 7, 7}, {}, {{363, 7}}},
+        {"83 with unequal values does nothing",
+         'S',
+         {K_FLAG_OP_GROUP[0], K_FLAG_OP_GROUP[1], 'C', 7, 7, 6},
+         {},
+         {{363, 0}}},
         {"74 writes the internal EEPROM image",
          'J',
          {175, 0x44, K_INT_EEPROM_GROUP[0], K_INT_EEPROM_GROUP[1], K_INT_EEPROM_GROUP[2], 4},
@@ -256,6 +299,86 @@ TEST_F(SimInterpreter, StreamSelectionWithAPresetLoadsItAtTheNextSwitch) {
     EXPECT_EQ(SimReplyLength, GLBL_SimNode.workingList.frameLength + 6);
 }
 
+TEST_F(SimInterpreter, TwoWordOperationsSetToggleAndReportByTheirLetter) {
+    enum Word { kReg322, kScheme };
+    struct CASE {
+        Word word;
+        int op;
+        int value;
+        int before; // register 322, or register 1
+        int after;
+        int roving; // -1: the roving address stays
+        bool stored;
+        int selection; // bit 4 of register 121 afterwards: clearing the scheme drops the selection
+    };
+    const CASE cases[] = {
+        {kReg322, 'C', 1, 0, 255, 322, false, 0x10},    {kReg322, 'C', 0, 255, 0, 322, false, 0x10},
+        {kReg322, 'F', 0, 0, 255, 322, false, 0x10},    {kReg322, 'F', 0, 255, 0, 322, false, 0x10},
+        {kReg322, 'R', 0, 255, 255, 322, false, 0x10},  {kReg322, 'T', 0, 0, 255, -1, false, 0x10},
+        {kReg322, 'W', 9, 0, 255, -1, false, 0x10},     {kReg322, 'X', 9, 0, 0, -1, false, 0x10},
+        {kScheme, 'C', 1, 0x01, 0x21, 1, true, 0x10},   {kScheme, 'C', 0, 0x21, 0x01, 1, true, 0},
+        {kScheme, 'F', 0, 0x21, 0x01, 1, true, 0},      {kScheme, 'R', 0, 0x21, 0x21, 1, false, 0x10},
+        {kScheme, 'T', 0, 0x01, 0x21, -1, true, 0x10},  {kScheme, 'W', 0, 0x01, 0x01, -1, true, 0},
+        {kScheme, 'X', 1, 0x01, 0x01, -1, false, 0x10},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.word == kReg322 ? "322 " : "scheme ") + char(c.op));
+        SimNodeResetState();
+        Start();
+        std::filesystem::remove(Path("$$EEPROM.SIM"));
+        ASSERT_EQ(Run('D', 0x02, 0xBC, 0, 0, 0, 0), 0); // roving 700
+        const int target = c.word == kReg322 ? 322 : 1;
+        Map(target) = static_cast<unsigned char>(c.before);
+        Map(121) = 0x10;
+        const auto& w = c.word == kReg322 ? K_REG322_WORD : K_WRIST_SCHEME_WORD;
+        ASSERT_EQ(Exec(MakeCmd(';', w[0], w[1], w[2], w[3], c.op, c.value)), 0);
+        EXPECT_EQ(Map(target), c.after);
+        // The roving slot of this step's reply names the reported register.
+        const int roving = c.roving < 0 ? 700 : c.roving;
+        ASSERT_EQ(SimReplyLength, K_LEGACY_FAST_PKT_SIZE);
+        EXPECT_EQ(SimReplyBuffer[4 + 25] * 256 + SimReplyBuffer[4 + 26], roving);
+        EXPECT_EQ(SimReplyBuffer[4 + 27], Map(roving));
+        EXPECT_EQ(Map(121) & 0x10, c.selection);
+        EXPECT_EQ(std::filesystem::exists(Path("$$EEPROM.SIM")), c.stored);
+    }
+}
+
+TEST_F(SimInterpreter, InternalEEPROMWriteWithEchoMovesTheRovingAddress) {
+    Start();
+    const auto& J = K_INT_EEPROM_GROUP;
+    EXPECT_EQ(Run('J', 3, 0x44, J[0], J[1], J[2], K_INT_EEPROM_PLAIN), 0);
+    EXPECT_EQ(Map(260), 0x44);
+    EXPECT_EQ(GLBL_SimNode.rovingAddr, 0);
+    ASSERT_EQ(Exec(MakeCmd('J', 4, 0x55, J[0], J[1], J[2], K_INT_EEPROM_ECHO)), 0);
+    EXPECT_EQ(Map(261), 0x55);
+    EXPECT_EQ(SimReplyBuffer[4 + 25] * 256 + SimReplyBuffer[4 + 26], 261);
+    EXPECT_EQ(SimReplyBuffer[4 + 27], 0x55);
+    SimReplyLength = 0;
+    EXPECT_EQ(Run('J', 5, 0x66, J[0], J[1], J[2], 5), 0); // neither plain nor echo
+    EXPECT_EQ(Map(262), 0);
+}
+
+TEST_F(SimInterpreter, QueuedPresetsEachRideOneFrameThenTheListReturns) {
+    Start();
+    EXPECT_EQ(Run('?', 165, 90, 165, 19, 19 ^ 255, 19), 0); // working list: preset 19
+    SimNodeExecutePacket(nullptr);                          // this frame takes it into the current list
+    SimReplyLength = 0;
+    // Preset 17 twice, none of 2, preset 239 once.
+    EXPECT_EQ(Run('N', 2, 17, 0, 2, 1, 239), 0);
+    const int list19 = 6 + 4 + 5 * 3;
+    const int list17 = 6 + 4 + 7 * 2 + 1 + 1 + 2 + 2 + 1 + 1 + 4;
+    const int list239 = 6 + 4 + 6 * 2 + 8 + 8 + 8 + 2 + 8 + 2;
+    EXPECT_EQ(lastReplyLength, list19);
+    std::vector<int> lengths;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(SimNodeExecutePacket(nullptr), K_SIM_NO_PACKET);
+        lengths.push_back(SimReplyLength);
+        EXPECT_EQ(SimReplyBuffer[0], 0x5A);
+        SimReplyLength = 0;
+    }
+    EXPECT_EQ(lengths, (std::vector<int>{list17, list17, list239, list19, list19}));
+}
+
 TEST_F(SimInterpreter, FeedbackPowerAndSwitchBackCommandsStoreTheirItems) {
     Start();
     EXPECT_EQ(Run('H', 1, 0, 1, 0, 0, 1), 0);
@@ -376,6 +499,45 @@ TEST_F(SimInterpreter, IdentificationGivesEachProductItsBannerAndModuleInformati
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Map(1025)), 2), "  ");
 }
 
+TEST_F(SimInterpreter, TheBannersHaveTheirTitlesDatesAndRevisionsAtFixedPlaces) {
+    // The arm-system banners are fixed texts; the other two have their own titles in the same layout.
+    struct BANNER {
+        SIM_PRODUCT product;
+        const char* text; // nullptr: only the layout is fixed
+        int titleLength;
+        const char* afterTitle;
+    };
+    const BANNER cases[] = {
+        {{"arm hand/wrist", K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER},
+         "K9 Hand/Wrist, 2007-AUG-29-WED @12:10, Revision Number V1.1.0  ",
+         13,
+         ", "},
+        {{"arm elbow", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER},
+         "K9 Elbow Control, 2008-JUL-23-WED @13:30 Revision Nmbr V1.2.0    ",
+         16,
+         ", "},
+        {{"Corlan 2", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER}, nullptr, 13, ", "},
+        {{"Vantor Arm", K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER}, nullptr, 12, ",  "},
+    };
+    for (const BANNER& c : cases) {
+        SCOPED_TRACE(c.product.label);
+        SimNodeResetState();
+        UseProduct(c.product.system, c.product.controller);
+        Start();
+        const bool elbow = c.product.controller == K_ELBOW_CONTROLLER;
+        const std::string banner(reinterpret_cast<const char*>(&Map(1025)), elbow ? 65 : 63);
+        if (c.text) {
+            EXPECT_EQ(banner, c.text);
+        }
+        const size_t dateAt = elbow ? 18 : 15;
+        EXPECT_EQ(banner.find_first_of(",", 0), size_t(c.titleLength));
+        EXPECT_EQ(banner.substr(size_t(c.titleLength), dateAt - size_t(c.titleLength)), c.afterTitle);
+        EXPECT_EQ(banner.substr(dateAt + 22, 55 - dateAt - 22),
+                  elbow ? " Revision Nmbr " : ", Revision Number ");
+        EXPECT_EQ(Map(1025 + (elbow ? 65 : 63)), 0);
+    }
+}
+
 TEST_F(SimInterpreter, TheControlModeUpdateTakesTheOptionBitsByTheirEnables) {
     Start();
     Map(130) = 0xF0 | 3;
@@ -398,7 +560,8 @@ TEST_F(SimInterpreter, LockConfigurationSetsClearsAndKeepsEachBitByItsNibble) {
     UseProduct(K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER);
     Start();
     Map(181) = 0x0C;
-    // bit 0 set, bit 1 cleared, bit 2 kept, bit 3 kept; bit 4 cleared, bit 5 set, bits 6-7 kept.
+    // bit 0 set, bit 1 cleared, bit 2 kept, bit 3 cleared; bit 4 cleared, bit 5 set, bit 6 kept, bit 7
+    // cleared.
     EXPECT_EQ(Run('A', 'E', 0x0F, 0xF0, 0x55, 0x00, 0), 0);
     EXPECT_EQ(Map(181), (0x0C & ~0x02 & ~0x08) | 0x01 | 0x20);
     EXPECT_EQ(Run('A', 'E', 0x00, 0x0F, 0xFF, 0xFF, 1), 0); // stored as well

@@ -157,6 +157,43 @@ TEST_F(SimModels, AutoSwitchBackCountsDownEveryEighteenTicks) {
     EXPECT_EQ(Map(134), 2); // reloaded while the wrist is not selected
 }
 
+TEST_F(SimModels, EachSignalFollowsItsWaveAndGainWithinTheNoise) {
+    // Times where the pulse sines peak (or are zero), so the value is known up to the noise (at most
+    // 0.02 before the scale and the gain).
+    struct CASE {
+        const char* what;
+        void (*model)(double);
+        int gainRegister;
+        int gain;
+        int target;
+        double t;
+        int low, high;
+    };
+    const CASE cases[] = {
+        {"EMG A at rest", [](double t) { SimNodeEmgA(t, 0); }, 606, 8, 91, 0.0, 4, 5},
+        {"EMG A at its pulse's peak", [](double t) { SimNodeEmgA(t, 0); }, 606, 8, 91, 25.0, 28, 29},
+        {"EMG A past its pulse", [](double t) { SimNodeEmgA(t, 0); }, 606, 8, 91, 75.0, 5, 6},
+        {"EMG A capped", [](double t) { SimNodeEmgA(t, 0); }, 606, 255, 91, 25.0, 255, 255},
+        {"EMG A while calibrating", [](double t) { SimNodeEmgA(t, 1); }, 606, 255, 91, 25.0, 28, 29},
+        {"EMG B at its pulse's peak", [](double t) { SimNodeEmgB(t, 0); }, 607, 8, 92, 22.5, 29, 29},
+        {"EMG B gain doubled", [](double t) { SimNodeEmgB(t, 0); }, 607, 16, 92, 22.5, 58, 59},
+        {"hand signal", SimNodeHandSignal, 123, 8, 104, 25.0, 230, 235},
+        {"signal 612 at rest", SimNodeSignal612, 610, 200, 612, 0.0, 100, 108},
+        {"signal 612 at its pulse's peak", SimNodeSignal612, 610, 100, 612, 17.5, 161, 165},
+        {"signal 613 at its pulse's peak", SimNodeSignal613, 611, 100, 613, 12.5, 160, 164},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int seed = 1; seed <= 12; ++seed) {
+            SimNodeSeedRandom(unsigned(seed));
+            Map(c.gainRegister) = static_cast<unsigned char>(c.gain);
+            c.model(c.t);
+            EXPECT_GE(Map(c.target), c.low);
+            EXPECT_LE(Map(c.target), c.high);
+        }
+    }
+}
+
 TEST_F(SimModels, TheSameSeedGivesTheSameSignals) {
     Map(606) = Map(607) = 8;
     Map(610) = Map(611) = 100;
