@@ -1,6 +1,9 @@
+#include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_SingleInstance.h"
 #include "platform/CSRC_VclTimer.h"
+#include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
@@ -25,6 +28,8 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -253,6 +258,58 @@ TEST_F(MainWindow, ShowingTheWindowMakesItTheOneWhoseEscapeTheWaitsWatch) {
     GLBL_KeyPollForm = nullptr;
     form->show();
     EXPECT_EQ(GLBL_KeyPollForm, form);
+}
+
+TEST(MainWindowActivation, TheFirstActivationSetsUpDisplayAndHelpUnlessTheProgramOnlyInstallsShortcuts) {
+    const DISPLAY_SIZE untouched = {5, 6};
+    const DISPLAY_SIZE nothingToRestore = {K_NO_VALUE, K_NO_VALUE};
+    struct Case {
+        std::vector<std::string> args;
+        bool setsUp;        // the display and the help files are dealt with
+        DISPLAY_SIZE saved; // what is to be restored afterwards
+    } cases[] = {
+        {{"PLACE_SHORTCUT"}, false, untouched},
+        {{"place_ShortCut", "DEMO"}, false, untouched},
+        {{}, true, nothingToRestore},
+        {{"DEMO", "PLACE_SHORTCUT"}, true, nothingToRestore}, // only the first argument counts
+        {{"Full_Screen_Mode"}, true, {1024, 768}},
+    };
+    SetDisplaySizeReaderForTests([](int& width, int& height) {
+        width = 1024;
+        height = 768;
+        return true;
+    });
+    for (const Case& c : cases) {
+        const std::string label = c.args.empty() ? "(none)" : c.args.front();
+        SetCmdLineArgsForTests(&c.args);
+        GLBL_SavedDisplaySize = untouched;
+        GLBL_HelpFilePaths = {};
+        SetApplicationHelpFile("");
+        TFRM_MainScreen window;
+        window.TMR_SchedMain->SetEnabled(false);
+        window.FormActivate();
+        EXPECT_EQ(GLBL_SavedDisplaySize.Width, c.saved.Width) << label;
+        EXPECT_EQ(GLBL_SavedDisplaySize.Height, c.saved.Height) << label;
+        if (c.setsUp) {
+            std::string folder = ProgramFolder();
+            if (folder.empty() || folder.back() != '/') folder += '/';
+            EXPECT_EQ(GLBL_HelpFilePaths[0], folder + "VANTOR ARM HELP.HLP") << label;
+            EXPECT_EQ(GLBL_HelpFilePaths[1], folder + "CORLAN 2 HELP.HLP") << label;
+            EXPECT_EQ(GLBL_HelpFilePaths[2], folder + "OSTREL ARM 3 HELP.HLP") << label;
+            EXPECT_EQ(ApplicationHelpFile(), GLBL_HelpFilePaths[1]) << label;
+        } else {
+            EXPECT_EQ(ApplicationHelpFile(), "") << label;
+            EXPECT_EQ(GLBL_HelpFilePaths[1], "") << label;
+        }
+        // Later activations do nothing.
+        GLBL_SavedDisplaySize = untouched;
+        SetApplicationHelpFile("");
+        window.FormActivate();
+        EXPECT_EQ(GLBL_SavedDisplaySize.Width, untouched.Width) << label;
+        EXPECT_EQ(ApplicationHelpFile(), "") << label;
+    }
+    SetCmdLineArgsForTests(nullptr);
+    SetDisplaySizeReaderForTests({});
 }
 
 // ---------------------------------------------------------------------------------------------------------

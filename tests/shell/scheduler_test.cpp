@@ -1,5 +1,6 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_fpktcomm.h"
+#include "link/scan/CSRC_FirmwareVersionError.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_KeyState.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -690,6 +693,74 @@ TEST_F(Scheduler, AFailedNameTableLoadTellsTheUser) {
     EXPECT_EQ(boxes.boxes[0].caption, "Unable to initialize name table!");
 }
 
+TEST_F(Scheduler, AControllerThatCannotBeUsedEndsTheProgramAfterTellingTheUser) {
+    struct Case {
+        const char* what;
+        int capabilities;
+        int enforce;
+        const char* nameTable;
+        bool firmwareForm; // the firmware-version form is shown instead of a message box
+        const char* text;
+        const char* caption;
+        bool stops; // the program is asked to stop
+    } cases[] = {
+        {"unknown firmware", -2, 1, "FILE_LOADED", true, nullptr, nullptr, true},
+        {"invalid mode", 1, -2, "FILE_LOADED", false, "Please re-start the user interface program!\n",
+         "Shutting Down...", true},
+        {"no name table", 1, 1, "", false, "Check the control mode selection!",
+         "Unable to initialize name table!", false},
+    };
+    TFirmwareErrorForm form;
+    static int capabilities, enforce;
+    static const char* nameTable;
+    GLBL_SchedCalls.EstablishDeviceCapabilities = [] { return capabilities; };
+    GLBL_SchedCalls.EnforceControlModeValidity = [](int) { return enforce; };
+    GLBL_SchedCalls.NameTbl_NodeCfgRegs = [](int*, const char*) { return nameTable; };
+    for (const Case& c : cases) {
+        capabilities = c.capabilities;
+        enforce = c.enforce;
+        nameTable = c.nameTable;
+        boxes.boxes.clear();
+        GLBL_ExitRequested = 0;
+        bool formShown = false;
+        QTimer::singleShot(50, [&] {
+            formShown = form.isVisible() && form.isModal();
+            form.reject();
+        });
+        EXPECT_EQ(SelectActiveController(K_HAND_WRIST_CONTROLLER, -6001), -2) << c.what;
+        if (!c.firmwareForm) form.reject(); // the timer must not meet a later case
+        QCoreApplication::processEvents();
+        QThread::msleep(60);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(formShown, c.firmwareForm) << c.what;
+        if (c.text) {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes.boxes[0].text, c.text);
+            EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+        }
+        EXPECT_EQ(GLBL_ExitRequested, c.stops ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(Scheduler, OnlyAFirstArgumentSetHighBandwidthLetsTheIdleEventRunTheScheduler) {
+    struct Case {
+        std::vector<std::string> args;
+        int lowBandwidth;
+    } cases[] = {
+        {{"SET_HIGH_BANDWIDTH"}, 0},         {{"set_High_bandwidth", "DEMO"}, 0}, {{}, 1},
+        {{"DEMO", "SET_HIGH_BANDWIDTH"}, 1}, {{"SET_HIGH_BANDWIDTH_"}, 1},
+    };
+    for (const Case& c : cases) {
+        SetCmdLineArgsForTests(&c.args);
+        GLBL_LowBandwidthMode = 7;
+        EXPECT_EQ(CheckHighBandwidthCmdLineArg(), 0);
+        EXPECT_EQ(GLBL_LowBandwidthMode, c.lowBandwidth) << (c.args.empty() ? "(none)" : c.args.front());
+    }
+    SetCmdLineArgsForTests(nullptr);
+}
+
 // In demo mode the simulated controller answers with the mode forced by its file; the capabilities are
 // established while it runs, and a forced-mode file that cannot be read ends the program.
 class DemoSelection : public Scheduler {
@@ -780,6 +851,34 @@ TEST_F(Scheduler, TheDrawnCursorOptionFollowsTheModeUnlessStdcursorTxtExists) {
     EXPECT_TRUE(form.SHP_MouseCursor->isHidden());
     EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
     QDir::setCurrent(previous);
+    FRM_MainScreen = nullptr;
+}
+
+TEST_F(Scheduler, TheDrawnCursorIsHiddenWhenTheMouseHasLeftThePictureAndTheArrowIsLeftAlone) {
+    TFRM_MainScreen form;
+    FRM_MainScreen = &form;
+    form.TMR_SchedMain->SetEnabled(false);
+    form.IMG_MainScreen->show();
+    form.show();
+    GLBL_SchedState = K_SCHED_CONNECT;
+    GLBL_DrawnCursorOff = 0;
+    struct Case {
+        QPoint at; // in picture coordinates
+        bool stays;
+    } cases[] = {
+        {{1, 1}, true},    {{792, 576}, true},  {{0, 300}, false},
+        {{400, 0}, false}, {{793, 300}, false}, {{400, 577}, false},
+    };
+    for (const Case& c : cases) {
+        form.IMG_MainScreenMouseMove(400, 300);
+        ASSERT_FALSE(form.SHP_MouseCursor->isHidden());
+        QCursor::setPos(form.IMG_MainScreen->mapToGlobal(c.at));
+        if (form.IMG_MainScreen->mapFromGlobal(QCursor::pos()) != c.at)
+            GTEST_SKIP() << "this platform does not move the mouse";
+        Run();
+        EXPECT_EQ(!form.SHP_MouseCursor->isHidden(), c.stays) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor) << c.at.x() << "," << c.at.y();
+    }
     FRM_MainScreen = nullptr;
 }
 
