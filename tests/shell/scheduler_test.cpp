@@ -652,6 +652,123 @@ TEST_F(Scheduler, ElbowDispatcherResultsMoveTheScheduler) {
     EXPECT_EQ(Run(), K_END_PROGRAM);
 }
 
+// Every id of every dispatcher: the main menu hands the id over, then the screen of that id fails.
+enum class MenuMode { ReturnMenu, ReturnTarget, Fail };
+MenuMode g_menuMode = MenuMode::ReturnMenu;
+int g_menuId = 0;
+int g_target = 0;
+int g_failRuns = 0;
+int g_failResult = -2;
+
+int TableMenu() {
+    if (g_menuMode == MenuMode::ReturnMenu) return g_menuId;
+    if (g_menuMode == MenuMode::ReturnTarget) return g_target;
+    ++g_failRuns;
+    return g_failResult;
+}
+int TableScreen() {
+    ++g_failRuns;
+    return g_failResult;
+}
+
+void InstallTableScreens(SCREEN_ROUTINE* table, int count, int menuId) {
+    for (int i = 0; i < count; ++i) {
+        if (table[i].id == K_NO_VALUE) continue;
+        table[i].step = nullptr;
+        table[i].plain = table[i].id == menuId ? TableMenu : TableScreen;
+    }
+}
+
+TEST_F(Scheduler, EachHandDispatcherRunsExactlyTheScreensOfItsControlType) {
+    // Columns: 1506 (and 1510), 1514, 1508, 1509, 1512. 'y' runs the screen, 'n' falls back to 500.
+    const struct {
+        int id;
+        const char* use;
+    } rows[] = {
+        {110, "yyyyy"},  {200, "yyyyy"},  {400, "yyyyn"},  {410, "yyyyn"},  {500, "yyyyy"},  {600, "ynnnn"},
+        {610, "nnyyy"},  {612, "nnnny"},  {1000, "yynnn"}, {1010, "nnyyy"}, {1014, "nynnn"}, {1100, "yynnn"},
+        {1110, "yyyyn"}, {1120, "yyyyn"}, {1200, "yyyyy"}, {1300, "yyyyy"}, {1310, "nnyyy"}, {1400, "yyyyy"},
+    };
+    int (*const dispatchers[])() = {RunHwDualEMGRateScreens, RunHwDualForceRateScreens,
+                                    RunHwSingleEMGRateScreens, RunHwSingleForceRateScreens,
+                                    RunHwCtrlType1512Screens};
+    InstallTableScreens(GLBL_HwScreens, K_HW_SCREEN_COUNT, K_HW_FALLBACK_SCREEN);
+    g_menuId = K_HW_FALLBACK_SCREEN;
+    g_failResult = 4242; // passed on unchanged
+    for (const auto& row : rows) {
+        for (int column = 0; column < 5; ++column) {
+            int (*const dispatch)() = dispatchers[column];
+            g_menuMode = MenuMode::ReturnMenu;
+            dispatch(); // the stored id is the main menu's now
+            g_menuMode = MenuMode::ReturnTarget;
+            g_target = row.id;
+            ASSERT_EQ(dispatch(), row.id);
+            g_menuMode = MenuMode::Fail;
+            g_failRuns = 0;
+            const int result = dispatch();
+            if (row.use[column] == 'y') {
+                EXPECT_EQ(g_failRuns, 1) << row.id << " column " << column;
+                EXPECT_EQ(result, 4242) << row.id << " column " << column;
+            } else {
+                EXPECT_EQ(g_failRuns, 0) << row.id << " column " << column;
+                EXPECT_EQ(result, K_HW_FALLBACK_SCREEN) << row.id << " column " << column;
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(Scheduler, EachElbowDispatcherRunsItsScreensAndStopsWithTheirMessageWhenTheControllerIsLost) {
+    // Columns: 11506, 11514, 11508, 11509, 11507, 11511. 'y' runs the screen and passes its -2 on, 'E' and
+    // 'G' run it and turn -2 into a stop with that message, 'n' falls back to 10060.
+    const struct {
+        int id;
+        const char* use;
+    } rows[] = {
+        {110, "yyyyyy"},   {200, "yEEEEE"},   {1200, "yGGGGG"},  {1300, "yyyyyy"},  {10060, "yEEEEE"},
+        {10400, "yGGGGG"}, {10410, "yGGGGG"}, {10600, "ynnnnn"}, {10610, "nnEEnn"}, {11000, "yGnnnn"},
+        {11010, "nnGGGG"}, {11100, "yGnnnn"}, {11310, "nnGGGG"}, {11400, "yEEEEE"}, {11407, "nnnnEn"},
+        {11411, "nnnnnE"}, {11414, "nEnnnn"},
+    };
+    const std::string messageE = "Please connect the Elbow Controller communications cable.\n"
+                                 "Please make sure the Elbow Control system is powered up.\n";
+    const std::string messageG =
+        "Please connect the communications cable.\nPlease make sure the system is powered up.\n";
+    int (*const dispatchers[])() = {RunElbowDualEMGRateScreens,   RunElbowDualForceRateScreens,
+                                    RunElbowSingleEMGRateScreens, RunElbowSingleForceRateScreens,
+                                    RunElbowForceServoScreens,    RunElbowEMGServoScreens};
+    InstallTableScreens(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, K_ELBOW_FALLBACK_SCREEN);
+    g_menuId = K_ELBOW_FALLBACK_SCREEN;
+    g_failResult = -2;
+    for (const auto& row : rows) {
+        for (int column = 0; column < 6; ++column) {
+            int (*const dispatch)() = dispatchers[column];
+            g_menuMode = MenuMode::ReturnMenu;
+            dispatch(); // the stored id is the main menu's now (also after a stored -2)
+            g_menuMode = MenuMode::ReturnTarget;
+            g_target = row.id;
+            ASSERT_EQ(dispatch(), row.id);
+            g_menuMode = MenuMode::Fail;
+            g_failRuns = 0;
+            boxes.boxes.clear();
+            GLBL_ExitRequested = 0;
+            const int result = dispatch();
+            const char use = row.use[column];
+            const std::string where = std::to_string(row.id) + " column " + std::to_string(column);
+            EXPECT_EQ(g_failRuns, use == 'n' ? 0 : 1) << where;
+            if (use == 'E' || use == 'G') {
+                EXPECT_EQ(result, K_END_PROGRAM) << where;
+                ASSERT_EQ(boxes.boxes.size(), 1u) << where;
+                EXPECT_EQ(boxes.boxes[0].text, use == 'E' ? messageE : messageG) << where;
+                EXPECT_EQ(GLBL_ExitRequested, 1) << where;
+            } else {
+                EXPECT_EQ(result, use == 'y' ? -2 : K_ELBOW_FALLBACK_SCREEN) << where;
+                EXPECT_TRUE(boxes.boxes.empty()) << where;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Selecting the active controller
 
