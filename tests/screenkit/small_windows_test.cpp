@@ -146,6 +146,12 @@ TEST_F(RadioPage, IndexesWithoutAButtonAreReportedByTheRoutineThatMetThem) {
         EXPECT_EQ(boxes.boxes[0].caption, c.caption);
     }
     EXPECT_TRUE(clicks.empty());
+    // The index is taken all the same; only a click that was made counts as the user's.
+    manager.Set_ActiveBtnIdx(5);
+    EXPECT_EQ(manager.GetActiveBtnIdx(), 5);
+    EXPECT_EQ(manager.Clicked(), 0);
+    manager.ClickTheActiveBtnIdx(9);
+    EXPECT_EQ(manager.GetActiveBtnIdx(), 9);
 }
 
 TEST(RadioManager, AManagerOfNoButtonsRejectsEveryAttachment) {

@@ -1,3 +1,4 @@
+#include "link/CSRC_SerialDriver.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_KeyState.h"
@@ -11,6 +12,8 @@
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
+#include "support/FakeClock.h"
+#include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
 
 #include <QCloseEvent>
@@ -350,6 +353,16 @@ TEST(ProgramEntry, ASecondCopyEndsAtOnceWithResultZeroWhileTheFirstRuns) {
 
     first.kill();
     first.waitForFinished(5000);
+}
+
+TEST(ProgramEntry, TheExitRoutineClosesEveryOpenSerialPort) {
+    FakeClockScope clock{5000};
+    FakeSerialOs os;
+    for (int idx : {0, 17, 255})
+        ASSERT_EQ(CommPortOpen(idx, 1024, 512), 0) << idx;
+    ASSERT_EQ(os.openHandles.size(), 3u);
+    CloseAllCommPortsAtExit();
+    EXPECT_TRUE(os.openHandles.empty());
 }
 
 TEST(ProgramEntry, TheLockFileLivesInTheRuntimeFolderElseInTmp) {

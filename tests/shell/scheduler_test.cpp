@@ -967,6 +967,17 @@ TEST_F(Scheduler, TheDrawnCursorOptionFollowsTheModeUnlessStdcursorTxtExists) {
     EXPECT_EQ(GLBL_DrawnCursorOff, 1);
     EXPECT_TRUE(form.SHP_MouseCursor->isHidden());
     EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
+
+    // A marker that turns up while the drawn cursor is on takes the arrow back; the option itself stays.
+    ASSERT_TRUE(QFile::remove("stdcursor.txt"));
+    EXPECT_EQ(SetDrawnCursorOption(0), 4);
+    ASSERT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_EQ(SetDrawnCursorOption(1), 5);
+    EXPECT_EQ(GLBL_DrawnCursorOff, 0);
+    EXPECT_TRUE(form.SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
     QDir::setCurrent(previous);
     FRM_MainScreen = nullptr;
 }
