@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <string>
+#include <vector>
 
 TFRM_MainScreen* FRM_MainScreen = nullptr;
 
@@ -201,6 +203,8 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
 TFRM_MainScreen::~TFRM_MainScreen() {
     SetIdleHandler({});
     SetMainPictureNotify({});
+    // The display routines would otherwise call into a window that is gone.
+    SetFullScreenHook({});
     if (FRM_MainScreen == this) FRM_MainScreen = nullptr;
     if (GLBL_KeyPollForm == this) GLBL_KeyPollForm = nullptr;
 }
@@ -297,10 +301,11 @@ void TFRM_MainScreen::CommScanFrame1Click() {
 void TFRM_MainScreen::FormActivate() {
     if (activatedOnce_) return;
     activatedOnce_ = true;
-    const QStringList words = QCoreApplication::arguments();
-    const QString first = words.size() >= 2 ? words.at(1) : QString();
-    if (words.size() >= 2 && first.compare("PLACE_SHORTCUT", Qt::CaseInsensitive) == 0) return;
-    if (words.size() >= 2 && first.compare("FULL_SCREEN_MODE", Qt::CaseInsensitive) == 0)
+    const std::vector<std::string> args = ProgramCmdLineArgs();
+    const char* first = args.empty() ? nullptr : args.front().c_str();
+    // The start-up step installs and ends the program: nothing here may change the display.
+    if (first && qstricmp(first, "PLACE_SHORTCUT") == 0) return;
+    if (first && qstricmp(first, "FULL_SCREEN_MODE") == 0)
         SetDisplay800x600();
     else
         GLBL_SavedDisplaySize = {K_NO_VALUE, K_NO_VALUE};

@@ -19,18 +19,20 @@ int CreateProgramWindows() {
     ++created;
     // The other windows follow in this order, each created once and hidden; those still to be built are
     // named in the list below and made here when they exist:
-    //  2. FRM_CommandTerminal (one command terminal only)
-    //  3. FRM_CfgWizPg0100      4. FRM_CfgWizPg0200      5. FRM_CfgWizPg0300      6. FRM_CfgWizPg0400
-    //  7. FRM_CfgWizPg0500      8. FRM_CfgWizPg0600      9. FRM_CfgWizSummary    10. FRM_CfgWizPg0700
-    // 11. FRM_CfgWizPg0420     12. FRM_CfgWizConnecting 13. FRM_DiskFileOps      14. FRM_InternalDiagnostics
-    // 15. FRM_DLL_ControlPanel 16. CommScanForm         17. ProgressForm         18. CommLostDialog
-    // 19. AdvancedManuvoSetUpForm 20. EMGraphViewForm   21. PrintDataForm1       22. FirmwareErrorForm
+    //  2. FRM_CommandTerminal   3. FRM_CfgWizPg0100      4. FRM_CfgWizPg0200      5. FRM_CfgWizPg0300
+    //  6. FRM_CfgWizPg0400      7. FRM_CfgWizPg0500      8. FRM_CfgWizPg0600      9. FRM_CfgWizSummary
+    // 10. FRM_CfgWizPg0700     11. FRM_CfgWizPg0420     12. FRM_CfgWizConnecting 13. FRM_DiskFileOps
+    // 14. FRM_InternalDiagnostics
+    // 15. (FRM_CommandTerminal a second time: one command terminal only; a second object would just take
+    //     over the global reference and leave the first one unreachable)
+    // 16. FRM_DLL_ControlPanel 17. CommScanForm         18. ProgressForm         19. CommLostDialog
+    // 20. AdvancedManuvoSetUpForm 21. EMGraphViewForm   22. PrintDataForm1       23. FirmwareErrorForm
     // Each window's object name is its global object's name, so FindProgramWindow finds it.
-    EnsureCommScanWindows(); // 16 and 17
+    EnsureCommScanWindows(); // 17 and 18
     created += 2;
-    if (!CommLostDialog) CommLostDialog = new TCommLostDialog(); // 18
+    if (!CommLostDialog) CommLostDialog = new TCommLostDialog(); // 19
     ++created;
-    if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 22
+    if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 23
     ++created;
     return created;
 }

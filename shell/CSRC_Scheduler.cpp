@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int GLBL_SchedState = K_SCHED_START;
 int GLBL_CtrlTypeCode = 0;
@@ -443,9 +444,9 @@ int SelectActiveController(int controller, int linkOption) {
 }
 
 int CheckHighBandwidthCmdLineArg() {
-    const QStringList words = QCoreApplication::arguments();
-    const std::string first = words.size() >= 2 ? words.at(1).toStdString() : std::string();
-    GLBL_LowBandwidthMode = (words.size() >= 2 && qstricmp(first.c_str(), "SET_HIGH_BANDWIDTH") == 0) ? 0 : 1;
+    const std::vector<std::string> args = ProgramCmdLineArgs();
+    GLBL_LowBandwidthMode =
+        (!args.empty() && qstricmp(args.front().c_str(), "SET_HIGH_BANDWIDTH") == 0) ? 0 : 1;
     return 0;
 }
 

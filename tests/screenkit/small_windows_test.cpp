@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,6 +146,12 @@ TEST_F(RadioPage, IndexesWithoutAButtonAreReportedByTheRoutineThatMetThem) {
         EXPECT_EQ(boxes.boxes[0].caption, c.caption);
     }
     EXPECT_TRUE(clicks.empty());
+    // The index is taken all the same; only a click that was made counts as the user's.
+    manager.Set_ActiveBtnIdx(5);
+    EXPECT_EQ(manager.GetActiveBtnIdx(), 5);
+    EXPECT_EQ(manager.Clicked(), 0);
+    manager.ClickTheActiveBtnIdx(9);
+    EXPECT_EQ(manager.GetActiveBtnIdx(), 9);
 }
 
 TEST(RadioManager, AManagerOfNoButtonsRejectsEveryAttachment) {
@@ -206,6 +213,33 @@ TEST(TimedStatusMessage, ADurationOfZeroShowsNothingAndKeepsTheKeys) {
     message.ReportMessage("Nothing", 0, 0, 0);
     EXPECT_EQ(message.Shown(), 0);
     EXPECT_EQ(KeyQueueHasKey(), 1);
+}
+
+TEST(TimedStatusMessage, KeepsAtMost120CharactersAndIgnoresANullText) {
+    FakeClockScope clock;
+    QLabel label;
+    TTRptErr message("", 0, 0, 0, 0);
+    message.AttachLabel(&label);
+    const std::string longText = std::string(118, 'a') + "bcdef";
+    message.ReportMessage(longText.c_str(), 500, 0, 0);
+    EXPECT_EQ(message.Text(), std::string(118, 'a') + "bc");
+    EXPECT_EQ(label.text().toStdString(), message.Text());
+    message.SetText(nullptr);
+    EXPECT_EQ(message.Text(), std::string(118, 'a') + "bc");
+    EXPECT_EQ(label.text().toStdString(), message.Text());
+}
+
+TEST(TimedStatusMessage, AnEmptyTextIsNotShownButStillDropsTheKeys) {
+    FakeClockScope clock;
+    QLabel label;
+    TTRptErr message("", 0, 0, 0, 0);
+    message.AttachLabel(&label);
+    FlushKeyQueue();
+    TranslateKeyToScanCode(13, 0);
+    message.ReportMessage("", 500, 0, 0);
+    EXPECT_EQ(message.Shown(), 0);
+    EXPECT_FALSE(label.autoFillBackground());
+    EXPECT_EQ(KeyQueueHasKey(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,6 +1,10 @@
+#include "link/CSRC_SerialDriver.h"
+#include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_SingleInstance.h"
 #include "platform/CSRC_VclTimer.h"
+#include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
@@ -8,6 +12,8 @@
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
+#include "support/FakeClock.h"
+#include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
 
 #include <QCloseEvent>
@@ -25,6 +31,8 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -255,6 +263,58 @@ TEST_F(MainWindow, ShowingTheWindowMakesItTheOneWhoseEscapeTheWaitsWatch) {
     EXPECT_EQ(GLBL_KeyPollForm, form);
 }
 
+TEST(MainWindowActivation, TheFirstActivationSetsUpDisplayAndHelpUnlessTheProgramOnlyInstallsShortcuts) {
+    const DISPLAY_SIZE untouched = {5, 6};
+    const DISPLAY_SIZE nothingToRestore = {K_NO_VALUE, K_NO_VALUE};
+    struct Case {
+        std::vector<std::string> args;
+        bool setsUp;        // the display and the help files are dealt with
+        DISPLAY_SIZE saved; // what is to be restored afterwards
+    } cases[] = {
+        {{"PLACE_SHORTCUT"}, false, untouched},
+        {{"place_ShortCut", "DEMO"}, false, untouched},
+        {{}, true, nothingToRestore},
+        {{"DEMO", "PLACE_SHORTCUT"}, true, nothingToRestore}, // only the first argument counts
+        {{"Full_Screen_Mode"}, true, {1024, 768}},
+    };
+    SetDisplaySizeReaderForTests([](int& width, int& height) {
+        width = 1024;
+        height = 768;
+        return true;
+    });
+    for (const Case& c : cases) {
+        const std::string label = c.args.empty() ? "(none)" : c.args.front();
+        SetCmdLineArgsForTests(&c.args);
+        GLBL_SavedDisplaySize = untouched;
+        GLBL_HelpFilePaths = {};
+        SetApplicationHelpFile("");
+        TFRM_MainScreen window;
+        window.TMR_SchedMain->SetEnabled(false);
+        window.FormActivate();
+        EXPECT_EQ(GLBL_SavedDisplaySize.Width, c.saved.Width) << label;
+        EXPECT_EQ(GLBL_SavedDisplaySize.Height, c.saved.Height) << label;
+        if (c.setsUp) {
+            std::string folder = ProgramFolder();
+            if (folder.empty() || folder.back() != '/') folder += '/';
+            EXPECT_EQ(GLBL_HelpFilePaths[0], folder + "VANTOR ARM HELP.HLP") << label;
+            EXPECT_EQ(GLBL_HelpFilePaths[1], folder + "CORLAN 2 HELP.HLP") << label;
+            EXPECT_EQ(GLBL_HelpFilePaths[2], folder + "OSTREL ARM 3 HELP.HLP") << label;
+            EXPECT_EQ(ApplicationHelpFile(), GLBL_HelpFilePaths[1]) << label;
+        } else {
+            EXPECT_EQ(ApplicationHelpFile(), "") << label;
+            EXPECT_EQ(GLBL_HelpFilePaths[1], "") << label;
+        }
+        // Later activations do nothing.
+        GLBL_SavedDisplaySize = untouched;
+        SetApplicationHelpFile("");
+        window.FormActivate();
+        EXPECT_EQ(GLBL_SavedDisplaySize.Width, untouched.Width) << label;
+        EXPECT_EQ(ApplicationHelpFile(), "") << label;
+    }
+    SetCmdLineArgsForTests(nullptr);
+    SetDisplaySizeReaderForTests({});
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 // The built program, beside the test program's folder.
@@ -293,6 +353,16 @@ TEST(ProgramEntry, ASecondCopyEndsAtOnceWithResultZeroWhileTheFirstRuns) {
 
     first.kill();
     first.waitForFinished(5000);
+}
+
+TEST(ProgramEntry, TheExitRoutineClosesEveryOpenSerialPort) {
+    FakeClockScope clock{5000};
+    FakeSerialOs os;
+    for (int idx : {0, 17, 255})
+        ASSERT_EQ(CommPortOpen(idx, 1024, 512), 0) << idx;
+    ASSERT_EQ(os.openHandles.size(), 3u);
+    CloseAllCommPortsAtExit();
+    EXPECT_TRUE(os.openHandles.empty());
 }
 
 TEST(ProgramEntry, TheLockFileLivesInTheRuntimeFolderElseInTmp) {

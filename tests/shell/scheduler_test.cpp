@@ -1,5 +1,6 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_fpktcomm.h"
+#include "link/scan/CSRC_FirmwareVersionError.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_KeyState.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -649,6 +652,123 @@ TEST_F(Scheduler, ElbowDispatcherResultsMoveTheScheduler) {
     EXPECT_EQ(Run(), K_END_PROGRAM);
 }
 
+// Every id of every dispatcher: the main menu hands the id over, then the screen of that id fails.
+enum class MenuMode { ReturnMenu, ReturnTarget, Fail };
+MenuMode g_menuMode = MenuMode::ReturnMenu;
+int g_menuId = 0;
+int g_target = 0;
+int g_failRuns = 0;
+int g_failResult = -2;
+
+int TableMenu() {
+    if (g_menuMode == MenuMode::ReturnMenu) return g_menuId;
+    if (g_menuMode == MenuMode::ReturnTarget) return g_target;
+    ++g_failRuns;
+    return g_failResult;
+}
+int TableScreen() {
+    ++g_failRuns;
+    return g_failResult;
+}
+
+void InstallTableScreens(SCREEN_ROUTINE* table, int count, int menuId) {
+    for (int i = 0; i < count; ++i) {
+        if (table[i].id == K_NO_VALUE) continue;
+        table[i].step = nullptr;
+        table[i].plain = table[i].id == menuId ? TableMenu : TableScreen;
+    }
+}
+
+TEST_F(Scheduler, EachHandDispatcherRunsExactlyTheScreensOfItsControlType) {
+    // Columns: 1506 (and 1510), 1514, 1508, 1509, 1512. 'y' runs the screen, 'n' falls back to 500.
+    const struct {
+        int id;
+        const char* use;
+    } rows[] = {
+        {110, "yyyyy"},  {200, "yyyyy"},  {400, "yyyyn"},  {410, "yyyyn"},  {500, "yyyyy"},  {600, "ynnnn"},
+        {610, "nnyyy"},  {612, "nnnny"},  {1000, "yynnn"}, {1010, "nnyyy"}, {1014, "nynnn"}, {1100, "yynnn"},
+        {1110, "yyyyn"}, {1120, "yyyyn"}, {1200, "yyyyy"}, {1300, "yyyyy"}, {1310, "nnyyy"}, {1400, "yyyyy"},
+    };
+    int (*const dispatchers[])() = {RunHwDualEMGRateScreens, RunHwDualForceRateScreens,
+                                    RunHwSingleEMGRateScreens, RunHwSingleForceRateScreens,
+                                    RunHwCtrlType1512Screens};
+    InstallTableScreens(GLBL_HwScreens, K_HW_SCREEN_COUNT, K_HW_FALLBACK_SCREEN);
+    g_menuId = K_HW_FALLBACK_SCREEN;
+    g_failResult = 4242; // passed on unchanged
+    for (const auto& row : rows) {
+        for (int column = 0; column < 5; ++column) {
+            int (*const dispatch)() = dispatchers[column];
+            g_menuMode = MenuMode::ReturnMenu;
+            dispatch(); // the stored id is the main menu's now
+            g_menuMode = MenuMode::ReturnTarget;
+            g_target = row.id;
+            ASSERT_EQ(dispatch(), row.id);
+            g_menuMode = MenuMode::Fail;
+            g_failRuns = 0;
+            const int result = dispatch();
+            if (row.use[column] == 'y') {
+                EXPECT_EQ(g_failRuns, 1) << row.id << " column " << column;
+                EXPECT_EQ(result, 4242) << row.id << " column " << column;
+            } else {
+                EXPECT_EQ(g_failRuns, 0) << row.id << " column " << column;
+                EXPECT_EQ(result, K_HW_FALLBACK_SCREEN) << row.id << " column " << column;
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(Scheduler, EachElbowDispatcherRunsItsScreensAndStopsWithTheirMessageWhenTheControllerIsLost) {
+    // Columns: 11506, 11514, 11508, 11509, 11507, 11511. 'y' runs the screen and passes its -2 on, 'E' and
+    // 'G' run it and turn -2 into a stop with that message, 'n' falls back to 10060.
+    const struct {
+        int id;
+        const char* use;
+    } rows[] = {
+        {110, "yyyyyy"},   {200, "yEEEEE"},   {1200, "yGGGGG"},  {1300, "yyyyyy"},  {10060, "yEEEEE"},
+        {10400, "yGGGGG"}, {10410, "yGGGGG"}, {10600, "ynnnnn"}, {10610, "nnEEnn"}, {11000, "yGnnnn"},
+        {11010, "nnGGGG"}, {11100, "yGnnnn"}, {11310, "nnGGGG"}, {11400, "yEEEEE"}, {11407, "nnnnEn"},
+        {11411, "nnnnnE"}, {11414, "nEnnnn"},
+    };
+    const std::string messageE = "Please connect the Elbow Controller communications cable.\n"
+                                 "Please make sure the Elbow Control system is powered up.\n";
+    const std::string messageG =
+        "Please connect the communications cable.\nPlease make sure the system is powered up.\n";
+    int (*const dispatchers[])() = {RunElbowDualEMGRateScreens,   RunElbowDualForceRateScreens,
+                                    RunElbowSingleEMGRateScreens, RunElbowSingleForceRateScreens,
+                                    RunElbowForceServoScreens,    RunElbowEMGServoScreens};
+    InstallTableScreens(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, K_ELBOW_FALLBACK_SCREEN);
+    g_menuId = K_ELBOW_FALLBACK_SCREEN;
+    g_failResult = -2;
+    for (const auto& row : rows) {
+        for (int column = 0; column < 6; ++column) {
+            int (*const dispatch)() = dispatchers[column];
+            g_menuMode = MenuMode::ReturnMenu;
+            dispatch(); // the stored id is the main menu's now (also after a stored -2)
+            g_menuMode = MenuMode::ReturnTarget;
+            g_target = row.id;
+            ASSERT_EQ(dispatch(), row.id);
+            g_menuMode = MenuMode::Fail;
+            g_failRuns = 0;
+            boxes.boxes.clear();
+            GLBL_ExitRequested = 0;
+            const int result = dispatch();
+            const char use = row.use[column];
+            const std::string where = std::to_string(row.id) + " column " + std::to_string(column);
+            EXPECT_EQ(g_failRuns, use == 'n' ? 0 : 1) << where;
+            if (use == 'E' || use == 'G') {
+                EXPECT_EQ(result, K_END_PROGRAM) << where;
+                ASSERT_EQ(boxes.boxes.size(), 1u) << where;
+                EXPECT_EQ(boxes.boxes[0].text, use == 'E' ? messageE : messageG) << where;
+                EXPECT_EQ(GLBL_ExitRequested, 1) << where;
+            } else {
+                EXPECT_EQ(result, use == 'y' ? -2 : K_ELBOW_FALLBACK_SCREEN) << where;
+                EXPECT_TRUE(boxes.boxes.empty()) << where;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Selecting the active controller
 
@@ -688,6 +808,74 @@ TEST_F(Scheduler, AFailedNameTableLoadTellsTheUser) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Check the control mode selection!");
     EXPECT_EQ(boxes.boxes[0].caption, "Unable to initialize name table!");
+}
+
+TEST_F(Scheduler, AControllerThatCannotBeUsedEndsTheProgramAfterTellingTheUser) {
+    struct Case {
+        const char* what;
+        int capabilities;
+        int enforce;
+        const char* nameTable;
+        bool firmwareForm; // the firmware-version form is shown instead of a message box
+        const char* text;
+        const char* caption;
+        bool stops; // the program is asked to stop
+    } cases[] = {
+        {"unknown firmware", -2, 1, "FILE_LOADED", true, nullptr, nullptr, true},
+        {"invalid mode", 1, -2, "FILE_LOADED", false, "Please re-start the user interface program!\n",
+         "Shutting Down...", true},
+        {"no name table", 1, 1, "", false, "Check the control mode selection!",
+         "Unable to initialize name table!", false},
+    };
+    TFirmwareErrorForm form;
+    static int capabilities, enforce;
+    static const char* nameTable;
+    GLBL_SchedCalls.EstablishDeviceCapabilities = [] { return capabilities; };
+    GLBL_SchedCalls.EnforceControlModeValidity = [](int) { return enforce; };
+    GLBL_SchedCalls.NameTbl_NodeCfgRegs = [](int*, const char*) { return nameTable; };
+    for (const Case& c : cases) {
+        capabilities = c.capabilities;
+        enforce = c.enforce;
+        nameTable = c.nameTable;
+        boxes.boxes.clear();
+        GLBL_ExitRequested = 0;
+        bool formShown = false;
+        QTimer::singleShot(50, [&] {
+            formShown = form.isVisible() && form.isModal();
+            form.reject();
+        });
+        EXPECT_EQ(SelectActiveController(K_HAND_WRIST_CONTROLLER, -6001), -2) << c.what;
+        if (!c.firmwareForm) form.reject(); // the timer must not meet a later case
+        QCoreApplication::processEvents();
+        QThread::msleep(60);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(formShown, c.firmwareForm) << c.what;
+        if (c.text) {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes.boxes[0].text, c.text);
+            EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+        }
+        EXPECT_EQ(GLBL_ExitRequested, c.stops ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(Scheduler, OnlyAFirstArgumentSetHighBandwidthLetsTheIdleEventRunTheScheduler) {
+    struct Case {
+        std::vector<std::string> args;
+        int lowBandwidth;
+    } cases[] = {
+        {{"SET_HIGH_BANDWIDTH"}, 0},         {{"set_High_bandwidth", "DEMO"}, 0}, {{}, 1},
+        {{"DEMO", "SET_HIGH_BANDWIDTH"}, 1}, {{"SET_HIGH_BANDWIDTH_"}, 1},
+    };
+    for (const Case& c : cases) {
+        SetCmdLineArgsForTests(&c.args);
+        GLBL_LowBandwidthMode = 7;
+        EXPECT_EQ(CheckHighBandwidthCmdLineArg(), 0);
+        EXPECT_EQ(GLBL_LowBandwidthMode, c.lowBandwidth) << (c.args.empty() ? "(none)" : c.args.front());
+    }
+    SetCmdLineArgsForTests(nullptr);
 }
 
 // In demo mode the simulated controller answers with the mode forced by its file; the capabilities are
@@ -779,7 +967,46 @@ TEST_F(Scheduler, TheDrawnCursorOptionFollowsTheModeUnlessStdcursorTxtExists) {
     EXPECT_EQ(GLBL_DrawnCursorOff, 1);
     EXPECT_TRUE(form.SHP_MouseCursor->isHidden());
     EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
+
+    // A marker that turns up while the drawn cursor is on takes the arrow back; the option itself stays.
+    ASSERT_TRUE(QFile::remove("stdcursor.txt"));
+    EXPECT_EQ(SetDrawnCursorOption(0), 4);
+    ASSERT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_EQ(SetDrawnCursorOption(1), 5);
+    EXPECT_EQ(GLBL_DrawnCursorOff, 0);
+    EXPECT_TRUE(form.SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
     QDir::setCurrent(previous);
+    FRM_MainScreen = nullptr;
+}
+
+TEST_F(Scheduler, TheDrawnCursorIsHiddenWhenTheMouseHasLeftThePictureAndTheArrowIsLeftAlone) {
+    TFRM_MainScreen form;
+    FRM_MainScreen = &form;
+    form.TMR_SchedMain->SetEnabled(false);
+    form.IMG_MainScreen->show();
+    form.show();
+    GLBL_SchedState = K_SCHED_CONNECT;
+    GLBL_DrawnCursorOff = 0;
+    struct Case {
+        QPoint at; // in picture coordinates
+        bool stays;
+    } cases[] = {
+        {{1, 1}, true},    {{792, 576}, true},  {{0, 300}, false},
+        {{400, 0}, false}, {{793, 300}, false}, {{400, 577}, false},
+    };
+    for (const Case& c : cases) {
+        form.IMG_MainScreenMouseMove(400, 300);
+        ASSERT_FALSE(form.SHP_MouseCursor->isHidden());
+        QCursor::setPos(form.IMG_MainScreen->mapToGlobal(c.at));
+        if (form.IMG_MainScreen->mapFromGlobal(QCursor::pos()) != c.at)
+            GTEST_SKIP() << "this platform does not move the mouse";
+        Run();
+        EXPECT_EQ(!form.SHP_MouseCursor->isHidden(), c.stays) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor) << c.at.x() << "," << c.at.y();
+    }
     FRM_MainScreen = nullptr;
 }
 
