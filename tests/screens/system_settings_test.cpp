@@ -305,6 +305,20 @@ TEST_F(SystemSettings, TheScanFrameShowsWhileTheScreenRunsAndItsEndLeadsAway) {
     }
 }
 
+TEST_F(SystemSettings, AStaleRebuildWhileTheFrameShowsKeepsThePortTheUserPickedAndItsSession) {
+    SetOrGetGlobalCommPortID(K_SET_COMM_PORT, 4);
+    Build();
+    Frame()->SetScanFramePortIdx(9); // the user picked COM10 in the frame
+    Frame()->SetScanFrameFoundPorts({3, 10});
+    clock.Advance(20001); // a long scan held the screen up
+    EXPECT_EQ(Step(), K_SYSSET_ID);
+    EXPECT_EQ(Step(), K_SYSSET_ID);
+    EXPECT_EQ(Frame()->GetManualPortIdx(), 9);
+    EXPECT_EQ(Frame()->ScanFrameFoundPorts(), std::vector<int>({3, 10}));
+    EXPECT_TRUE(Frame()->IsScanSessionActive());
+    EXPECT_TRUE(Frame()->isVisibleTo(FRM_MainScreen));
+}
+
 // A port with nothing on its far side: the master end of a pseudo-terminal that nobody reads.
 struct SilentPort {
     SilentPort() {
