@@ -10,6 +10,7 @@
 #include "link/scan/CommScanWizardFrame.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_NameTables.h"
+#include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screens/CSRC_Welcome.h"
 #include "support/FakeClock.h"
@@ -58,6 +59,16 @@ TCommScanFrame* Frame() {
         delete old;
     }
     return frame;
+}
+
+// The colours of the group box, the frame and its manual-selection panel.
+std::vector<QColor> ScanAreaColours() {
+    std::vector<QColor> colours;
+    for (QWidget* w :
+         {static_cast<QWidget*>(FRM_MainScreen->CommScanGroupBox), static_cast<QWidget*>(Frame()),
+          static_cast<QWidget*>(Frame()->ManualPortSelectionPanel)})
+        colours.push_back(w->palette().color(QPalette::Window));
+    return colours;
 }
 
 // Register reads as the controller answers them, recorded; some replaced by the test.
@@ -289,12 +300,16 @@ TEST_F(SystemSettings, TheScanFrameShowsWhileTheScreenRunsAndItsEndLeadsAway) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        RemapBackgroundColor(6); // as the elbow side shows it, where the background is not teal
         Build();
         EXPECT_TRUE(FRM_MainScreen->CommScanGroupBox->isVisibleTo(FRM_MainScreen));
         EXPECT_TRUE(Frame()->isVisibleTo(FRM_MainScreen));
         EXPECT_TRUE(Frame()->IsScanSessionActive());
         EXPECT_EQ(Frame()->ScanStatusLabel->text(), "Select Port Scanner Action Below");
         EXPECT_EQ(Frame()->GetManualPortIdx(), 4) << "the frame starts at the stored port";
+        EXPECT_EQ(ScanAreaColours(),
+                  std::vector<QColor>(3, QColorFromTColor(ImgPaletteColor(GLBL_PaletteMap[0]))))
+            << "the frame sits on the screen's background";
         if (c.exitProgram)
             Frame()->ExitButtonClick();
         else
@@ -302,7 +317,22 @@ TEST_F(SystemSettings, TheScanFrameShowsWhileTheScreenRunsAndItsEndLeadsAway) {
         EXPECT_EQ(Step(), K_SYSSET_ID);
         EXPECT_EQ(Step(), c.result);
         EXPECT_FALSE(Frame()->isVisibleTo(FRM_MainScreen));
+        EXPECT_EQ(ScanAreaColours(), std::vector<QColor>(3, QColor(0, 128, 128)));
     }
+}
+
+TEST_F(SystemSettings, AStaleRebuildWhileTheFrameShowsKeepsThePortTheUserPickedAndItsSession) {
+    SetOrGetGlobalCommPortID(K_SET_COMM_PORT, 4);
+    Build();
+    Frame()->SetScanFramePortIdx(9); // the user picked COM10 in the frame
+    Frame()->SetScanFrameFoundPorts({3, 10});
+    clock.Advance(20001); // a long scan held the screen up
+    EXPECT_EQ(Step(), K_SYSSET_ID);
+    EXPECT_EQ(Step(), K_SYSSET_ID);
+    EXPECT_EQ(Frame()->GetManualPortIdx(), 9);
+    EXPECT_EQ(Frame()->ScanFrameFoundPorts(), std::vector<int>({3, 10}));
+    EXPECT_TRUE(Frame()->IsScanSessionActive());
+    EXPECT_TRUE(Frame()->isVisibleTo(FRM_MainScreen));
 }
 
 // A port with nothing on its far side: the master end of a pseudo-terminal that nobody reads.

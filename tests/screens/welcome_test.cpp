@@ -223,6 +223,7 @@ TEST_F(WelcomeDemo, TheSimulatedControllerIsConnectedAndTheResultShown) {
     ImgSetTextColors(LogicalColor(0), LogicalColor(3));
     EXPECT_TRUE(ShowsText(216, 342, "Connecting via "));
     EXPECT_TRUE(ShowsText(264, 378, "COM 5"));
+    EXPECT_TRUE(ShowsText(390, 378, "..."));
     ImgSetTextColors(LogicalColor(15), LogicalColor(3));
     char serial[96];
     std::snprintf(serial, sizeof serial, "Connected to Electronics Module Serial #%ld!",
