@@ -97,8 +97,10 @@ int SelectReplyStream(int id, int preset) {
                           K_SEND_AWAIT_REPLY);
     else
         r = SendCmdPacket(K_CMD_REPLY_STREAM, id, 255 - id, id, 0, 0, 0, K_SEND_AWAIT_REPLY);
-    // What was sent is what a re-send repeats.
-    GLBL_LastReplyStream = {id, preset};
+    // A selection without a preset keeps the last preset, so that re-establishing the link after a
+    // plain re-selection of the custom stream brings back the list the screen chose.
+    GLBL_LastReplyStream.id = id;
+    if (preset != K_NO_VALUE) GLBL_LastReplyStream.preset = preset;
     if (r < 0) {
         ReceivePump();
         return -2;

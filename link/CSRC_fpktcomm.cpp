@@ -226,7 +226,11 @@ int WaitFresh(int first, int count, uint16_t* freshBits) {
         if (MsElapsed(gWait.rerequestTime, now) > K_REREQUEST_MS) {
             gWait.rerequestTime = now;
             if (gWait.position == 0) {
-                if (SelectReplyStream(0, K_NO_VALUE) != 1) return -2;
+                // Newer firmware keeps its custom stream: selecting 165 without a preset leaves the list
+                // a screen chose in force, where stream 0 would replace it with preset 0.
+                const int stream =
+                    GetCommunicationSystemType() >= K_COMMSYS_STREAM_165 ? K_REPLY_STREAM_CUSTOM : 0;
+                if (SelectReplyStream(stream, K_NO_VALUE) != 1) return -2;
                 CmdRequestRegisters(first, count);
             } else {
                 CmdRequestRegisters(first + gWait.position, 1);
@@ -305,8 +309,8 @@ int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int
             PollPass();
         }
         const bool cutShort = CommLostRecovery(86, address, 500);
-        if (cutShort && cancelFlag) return RC_USER_CANCEL;
         CountDownLostLink();
+        if (cutShort && cancelFlag) return RC_USER_CANCEL;
         if (GLBL_CommLostCountdown == 1) {
             ShowLostCommMessage(4080, address, K_REG_TYPE_BYTE);
             return -2;

@@ -1,4 +1,5 @@
 // Reads, writes and bit operations against a scripted controller on the fake port.
+#include "support/KeyInjector.h"
 #include "support/LinkFixture.h"
 
 #include "link/CSRC_CmdSet.h"
@@ -6,6 +7,8 @@
 #include "link/sim/CSRC_SimNode.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "screenkit/CSRC_SmallWindows.h"
+
+#include <QWidget>
 
 #include <algorithm>
 
@@ -83,6 +86,24 @@ TEST_F(Transactions, WaitFreshReRequestsTheRangeThenEachAddressInTurn) {
     EXPECT_EQ(ctl.packets[1].data[3], 2); // the range request asks for three bytes
     for (size_t i = 2; i < 4; ++i)
         EXPECT_GT(ctl.packets[i].tick - ctl.packets[i - 1].tick, 150u);
+}
+
+TEST_F(Transactions, OnNewerFirmwareWaitFreshKeepsTheCustomStreamTheScreenChose) {
+    GLBL_HandDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
+    ctl.SetFault(Fault::NeverAnswer);
+    ASSERT_EQ(SelectReplyStream(K_REPLY_STREAM_CUSTOM, 16), 1);
+    ctl.packets.clear();
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_EQ(WaitFresh(200, 1, RegFreshBits), 0);
+        clock.Advance(20);
+    }
+    // Stream 165 without a preset: the controller keeps the screen's list instead of loading preset 0.
+    ASSERT_FALSE(ctl.Commands(63).empty());
+    EXPECT_EQ(ctl.Commands(63)[0].data, (std::array<int, 6>{165, 90, 165, 0, 0, 0}));
+    ctl.packets.clear();
+    ASSERT_EQ(SelectReplyStream(K_REPLY_STREAM_RESEND, K_NO_VALUE), 1);
+    ASSERT_EQ(ctl.Commands(63).size(), 1u);
+    EXPECT_EQ(ctl.Commands(63)[0].data, (std::array<int, 6>{165, 90, 165, 16, 239, 16}));
 }
 
 struct WriteCase {
@@ -236,6 +257,22 @@ TEST_F(Transactions, BeforeAnySuccessTheNineteenthLostLinkOfAReadGivesUpWithCode
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().text, "(4080) @2C0, Lost communications with the Hand controller!");
     EXPECT_EQ(boxes.boxes.back().caption, "Please check the battery and the serial cable connections...");
+}
+
+TEST_F(Transactions, EscapeDuringTheLostLinkMessageCancelsAReadAfterTheRecoveryCounted) {
+    QWidget pollForm;
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    // Nothing pumps messages before the lost-link message does, so the key arrives while it is shown.
+    GLBL_PumpMsgsInDelays = 0;
+    KeyInjector keys(&pollForm);
+    QMetaObject::invokeMethod(
+        &pollForm, [&keys] { keys.Press(Qt::Key_Escape); }, Qt::QueuedConnection);
+    ctl.SetFault(Fault::NeverAnswer);
+    EXPECT_EQ(ReadRegister(0x2C2, 2, 3, 1, -1, 1000, 0), RC_USER_CANCEL);
+    EXPECT_EQ(gDialogRuns, 1);
+    EXPECT_EQ(GLBL_CommLostCountdown, K_COMM_LOST_COUNTDOWN_START - 1);
+    keys.Release(Qt::Key_Escape);
 }
 
 TEST_F(Transactions, AfterOneSuccessAReadRunsOneRecoveryPerRoundAndThenFails) {
