@@ -252,7 +252,9 @@ TEST_F(MainWindow, TheIdleEventRunsTheSchedulerOnlyInHighBandwidthModeAndDoesNot
             EXPECT_EQ(welcomeCalls, 0);
         } else {
             EXPECT_GE(welcomeCalls, 1);
-            EXPECT_LT(welcomeCalls, 20); // not once per spin of an empty loop
+            // Not once per spin of an empty loop, which would be thousands; the wizard's 16-ms timer and a
+            // loaded machine still bring a few dozen events, each followed by one idle call.
+            EXPECT_LT(welcomeCalls, 100);
         }
     }
 }
