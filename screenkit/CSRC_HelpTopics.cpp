@@ -110,6 +110,12 @@ int32_t K9HelpTopicContext(const char* topic) {
     return LookUp(kK9Topics, topic);
 }
 
+std::span<const HelpTopicEntry> HelpTopicTableOfSystem(int controlSystem) {
+    if (controlSystem == K_CTRL_SYSTEM_VANTOR_ARM) return kVantorTopics;
+    if (controlSystem == K_CTRL_SYSTEM_CORLAN_2) return kCorlanTopics;
+    return kK9Topics;
+}
+
 const std::string& HelpFilePathOfSystem(int controlSystem) {
     if (controlSystem == K_CTRL_SYSTEM_VANTOR_ARM) return GLBL_HelpFilePaths[0];
     if (controlSystem == K_CTRL_SYSTEM_CORLAN_2) return GLBL_HelpFilePaths[1];

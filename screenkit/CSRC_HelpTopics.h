@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 struct HelpTopicEntry {
@@ -15,6 +16,9 @@ struct HelpTopicEntry {
 int32_t VantorHelpTopicContext(const char* topic);
 int32_t CorlanHelpTopicContext(const char* topic);
 int32_t K9HelpTopicContext(const char* topic);
+
+// The rows of a control system's table (the arm system's for any other value), in table order.
+std::span<const HelpTopicEntry> HelpTopicTableOfSystem(int controlSystem);
 
 // The help file of a control system (the combined arm's, the hand/wrist system's, the arm system's for
 // any other value) and the context of the topic in that system's table.

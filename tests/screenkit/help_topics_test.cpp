@@ -1,9 +1,17 @@
 #include "screenkit/CSRC_HelpTopics.h"
 
+#include "platform/CSRC_HelpViewer.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_NameTables.h"
 
+#include "support/MsgBoxRecorder.h"
+
+#include <QTextBrowser>
+
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 #include <vector>
 
@@ -53,6 +61,36 @@ TEST(HelpTopics, ControlSystemPicksTheHelpFileAndTheTable) {
     EXPECT_EQ(HelpTopicContextOfSystem(K_CTRL_SYSTEM_CORLAN_2, "Corlan_2_User_Settings"), 1300);
     EXPECT_EQ(HelpTopicContextOfSystem(-32767, "K9_Hand_User_Settings"), 1300);
     EXPECT_EQ(HelpTopicContextOfSystem(K_CTRL_SYSTEM_VANTOR_ARM, "K9_Hand_User_Settings"), 1);
+}
+
+TEST(HelpTopics, EveryTopicOfEveryTableHasItsPageInTheShippedHelpFile) {
+    struct System {
+        int controlSystem;
+        const char* file;
+        size_t rows;
+    };
+    const std::vector<System> systems = {
+        {K_CTRL_SYSTEM_VANTOR_ARM, "VANTOR ARM HELP.HLP", 17},
+        {K_CTRL_SYSTEM_CORLAN_2, "CORLAN 2 HELP.HLP", 15},
+        {K_CTRL_SYSTEM_OSTREL_ARM_3, "OSTREL ARM 3 HELP.HLP", 38},
+    };
+    MessageBoxRecorder boxes;
+    for (const System& system : systems) {
+        const std::string path = std::string(KELVANE_DATA_DIR) + "/" + system.file;
+        const auto table = HelpTopicTableOfSystem(system.controlSystem);
+        EXPECT_EQ(table.size(), system.rows) << system.file;
+        std::set<int32_t> contexts;
+        for (const HelpTopicEntry& row : table) {
+            SCOPED_TRACE(std::string(system.file) + " " + row.topic);
+            EXPECT_TRUE(contexts.insert(row.context).second) << "two topics of one table share a page";
+            // Opened the way a screen's F1 opens it: by the system's lookup of the topic name.
+            ASSERT_EQ(ShowHelpContext(path, HelpTopicContextOfSystem(system.controlSystem, row.topic)), 1);
+            QTextBrowser* window = HelpViewerWindow();
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->source().fragment().toStdString(), HelpContextAnchor(row.context));
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
 
 } // namespace
