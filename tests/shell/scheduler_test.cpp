@@ -369,6 +369,16 @@ struct ModeCase {
     const char* caption;
 };
 
+void ExpectModeMessage(const MessageBoxRecorder& boxes, const ModeCase& c) {
+    if (c.text) {
+        ASSERT_EQ(boxes.boxes.size(), 1u) << "mode " << c.mode;
+        EXPECT_EQ(boxes.boxes[0].text, c.text);
+        EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+    } else {
+        EXPECT_TRUE(boxes.boxes.empty()) << "mode " << c.mode;
+    }
+}
+
 TEST_F(Scheduler, HandWristControlModesMapToTheirControlTypesOrToAMessage) {
     const char* sorry = "Sorry...";
     const char* sorryHw = "Sorry...        {#J7G2A9Q5}";
@@ -403,13 +413,7 @@ TEST_F(Scheduler, HandWristControlModesMapToTheirControlTypesOrToAMessage) {
             GLBL_HandDevCaps.SupportsCtrlType_15 = c.caps;
         g_calls.registerValue = 0x30 | c.mode; // the capability bits above the mode do not count
         EXPECT_EQ(CheckHandWristControlMode(), c.code) << "mode " << c.mode;
-        if (c.text) {
-            ASSERT_EQ(boxes.boxes.size(), 1u) << "mode " << c.mode;
-            EXPECT_EQ(boxes.boxes[0].text, c.text);
-            EXPECT_EQ(boxes.boxes[0].caption, c.caption);
-        } else {
-            EXPECT_TRUE(boxes.boxes.empty()) << "mode " << c.mode;
-        }
+        ExpectModeMessage(boxes, c);
     }
 }
 
@@ -445,13 +449,7 @@ TEST_F(Scheduler, ElbowControlModesMapToTheirControlTypesOrToAMessage) {
             GLBL_ElbowDevCaps.SupportsCtrlType_13 = GLBL_ElbowDevCaps.SupportsCtrlType_15 = c.caps;
         g_calls.registerValue = c.mode;
         EXPECT_EQ(CheckElbowControlMode(), c.code) << "mode " << c.mode;
-        if (c.text) {
-            ASSERT_EQ(boxes.boxes.size(), 1u) << "mode " << c.mode;
-            EXPECT_EQ(boxes.boxes[0].text, c.text);
-            EXPECT_EQ(boxes.boxes[0].caption, c.caption);
-        } else {
-            EXPECT_TRUE(boxes.boxes.empty()) << "mode " << c.mode;
-        }
+        ExpectModeMessage(boxes, c);
     }
 }
 
