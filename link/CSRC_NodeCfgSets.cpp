@@ -8,6 +8,7 @@
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/sim/CSRC_SimNode.h"
+#include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawnButtons.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 NODE_CFG_REG GLBL_NodeCfgRegs[K_NODE_CFG_MAX];
 int GLBL_NodeCfgCount = 0;
@@ -163,7 +166,11 @@ int LoadNodeCfgList(int mode) {
     }
     GLBL_NodeCfgCount = count;
     if (count < K_NODE_CFG_MIN) {
-        AppMessageBox("Unable to re-load the node configuration map index", "NameTbl_NodeCfgRegs():", MB_OK);
+        // A file cut short or damaged shows here: the user must learn which file it is.
+        const std::string text =
+            "Unable to re-load the node configuration map index\n\nfrom the paragraph \"" + paragraph +
+            "\"\n\nof the file named \"" + TFPfileName(file) + "\"";
+        AppMessageBox(text.c_str(), "NameTbl_NodeCfgRegs():", MB_OK);
         return -2;
     }
     return 1;
@@ -607,6 +614,48 @@ int RememberUIPgmConfigSettings(int mode) {
     }
     GLBL_UIPgmSettings->id->Mode = mode == 'R' ? 'R' : 'W';
     return RememberObjSettings(GLBL_UIPgmSettings, GLBL_UIPgmSettingsFile);
+}
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The first of "<name>.damaged", "<name>.damaged2", ... that is not taken.
+std::string FreeAsideName(const std::string& path) {
+    std::string aside = path + ".damaged";
+    for (int n = 2; n < 1000 && ::access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".damaged" + std::to_string(n);
+    return aside;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+int LoadUIPgmConfigSettingsAtStart(std::string* damagedName, std::string* keptAs) {
+    const int read = RememberUIPgmConfigSettings('R');
+    bool whole = read == 1;
+    for (int i = 0; whole && i < K_UIPGM_SETTING_COUNT; ++i)
+        whole = GLBL_UIPgmSettings->mem[i] != K_NO_VALUE;
+    if (whole) return 1;
+    // Only a file that opened and read as something else is damaged; a folder in its place or a file
+    // the program may not read is a failure to access it.
+    const std::string path = ResolveDataFilePath(K_UIPGM_SETTINGS_FILE);
+    if ((read != 1 && read != K_NO_VALUE) || !IsRegularFile(path) || ::access(path.c_str(), R_OK) != 0)
+        return read == 1 ? K_NO_VALUE : read;
+    const std::string aside = FreeAsideName(path);
+    if (::rename(path.c_str(), aside.c_str()) != 0) return read == 1 ? K_NO_VALUE : read;
+    // Written as for a missing file: the defaults, then read back.
+    if (RememberUIPgmConfigSettings('R') != 1) return -2;
+    if (damagedName) *damagedName = BaseName(path);
+    if (keptAs) *keptAs = BaseName(aside);
+    return K_UIPGM_FILE_RECOVERED;
 }
 
 int UIPgmSetting(int index) {

@@ -8,6 +8,8 @@
 #include "storage/CSRC_CfgBtnSets.h"
 #include "storage/CSRC_MemBlock.h"
 
+#include <string>
+
 struct BUTTON;
 
 constexpr int K_NODE_CFG_MAX = 48;
@@ -79,6 +81,12 @@ int TestCfgBlkSync(MEMBLK* set, int mode);
 // The set's mode 'W' stores it into the file, 'R' recalls it into the controller and its EEPROM.
 int StoreOrRecallNodeCfgSet(MEMBLK* set, TEXT_FILE_PACK* file);
 int RememberUIPgmConfigSettings(int mode);
+// The start-up read of "$$UIPGM.SET". A file that is there but does not read whole (empty, cut short, a
+// setting missing or malformed) is kept aside under another name and the defaults are written as for a
+// missing file. 1 read as it was; K_UIPGM_FILE_RECOVERED when the defaults replaced a damaged file (the
+// file's name and the name it is kept under in damagedName and keptAs); else the failed read's result.
+constexpr int K_UIPGM_FILE_RECOVERED = 2;
+int LoadUIPgmConfigSettingsAtStart(std::string* damagedName, std::string* keptAs);
 // The value of a program setting (index 0..5), -32767 when unknown.
 int UIPgmSetting(int index);
 int RestoreFactoryDefaultSettings();

@@ -7,6 +7,8 @@
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "link/sim/CSRC_SimNode.h"
+#include "platform/CSRC_AtomicFile.h"
+#include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_NameTables.h"
@@ -47,6 +49,7 @@ const char* const K_CANNOT_ACCESS_STARTUP =
     "ProgramStartUp(): Cannot access User Interface Configuration file";
 const char* const K_CANNOT_ACCESS_PORT_ID =
     "SetOrGetGlobalCommPortID(): Cannot access User Interface Configuration file";
+const char* const K_DAMAGED_FILE_CAPTION = "Damaged settings file";
 const char* const K_BAD_PORT_VALUE = "SetOrGetGlobalCommPortID(): Bad Serial Comm Port value";
 const char* const K_PORT_ABSENT_TEXT = "Serial Communications Port is not available...";
 const char* const K_PORT_ABSENT_CAPTION = "The Port is absent or another program may be using it!";
@@ -166,7 +169,16 @@ int ProgramStartUp() {
 
     CheckDemoCmdLineArg();
     ResetRegTimeStamps();
-    if (RememberUIPgmConfigSettings(K_UIPGM_READ) != 1) {
+    // What replacements cut short by a crash left behind is of no use to anyone.
+    RemoveStaleReplacementFiles(ProgramFolder());
+    std::string damaged, keptAs;
+    const int loaded = LoadUIPgmConfigSettingsAtStart(&damaged, &keptAs);
+    if (loaded == K_UIPGM_FILE_RECOVERED) {
+        const std::string text = "The User Interface Configuration file \"" + damaged +
+                                 "\" was damaged.\n\nIt has been kept as \"" + keptAs +
+                                 "\", and the default settings are used in its place.";
+        AppMessageBox(text.c_str(), K_DAMAGED_FILE_CAPTION, MB_OK | MB_ICONWARNING);
+    } else if (loaded != 1) {
         ShowFatalErrorMessage(K_CANNOT_ACCESS_STARTUP);
         RequestProgramShutDown(0);
         return K_END_PROGRAM;

@@ -87,7 +87,9 @@ TEST(NodeCfgSets, AListOfSeventeenEntriesDoesNotLoad) {
     WriteButtonNames(folder, std::vector<std::string>(17, "25E:7,0,KDM_STD"));
     EXPECT_EQ(LoadListOfMode(6), -2);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Unable to re-load the node configuration map index");
+    // A list cut short is a damaged file: the message names the file and the paragraph.
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to re-load the node configuration map index\n\nfrom the paragraph "
+                                   "\"CFGBTNS_SET_06_DUAL_EMG_RATE\"\n\nof the file named \"CL2BTNS.STG\"");
     EXPECT_EQ(boxes.boxes[0].caption, "NameTbl_NodeCfgRegs():");
 }
 
