@@ -89,7 +89,7 @@ TEST(NodeCfgSets, AListOfSeventeenEntriesDoesNotLoad) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     // A list cut short is a damaged file: the message names the file and the paragraph.
     EXPECT_EQ(boxes.boxes[0].text, "Unable to re-load the node configuration map index\n\nfrom the paragraph "
-                                   "\"CFGBTNS_SET_06_DUAL_EMG_RATE\"\n\nof the file named \"CL2BTNS.STG\"");
+                                   "\"CFGBTNS_SET_06_DUAL_EMG_RATE\"\n\nof the file named \"TESTBTNS.STG\"");
     EXPECT_EQ(boxes.boxes[0].caption, "NameTbl_NodeCfgRegs():");
 }
 

@@ -259,6 +259,70 @@ TEST_F(StartUp, AnUnreadableSettingsFileEndsTheProgram) {
     EXPECT_EQ(GLBL_ExitRequested, 1);
 }
 
+// A settings file cut short by a crash (or emptied) once ended every later start; now the start keeps it
+// aside, goes on with the defaults and says which file it was.
+TEST_F(StartUp, ADamagedSettingsFileIsKeptAsideAndTheDefaultsAreUsed) {
+    const std::string whole = UIPgmSettingsText(K_ELBOW_CONTROLLER, K_CTRL_SYSTEM_OSTREL_ARM_3, 4);
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut inside the header", whole.substr(0, 12)},
+        {"cut inside a value", whole.substr(0, whole.find("MotorControllerType=") + 23)},
+        {"cut after a whole line, four settings missing",
+         whole.substr(0, whole.find("MotorControllerType="))},
+        {"a key of another file", "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\nSomethingElse=00001;;;\r\n"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ++round;
+        boxes.boxes.clear();
+        std::ofstream(folder / "$$UIPGM.SET", std::ios::binary) << c.bytes;
+        EXPECT_EQ(ProgramStartUp(), 0);
+        EXPECT_EQ(GLBL_ExitRequested, 0);
+        EXPECT_EQ(GLBL_ControlSystem, K_CTRL_SYSTEM_CORLAN_2);
+        EXPECT_EQ(GLBL_RequestedController, K_HAND_WRIST_CONTROLLER);
+        EXPECT_EQ(Slurp(folder / "$$UIPGM.SET"), UIPgmSettingsText());
+        // Each damaged file is kept, none overwritten by the next.
+        const std::string kept =
+            round == 1 ? "$$UIPGM.SET.damaged" : "$$UIPGM.SET.damaged" + std::to_string(round);
+        EXPECT_EQ(Slurp(folder / kept), c.bytes);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "The User Interface Configuration file \"$$UIPGM.SET\" was damaged.\n\n"
+                  "It has been kept as \"" +
+                      kept + "\", and the default settings are used in its place.");
+        EXPECT_EQ(boxes.boxes[0].caption, "Damaged settings file");
+    }
+    // A whole file is read as it is, with nothing to tell.
+    boxes.boxes.clear();
+    std::ofstream(folder / "$$UIPGM.SET", std::ios::binary) << whole;
+    EXPECT_EQ(ProgramStartUp(), 0);
+    EXPECT_EQ(GLBL_RequestedController, K_ELBOW_CONTROLLER);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(fs::exists(folder / ("$$UIPGM.SET.damaged" + std::to_string(round + 1))));
+}
+
+// Replacements cut short by a crash leave their temporaries; the start removes ours and nothing else.
+TEST_F(StartUp, TheStartRemovesTheTemporariesOfCutReplacementsOnly) {
+    WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 2);
+    const char* ours[] = {".$$UIPGM.SET~kvtmp.a1B2c3", ".Kelvane_AppCfgSettings.ini~kvtmp.ZZZZZZ"};
+    const char* others[] = {"notes~kvtmp.a1B2c3", ".$$UIPGM.SET~kvtmp.short", ".hidden", "SetUp.fsgf.XXXXXX"};
+    for (const char* name : ours)
+        std::ofstream(folder / name) << "half a file";
+    for (const char* name : others)
+        std::ofstream(folder / name) << "kept";
+    fs::create_directory(folder / ".folder~kvtmp.abcdef");
+    EXPECT_EQ(ProgramStartUp(), 0);
+    for (const char* name : ours)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : others)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_TRUE(fs::is_directory(folder / ".folder~kvtmp.abcdef"));
+}
+
 TEST_F(StartUp, FullScreenModeIsOnOnlyWhenTheDisplayWasSwitched) {
     CreateMainWindow();
     const struct {
