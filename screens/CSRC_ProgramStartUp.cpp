@@ -215,7 +215,9 @@ int ConnectToController(int controller) {
         SimNodeLoadCfgJumpers(SimNodeMap.data());
     }
     if (SelectActiveController(controller, K_LINK_OPT_CONNECT) == 1) return 1;
-    GLBL_SchedCalls.Scrn_SystemSettings(K_SYSSET_MSG_NO_ANSWER);
+    // The simulated controller has no serial port to blame: what failed there (a data file, which its
+    // message names) has been told already.
+    if (GLBL_DemoMode != 1) GLBL_SchedCalls.Scrn_SystemSettings(K_SYSSET_MSG_NO_ANSWER);
     return K_CONNECT_SHOW_SYSTEM_SETTINGS;
 }
 

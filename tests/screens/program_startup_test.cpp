@@ -570,6 +570,27 @@ TEST_F(StartUp, InDemoModeTheProgramConnectsToTheSimulatedCorlan2HandWristContro
     EXPECT_EQ(GLBL_ExitRequested, 0);
 }
 
+// A damaged button-names file once ended, in demo mode, in a message about the serial port. The file is
+// named where it is found wanting, and no port is blamed: the simulated controller has none.
+TEST_F(StartUp, InDemoModeADamagedDataFileIsNamedAndNoSerialPortIsBlamed) {
+    FakeClockScope clock;
+    FakeSerialOs serial;
+    CopyDataFiles();
+    std::ofstream(folder / "CL2BTNS.STG", std::ios::binary | std::ios::trunc);
+    Args({"demo"});
+    ASSERT_EQ(ProgramStartUp(), 0);
+    SimNodePower(K_SIM_START);
+    EXPECT_EQ(ConnectToController(GLBL_RequestedController), K_CONNECT_SHOW_SYSTEM_SETTINGS);
+
+    EXPECT_EQ(gSystemSettingsMessages, std::vector<int>{K_SYSSET_MSG_CLEAR});
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to find a paragraph named\n\n\"CFGBTNS_SET_06_DUAL_EMG_RATE\"\n\n"
+                                   "within the file named \"CL2BTNS.STG\"");
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.text.find("Serial Port"), std::string::npos) << box.text;
+    EXPECT_TRUE(serial.openedPorts.empty());
+}
+
 TEST_F(StartUp, OverTheSerialDriverTheProgramConnectsToTheControllerOnTheStoredPort) {
     CopyDataFiles();
     PtyControllerPeer controller;
