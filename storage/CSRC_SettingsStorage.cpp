@@ -200,6 +200,16 @@ int WriteRecordWhole(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter readerW
         const bool readOk = length >= 0 && ReadRange(pack->fp, 0, length, original);
         CloseTFPfile(pack);
         if (!readOk) return kUnreportedWriteFailure;
+    } else {
+        // A file that cannot be created is an open failure, reported by the pack as always; the open
+        // itself creates nothing when it fails.
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            pack->FileMode = "wb+";
+            if (OpenTFPfile(pack, 1) != 1) return kQuietWriteFailure;
+            CloseTFPfile(pack);
+        }
     }
     FILE* copy = std::tmpfile();
     if (!copy) return kUnreportedWriteFailure;

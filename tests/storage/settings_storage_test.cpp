@@ -502,3 +502,14 @@ TEST_F(SettingsStorage, ARecordThatFailsPartWayLeavesTheOldFileOrNone) {
     }
     EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"old.stg"}));
 }
+
+// A file that cannot be created fails as an open failure always did: -2, told on the diagnostic output
+// only, and nothing is left behind.
+TEST_F(SettingsStorage, ARecordForAFileThatCannotBeCreatedFailsAsAnOpenFailure) {
+    MEMBLK* block = Block("CFG", 'W');
+    block->mem[0] = 7;
+    EXPECT_EQ(Remember(block, Path("no-such-folder/new.stg")), -2);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+    EXPECT_TRUE(NamesIn(dir).empty());
+}
