@@ -4,9 +4,9 @@
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CSRC_CommScanWizardForm.h"
 #include "link/scan/CSRC_FirmwareVersionError.h"
+#include "support/KeyInjector.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -58,14 +58,11 @@ TEST(CommLostDialogTest, EscapeAndCloseRequestsLeaveTheDialogShownAndWaitingForA
         const char* label;
         std::function<void()> request;
     } cases[] = {
-        {"Escape",
-         [] {
-             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QCoreApplication::sendEvent(CommLostDialog, &escape);
-         }},
+        {"Escape", [] { KeyInjector(CommLostDialog).Tap(Qt::Key_Escape); }},
         {"close", [] { CommLostDialog->close(); }},
         {"close request of the window system", [] { CommLostDialog->windowHandle()->close(); }},
     };
+    GLBL_ExitRequested = 0;
     for (const auto& c : cases) {
         StartCommLostDialog();
         CommLostDialog->activateWindow();
