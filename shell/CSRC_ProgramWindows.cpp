@@ -112,10 +112,12 @@ int EnterProgramFolder(std::string& problem) {
 }
 
 int RunProgramMessageLoop() {
-    gMessageLoopRuns = true;
-    const int result = QApplication::exec();
-    gMessageLoopRuns = false;
-    return result;
+    // Also cleared when an exception leaves the loop.
+    struct Running {
+        Running() { gMessageLoopRuns = true; }
+        ~Running() { gMessageLoopRuns = false; }
+    } running;
+    return QApplication::exec();
 }
 
 void EndProgramMessageLoop() {
