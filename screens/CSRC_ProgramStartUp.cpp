@@ -94,7 +94,12 @@ void ShowInstallStep(const char* text, int y) {
 }
 
 int RunInstallation() {
-    if (FRM_MainScreen) FRM_MainScreen->IMG_MainScreen->show();
+    // A normal run shows the main window only after this step; the installation's captions and texts
+    // need it shown now.
+    if (FRM_MainScreen) {
+        FRM_MainScreen->show();
+        FRM_MainScreen->IMG_MainScreen->show();
+    }
     ImgClearDevice();
     ImgSetFont(K_TITLE_FONT, K_TITLE_FONT_SIZE);
     ImgSetTextColors(GLBL_PaletteMap[size_t(GLBL_ColorIdx[K_TITLE_TEXT_COLOR])], GLBL_PaletteMap[0]);

@@ -1,6 +1,7 @@
 #include "shell/CSRC_MainScreen.h"
 
 #include "link/scan/CommScanWizardFrame.h"
+#include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
@@ -10,6 +11,7 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screens/CSRC_ProgramStartUp.h"
+#include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
 #include "wizard/CSRC_WizCommon.h"
 
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -124,6 +127,7 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     setPalette(palette);
     setAutoFillBackground(true);
     setFont(MsSansSerif(0, false));
+    setWindowIcon(QIcon(QString::fromStdString(ProgramFolder() + "/" + K_PROGRAM_ICON)));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
         move(desk.center() - QPoint(K_MAIN_CLIENT_WIDTH / 2, K_MAIN_CLIENT_HEIGHT / 2));
@@ -175,13 +179,6 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     SHP_MouseCursor->setEnabled(false);
     SHP_MouseCursor->setAttribute(Qt::WA_TransparentForMouseEvents);
     SHP_MouseCursor->hide();
-
-    DLG_OpenMainScreen = new QFileDialog(this);
-    DLG_OpenMainScreen->setObjectName("DLG_OpenMainScreen");
-    DLG_OpenMainScreen->setAcceptMode(QFileDialog::AcceptOpen);
-    DLG_SaveMainScreen = new QFileDialog(this);
-    DLG_SaveMainScreen->setObjectName("DLG_SaveMainScreen");
-    DLG_SaveMainScreen->setAcceptMode(QFileDialog::AcceptSave);
 
     CommScanGroupBox = new QGroupBox("Communications Configuration", this);
     CommScanGroupBox->setObjectName("CommScanGroupBox");
@@ -247,7 +244,25 @@ void TFRM_MainScreen::RunOrderlyStop() {
         }
     }
     terminated_ = 1;
-    QCoreApplication::quit();
+    EndProgramMessageLoop();
+}
+
+QFileDialog* TFRM_MainScreen::OpenMainScreenDialog() {
+    if (!DLG_OpenMainScreen) {
+        DLG_OpenMainScreen = new QFileDialog(this);
+        DLG_OpenMainScreen->setObjectName("DLG_OpenMainScreen");
+        DLG_OpenMainScreen->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    return DLG_OpenMainScreen;
+}
+
+QFileDialog* TFRM_MainScreen::SaveMainScreenDialog() {
+    if (!DLG_SaveMainScreen) {
+        DLG_SaveMainScreen = new QFileDialog(this);
+        DLG_SaveMainScreen->setObjectName("DLG_SaveMainScreen");
+        DLG_SaveMainScreen->setAcceptMode(QFileDialog::AcceptSave);
+    }
+    return DLG_SaveMainScreen;
 }
 
 void TFRM_MainScreen::FormKeyDown(int virtualKey, int shiftState) {
@@ -283,7 +298,7 @@ void TFRM_MainScreen::IMG_MainScreenMouseMove(int x, int y) {
                 IMG_MainScreen->setCursor(Qt::BlankCursor);
             SHP_MouseCursor->show();
         }
-        SHP_MouseCursor->move(x, y - 5);
+        SHP_MouseCursor->move(QPoint(x, y - 5) + fullScreenOffset_);
     } else {
         SHP_MouseCursor->hide();
         if (IMG_MainScreen->cursor().shape() == Qt::BlankCursor) IMG_MainScreen->setCursor(Qt::ArrowCursor);
@@ -316,22 +331,30 @@ void TFRM_MainScreen::FormActivate() {
 }
 
 void TFRM_MainScreen::SetFullScreenLayout(bool fullScreen) {
-    QPoint offset;
+    fullScreen_ = fullScreen;
     if (fullScreen) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The full-screen state is the window manager's to carry out; without one the window would keep
+        // its size, so it takes the screen's geometry itself as well.
+        if (const QScreen* display = screen()) setGeometry(display->geometry());
         showFullScreen();
-        if (const QScreen* display = screen()) {
-            const QSize size = display->geometry().size();
-            offset = QPoint(std::max(0, (size.width() - K_MAIN_CLIENT_WIDTH) / 2),
-                            std::max(0, (size.height() - K_MAIN_CLIENT_HEIGHT) / 2));
-        }
     } else {
         showNormal();
         setFixedSize(K_MAIN_CLIENT_WIDTH, K_MAIN_CLIENT_HEIGHT);
     }
-    // The display keeps its resolution, so the picture and its companions are centred on the full screen.
+    PlaceComponents();
+}
+
+void TFRM_MainScreen::PlaceComponents() {
+    // The display keeps its resolution, so in full-screen mode the picture and its companions keep their
+    // places to each other and are centred in whatever size the window got.
+    QPoint offset;
+    if (fullScreen_)
+        offset = QPoint(std::max(0, (width() - K_MAIN_CLIENT_WIDTH) / 2),
+                        std::max(0, (height() - K_MAIN_CLIENT_HEIGHT) / 2));
     const QPoint shift = offset - fullScreenOffset_;
+    if (shift.isNull()) return;
     for (QObject* child : children())
         if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
             widget->move(widget->pos() + shift);
@@ -372,7 +395,8 @@ bool TFRM_MainScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFRM_MainScreen::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery())
+    // Once the stop has ended the program, a late close request (a session ending) must not hold it.
+    if (terminated_ == 1 || FormCloseQuery())
         event->accept();
     else
         event->ignore();
@@ -381,4 +405,12 @@ void TFRM_MainScreen::closeEvent(QCloseEvent* event) {
 void TFRM_MainScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FormShow();
+    // The window manager may never activate the window (focus-stealing prevention, a virtual display),
+    // and start-up reads what the first activation set up right after showing the window.
+    FormActivate();
+}
+
+void TFRM_MainScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceComponents();
 }

@@ -56,8 +56,12 @@ public:
     TMainPictureView* IMG_MainScreen = nullptr;
     QLabel* Label1 = nullptr; // status line of the timed messages
     QLabel* SHP_MouseCursor = nullptr;
+    // The open and save dialogs of the store and recall screens, made when first used: a file dialog
+    // starts threads that read the folder it shows, and most runs never open one.
     QFileDialog* DLG_OpenMainScreen = nullptr;
     QFileDialog* DLG_SaveMainScreen = nullptr;
+    QFileDialog* OpenMainScreenDialog();
+    QFileDialog* SaveMainScreenDialog();
     QGroupBox* CommScanGroupBox = nullptr;
     TCommScanFrame* CommScanFrame1 = nullptr;
 
@@ -81,14 +85,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void RunOrderlyStop();
 
     TVclTimer* wizClickTimer_ = nullptr;
     bool activatedOnce_ = false;
+    bool fullScreen_ = false;
     QPoint fullScreenOffset_; // how far the components moved to centre the picture in full-screen mode
     void SetFullScreenLayout(bool fullScreen);
+    void PlaceComponents();
     bool stopStarted_ = false;
     int terminated_ = 0;
     const QEvent* lastKeyEvent_ = nullptr;

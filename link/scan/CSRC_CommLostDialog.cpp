@@ -3,8 +3,9 @@
 #include "link/scan/CSRC_CommScanWizardForm.h"
 #include "platform/CSRC_MsgPump.h"
 #include "platform/CSRC_SysClock.h"
+#include "runtime/CSRC_TimeAndStop.h"
 
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -16,8 +17,11 @@ void HideProgressForm() {
     if (ProgressForm) ProgressForm->hide();
 }
 
+// The program's own stop request: the main window ends the program once the transaction has returned.
+// (Asking the application to quit would first ask every shown window to close, and the main window
+// refuses.)
 void AskApplicationToEnd() {
-    if (QCoreApplication::instance()) QCoreApplication::quit();
+    GLBL_ExitRequested = 1;
 }
 } // namespace
 
@@ -75,6 +79,12 @@ void TCommLostDialog::ExitButtonClick() {
     ProcessMessages();
 }
 
+void TCommLostDialog::reject() {}
+
+void TCommLostDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
 void TCommLostDialog::commLostDialogUpdate() {
     if (RescanRequested == 0) return;
     EnsureCommScanWindows();
@@ -124,6 +134,16 @@ void CommLostDialogUpdate() {
 int RunCommLostDialog() {
     StartCommLostDialog();
     while (CommLostDialogWaiting() == 1) {
+        // Escape or a close request on the main window asked the program to stop: nobody is left to
+        // choose, and the stop cannot run while this wait holds the scheduler.
+        if (GLBL_ExitRequested == 1) {
+            CommLostDialog->hide();
+            if (CommScanForm) CommScanForm->hide();
+            CommLostDialog->Waiting = 0;
+            CommLostDialog->RescanRequested = 0;
+            CommLostDialog->ExitRequested = 1;
+            break;
+        }
         CommLostDialogUpdate();
         ProcessMessages();
         // The wait lasts as long as the user takes; it need not spin a core meanwhile.

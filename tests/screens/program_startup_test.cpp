@@ -194,10 +194,12 @@ TEST_F(StartUp, InstallationWritesTheFontsAndTheThreeDesktopEntriesTellsWhatItDo
         EXPECT_EQ(GLBL_ExitRequested, 1);
         for (const char* font : {"VGAOEM_0.FON", "VGAFIX_0.FON"})
             EXPECT_EQ(fs::is_regular_file(home / ".local/share/fonts" / font), !c.fontFolderBlocked) << font;
-        for (const char* entry : {"K9 & CL2.desktop", "K9 & CL2 Demo.desktop", "VX Comm. Diagnostic.desktop"})
+        for (const char* entry : {"K9 & CL2.desktop", "K9 & CL2 Demo.desktop"})
             EXPECT_TRUE(fs::is_regular_file(home / "Desktop" / entry)) << entry;
+        EXPECT_FALSE(fs::exists(home / "Desktop" / "VX Comm. Diagnostic.desktop"));
         EXPECT_NE(Slurp(home / "Desktop/K9 & CL2 Demo.desktop").find("demo"), std::string::npos);
         EXPECT_EQ(FRM_MainScreen->windowTitle(), "Creating desktop shortcuts...");
+        EXPECT_TRUE(FRM_MainScreen->isVisible()) << "the user sees what the installation does";
 
         // White title text on the background colour, one line per step at its height.
         const QImage& picture = MainPicture();

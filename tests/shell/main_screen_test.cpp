@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -26,11 +27,20 @@
 #include "link/scan/CommScanWizardFrame.h"
 #include "shell/CSRC_ProgramWindows.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,8 +105,6 @@ TEST_F(MainWindow, HasTheTealClientAreaAndItsComponentsWhereTheyBelong) {
     }
     EXPECT_EQ(form->findChild<QGroupBox*>("CommScanGroupBox")->title(), "Communications Configuration");
     EXPECT_NE(form->findChild<QWidget*>("CommScanFrame1"), nullptr);
-    EXPECT_NE(form->findChild<QFileDialog*>("DLG_OpenMainScreen"), nullptr);
-    EXPECT_NE(form->findChild<QFileDialog*>("DLG_SaveMainScreen"), nullptr);
     EXPECT_FALSE(form->SHP_MouseCursor->isEnabled());
     EXPECT_TRUE(form->Label1->font().bold());
     EXPECT_EQ(form->Label1->font().pixelSize(), 16);
@@ -108,6 +116,38 @@ TEST_F(MainWindow, HasTheTealClientAreaAndItsComponentsWhereTheyBelong) {
     EXPECT_EQ(timer->Interval(), 1u);
     EXPECT_EQ(timer->EffectiveIntervalMs(), 16u);
     EXPECT_EQ(FindProgramWindow("FRM_MainScreen"), form);
+}
+
+TEST_F(MainWindow, TheFileDialogsOfTheStoreAndRecallScreensAreMadeOnlyWhenFirstUsed) {
+    // A file dialog starts threads that read the folder it shows: none may exist before one is used.
+    EXPECT_TRUE(form->findChildren<QFileDialog*>().isEmpty());
+    const struct {
+        const char* name;
+        std::function<QFileDialog*()> get;
+        QFileDialog::AcceptMode mode;
+    } cases[] = {
+        {"DLG_OpenMainScreen", [this] { return form->OpenMainScreenDialog(); }, QFileDialog::AcceptOpen},
+        {"DLG_SaveMainScreen", [this] { return form->SaveMainScreenDialog(); }, QFileDialog::AcceptSave},
+    };
+    for (const auto& c : cases) {
+        QFileDialog* dialog = c.get();
+        ASSERT_NE(dialog, nullptr) << c.name;
+        EXPECT_EQ(dialog, c.get()) << c.name << ": one dialog, made once";
+        EXPECT_EQ(dialog->objectName(), c.name);
+        EXPECT_EQ(dialog->acceptMode(), c.mode) << c.name;
+        EXPECT_EQ(dialog->parentWidget(), form) << c.name;
+        EXPECT_EQ(form->findChild<QFileDialog*>(c.name), dialog) << c.name;
+    }
+}
+
+TEST_F(MainWindow, TheWindowShowsTheProgramsOwnIcon) {
+    delete form;
+    SetProgramFolderForTests(KELVANE_DATA_DIR);
+    form = FRM_MainScreen = new TFRM_MainScreen;
+    SetProgramFolderForTests("");
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
 }
 
 TEST_F(MainWindow, TheImageShowsThePicture) {
@@ -183,6 +223,85 @@ TEST_F(MainWindow, ClosingTheWindowEndsTheProgramFromTheNextTick) {
     EXPECT_EQ(GLBL_ExitRequested, 1);
     EXPECT_LT(RunUntilTerminated(1000), 100);
     EXPECT_EQ(form->Terminated(), 1);
+}
+
+// A shown window that refuses to close, as the wizard pages do.
+class RefusesToClose : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Every holder of the exit request ends the message loop while the main window is shown, whatever the
+// close handlers of the shown windows say.
+TEST_F(MainWindow, EveryWayOfStoppingEndsTheMessageLoopWithinASecond) {
+    RefusesToClose page;
+    page.show();
+    const struct {
+        const char* label;
+        std::function<void(TFRM_MainScreen*)> stop;
+    } cases[] = {
+        {"exit request", [](TFRM_MainScreen*) { GLBL_ExitRequested = 1; }},
+        {"Escape", [](TFRM_MainScreen* window) { KeyInjector(window).Tap(Qt::Key_Escape); }},
+        {"close request", [](TFRM_MainScreen* window) { window->close(); }},
+        {"close request of the window system",
+         [](TFRM_MainScreen* window) { window->windowHandle()->close(); }},
+        {"fatal message",
+         [](TFRM_MainScreen*) {
+             // The box is answered as a user would, from inside its own loop.
+             QTimer::singleShot(50, [] {
+                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+             });
+             ShowFatalErrorMessage("Something went badly wrong");
+         }},
+        {"scheduler result",
+         [](TFRM_MainScreen*) { GLBL_SchedCalls.Scrn_Welcome = [](int) { return K_END_PROGRAM; }; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GLBL_ExitRequested = 0;
+        GLBL_BackgroundJob = 0;
+        GLBL_SchedCalls.Scrn_Welcome = [](int) { return 100; };
+        delete form;
+        form = FRM_MainScreen = new TFRM_MainScreen;
+        ShowAndActivate(*form);
+
+        QElapsedTimer clock;
+        bool stuck = false;
+        QTimer::singleShot(0, [&] {
+            clock.start();
+            c.stop(form);
+        });
+        // A loop that does not end is ended here, so the test reports it instead of hanging.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stuck = true;
+            QCoreApplication::exit(99);
+        });
+        watchdog.start(3000);
+        const int result = RunProgramMessageLoop();
+        const qint64 took = clock.elapsed();
+        watchdog.stop();
+
+        EXPECT_FALSE(stuck);
+        EXPECT_EQ(result, 0);
+        EXPECT_LT(took, 1000);
+        EXPECT_EQ(form->Terminated(), 1);
+        EXPECT_EQ(GLBL_ExitRequested, 1);
+    }
+    GLBL_ExitRequested = 0;
+}
+
+// The stop that runs outside the message loop (a step driven by a test, a nested pump) must not leave the
+// application ending every later modal loop at once.
+TEST_F(MainWindow, AStopOutsideTheMessageLoopLeavesLaterModalLoopsWorking) {
+    GLBL_ExitRequested = 1;
+    form->TMR_SchedMainTimer();
+    ASSERT_EQ(form->Terminated(), 1);
+    GLBL_ExitRequested = 0;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
 }
 
 TEST_F(MainWindow, ATabPressQueuesExactlyOneTabCodeWithOrWithoutShift) {
@@ -317,6 +436,60 @@ TEST(MainWindowActivation, TheFirstActivationSetsUpDisplayAndHelpUnlessTheProgra
     SetDisplaySizeReaderForTests({});
 }
 
+TEST_F(MainWindow, ShowingTheWindowDoesTheFirstActivationsWorkWhenNoActivationComes) {
+    // A window manager may never activate the window; start-up reads what the first activation set up
+    // right after showing it.
+    const std::vector<std::string> none;
+    SetCmdLineArgsForTests(&none);
+    GLBL_HelpFilePaths = {};
+    SetApplicationHelpFile("");
+    GLBL_SavedDisplaySize = {5, 6};
+    form->show();
+    EXPECT_NE(GLBL_HelpFilePaths[1], "");
+    EXPECT_EQ(ApplicationHelpFile(), GLBL_HelpFilePaths[1]);
+    EXPECT_EQ(GLBL_SavedDisplaySize.Width, K_NO_VALUE);
+    // The activation that comes later does nothing more.
+    SetApplicationHelpFile("");
+    form->FormActivate();
+    EXPECT_EQ(ApplicationHelpFile(), "");
+    SetCmdLineArgsForTests(nullptr);
+}
+
+TEST_F(MainWindow, FullScreenModeShowsTheWholePictureCentredWhateverSizeTheWindowGets) {
+    const std::vector<std::string> args = {"FULL_SCREEN_MODE"};
+    SetCmdLineArgsForTests(&args);
+    SetDisplaySizeReaderForTests([](int& width, int& height) {
+        width = 1024;
+        height = 768;
+        return true;
+    });
+    GLBL_DrawnCursorOff = 0;
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isFullScreen());
+    EXPECT_EQ(form->size(), form->screen()->geometry().size());
+
+    // The screen's size, a window manager that kept the window's own size, and a larger screen.
+    for (const QSize size : {form->screen()->geometry().size(), QSize(793, 577), QSize(1280, 1024)}) {
+        SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        form->resize(size);
+        QCoreApplication::processEvents();
+        const QPoint offset((size.width() - 793) / 2, (size.height() - 577) / 2);
+        EXPECT_EQ(form->IMG_MainScreen->geometry(), QRect(offset + QPoint(0, -2), QSize(793, 577)));
+        EXPECT_EQ(form->Label1->geometry(), QRect(offset + QPoint(96, 512), QSize(609, 20)));
+        EXPECT_EQ(form->CommScanGroupBox->geometry(), QRect(offset + QPoint(334, 218), QSize(438, 256)));
+        EXPECT_TRUE(form->rect().contains(form->IMG_MainScreen->geometry().adjusted(0, 2, 0, 0)));
+        // The drawn cursor stays on the picture's point under the mouse.
+        form->IMG_MainScreenMouseMove(400, 300);
+        EXPECT_EQ(form->SHP_MouseCursor->pos(), offset + QPoint(400, 295));
+    }
+    SetCmdLineArgsForTests(nullptr);
+    SetDisplaySizeReaderForTests({});
+    SetFullScreenHook({});
+    GLBL_SavedDisplaySize = {K_NO_VALUE, K_NO_VALUE};
+    GLBL_DrawnCursorOff = 1;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 // The built program, beside the test program's folder.
@@ -365,6 +538,75 @@ TEST(ProgramEntry, TheExitRoutineClosesEveryOpenSerialPort) {
     ASSERT_EQ(os.openHandles.size(), 3u);
     CloseAllCommPortsAtExit();
     EXPECT_TRUE(os.openHandles.empty());
+}
+
+TEST(ProgramEntry, TheProgramFolderBecomesTheWorkingFolderAndOneThatCannotBeWrittenIsNamed) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    QTemporaryDir writable;
+    const struct {
+        const char* label;
+        std::string folder;
+        int result;
+        bool entered; // the working folder is the program folder afterwards
+        const char* says;
+    } cases[] = {
+        {"a folder of the user", writable.path().toStdString(), 1, true, ""},
+        // Not even root creates a file here.
+        {"a folder that takes no files", "/proc", 0, true, "Cannot write in the program folder\n/proc\n"},
+        {"a folder that is gone", writable.path().toStdString() + "/gone", 0, false,
+         "Cannot open the program folder\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::current_path("/");
+        SetProgramFolderForTests(c.folder);
+        std::string problem = "stale";
+        EXPECT_EQ(EnterProgramFolder(problem), c.result);
+        EXPECT_EQ(std::filesystem::current_path() == std::filesystem::path(c.folder), c.entered);
+        if (c.result == 1) {
+            EXPECT_EQ(problem, "");
+            EXPECT_TRUE(std::filesystem::is_empty(c.folder)) << "the check leaves nothing behind";
+        } else {
+            EXPECT_EQ(problem.rfind(c.says, 0), 0u) << problem;
+        }
+    }
+    SetProgramFolderForTests("");
+    std::filesystem::current_path(before);
+}
+
+// Creates the windows with both file dialogs, runs the clean-up after the message loop and ends the
+// process: 0 when every window is gone.
+void CleanUpEveryWindowAndExit() {
+    CreateProgramWindows();
+    FRM_MainScreen->OpenMainScreenDialog();
+    FRM_MainScreen->SaveMainScreenDialog();
+    const QPointer<QWidget> window = FRM_MainScreen;
+    const QPointer<QWidget> dialog = FRM_MainScreen->DLG_SaveMainScreen;
+    const QPointer<QWidget> lost = FindProgramWindow("CommLostDialog");
+    // The application lists its windows in no fixed order; the clean-up must also cope with a window
+    // listed after the window that owns it, so more owned windows are made until one is.
+    const auto ownedListedLater = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const qsizetype main = windows.indexOf(FRM_MainScreen);
+        for (qsizetype i = main + 1; i < windows.size(); ++i)
+            if (windows[i]->parentWidget() == FRM_MainScreen) return true;
+        return false;
+    };
+    for (int i = 0; i < 100 && !ownedListedLater(); ++i)
+        new QDialog(FRM_MainScreen);
+    if (!ownedListedLater()) ::_exit(2);
+    DeleteProgramWindows();
+    const bool gone = window.isNull() && dialog.isNull() && lost.isNull() &&
+                      QApplication::topLevelWidgets().isEmpty() && FRM_MainScreen == nullptr;
+    ::_exit(gone ? 0 : 1);
+}
+
+// The clean-up runs in a process of its own, where it may delete every window.
+TEST(ProgramEntryDeathTest, TheCleanUpDeletesEveryWindowOnceWithTheDialogsItOwns) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CleanUpEveryWindowAndExit(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(ProgramEntry, TheLockFileLivesInTheRuntimeFolderElseInTmp) {
