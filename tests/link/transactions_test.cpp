@@ -352,10 +352,14 @@ TEST_F(Transactions, AThousandWaitingBytesAreDiscardedUnread) {
 }
 
 TEST_F(Transactions, AReceiveCallEndsAfter250ms) {
+    // A line that never stops delivering bytes that make no packet.
     ctl.readCostMs = 10;
+    ctl.arrivesPerRead = frames::Bytes(20, 0x11);
     ctl.Queue(frames::Bytes(200, 0x11));
+    const uint32_t start = clock.Now();
     EXPECT_EQ(ReceivePump(), RC_ESC_ABORT);
-    EXPECT_FALSE(ctl.rx.empty());
+    EXPECT_LE(clock.Now() - start, 270u);
+    EXPECT_GT(CommPortRxCount(0), 0) << "what came after the limit stays waiting";
 }
 
 TEST_F(Transactions, InDemoModeTheSimulatorsReplyIsReadAndWhatFollowsThePacketDropped) {
