@@ -30,6 +30,8 @@ public:
     ~PtyPair() {
         if (master_ >= 0) close(master_);
     }
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
     const std::string& Path() const { return path_; }
 
 private:
