@@ -18,7 +18,15 @@ enum CHANGE_KIND { CHANGE_INPUT, CHANGE_METHOD, CHANGE_CHANNELS };
 // A pass of the wait for the stream was tuned to one system tick.
 constexpr uint32_t kModeWaitPassMs = 16;
 
+// Selecting a controller re-links, beeps and forgets every time stamp: only a controller that is not
+// already active is selected.
 bool MakeActive(int controller) {
+    if (GLBL_ActiveController == controller) return true;
+    return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
+}
+
+// A mode change restarts the controller's stream, so the link is set up again even for the active one.
+bool MakeActiveAgain(int controller) {
     return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
 }
 
@@ -80,7 +88,7 @@ int ChangeMode(int controller, CHANGE_KIND kind, int choice) {
     const int sent = keeps || oldFirmware ? CmdSetControlMode(next) : CmdSetControlModeWithDefaults(next);
     if (sent != 1) return -2;
     DelayMs(500);
-    if (!MakeActive(controller)) return -2;
+    if (!MakeActiveAgain(controller)) return -2;
     const int32_t changedAt = int32_t(GetMsTickCount());
     ResetAfterModeChange();
     WaitForStream();

@@ -5,6 +5,7 @@
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_NameTables.h"
 #include "platform/CSRC_MsgBox.h"
+#include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "storage/CSRC_TaggedValues.h"
@@ -455,8 +456,10 @@ int AcquireElectronicsModuleInfo(int polls, int rounds, int cancelFlag) {
 
 int QueryHandDeviceByte() {
     constexpr int kHandAddress = 0x0476;
+    // Plain sleeps: nothing of the program may run while the controller is being identified, and Escape
+    // must not end the program half-way through.
     SendHandCommandText("/8 'G' x04 x76");
-    DelayMs(200);
+    SysSleepMs(200);
     bool echoed = false;
     for (int i = 0; i < 10 && !echoed; ++i) {
         int echo = -1;
@@ -465,10 +468,10 @@ int QueryHandDeviceByte() {
             break;
         }
         ReceivePump();
-        DelayMs(100);
+        SysSleepMs(100);
     }
     if (!echoed) return 0;
-    DelayMs(200);
+    SysSleepMs(200);
     int value = 0;
     if (ReadHandReply(&value, 1, 1554, 500) != 1) return 0;
     return value & 0xFF;

@@ -274,7 +274,8 @@ int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int
             GLBL_CommLostCountdown = 0;
             return GetMirrorBytes(address, RegisterMirror, 1, nullptr);
         }
-        if (SysClockIsFake()) SysSleepMs(0);
+        // The phase is bounded by time, not passes: a short sleep keeps it from spinning a core.
+        SysSleepMs(1);
     } while (MsElapsed(t0, Now()) < uint32_t(std::max(minPumpMs, 0)));
 
     GLBL_RovingAddr = RegisterMirror[K_ROVING_ADDR_HI] * 256 + RegisterMirror[K_ROVING_ADDR_LO];

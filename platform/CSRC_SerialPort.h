@@ -66,7 +66,8 @@ constexpr uint32_t K_SERIAL_ERR_PARITY = 4;
 constexpr uint32_t K_SERIAL_ERR_FRAME = 8;
 constexpr uint32_t K_SERIAL_ERR_BREAK = 16;
 
-// Every call returns false (or -1) on failure and leaves an errno value for LastError().
+// Every call returns false (or -1) on failure and leaves an errno value for LastError() of the calling
+// thread. The calls may come from several threads at once.
 class SerialPortOs {
 public:
     virtual ~SerialPortOs() = default;
