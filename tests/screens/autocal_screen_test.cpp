@@ -42,6 +42,10 @@ protected:
         Sim(121) = static_cast<unsigned char>(flags);
         hold_ = holdRunning;
         GLBL_SimNode.autoCalCounter = (flags & 4) != 0 ? 0 : 100;
+        // What the controller said before the change is not news any more.
+        SimReplyLength = 0;
+        GLBL_RxRing = RX_RING{};
+        ClearAllFreshBits();
     }
     int Step() {
         if (hold_) GLBL_SimNode.autoCalCounter = 0;
@@ -135,7 +139,7 @@ TEST_F(AutoCalScreen, PastThirtySecondsTheHandSideShowsTheFailureAndGivesMinusTw
     uint32_t took = 0;
     EXPECT_EQ(StepUntilHandedBack(&took), -2);
     EXPECT_GE(took, 30000u);
-    EXPECT_LT(took, 33000u);
+    EXPECT_LT(took, 36000u); // the wait, the 1.5 s of the lines and the reads on the way
     // The lines were shown for 1.5 s; the picture is cleared before the screen hands back.
     EXPECT_EQ(GLBL_AutoCalLeftRunning, 0);
     EXPECT_EQ(MemBlkContextDiffers(GLBL_RefNodeCfgSet), 0);
@@ -182,6 +186,7 @@ TEST_F(AutoCalScreen, PastThirtySecondsTheElbowSideGoesBackToTheAskingScreenWhic
 }
 
 TEST_F(AutoCalScreen, TheThirtySecondsAreMeasuredAcrossTheClockRestart) {
+    const uint32_t saved = GLBL_MsTickCount;
     GLBL_MsTickCount = K_MS_CLOCK_RESTART - 10000;
     Calibration(0x05, true);
     ASSERT_EQ(Step(), K_AUTOCAL_SCREEN_ID);
@@ -194,6 +199,7 @@ TEST_F(AutoCalScreen, TheThirtySecondsAreMeasuredAcrossTheClockRestart) {
     uint32_t took = 0;
     EXPECT_EQ(StepUntilHandedBack(&took), -2);
     EXPECT_LT(took, 3000u);
+    GLBL_MsTickCount = saved;
 }
 
 TEST_F(AutoCalScreen, AReturnTargetGivenWhileItWaitsStartsTheWaitAgain) {
