@@ -189,16 +189,16 @@ TEST_F(AutoCalScreen, TheThirtySecondsAreMeasuredAcrossTheClockRestart) {
     const uint32_t saved = GLBL_MsTickCount;
     GLBL_MsTickCount = K_MS_CLOCK_RESTART - 10000;
     Calibration(0x05, true);
+    const uint32_t start = clock.Now();
     ASSERT_EQ(Step(), K_AUTOCAL_SCREEN_ID);
-    // 29 s later the program clock has restarted at 0 and the wait goes on.
-    for (int i = 0; i < 145; ++i) {
-        clock.Advance(200);
-        ASSERT_EQ(Step(), K_AUTOCAL_SCREEN_ID) << i;
-    }
-    EXPECT_LT(GetMsTickCount(), 30000u);
+    EXPECT_GT(GetMsTickCount(), K_MS_CLOCK_RESTART - 10000);
     uint32_t took = 0;
     EXPECT_EQ(StepUntilHandedBack(&took), -2);
-    EXPECT_LT(took, 3000u);
+    took = clock.Now() - start;
+    // The program clock restarted at 0 during the wait, which still lasted its 30 s.
+    EXPECT_LT(GetMsTickCount(), 40000u);
+    EXPECT_GE(took, 30000u);
+    EXPECT_LT(took, 36000u);
     GLBL_MsTickCount = saved;
 }
 
