@@ -218,16 +218,25 @@ void AutoSwitchStep(BUTTON* toggle, BUTTON* valueButton) {
 
 // --- one node-configuration item ---
 
-int NumericStep(int key, int maximum) {
+// The step of a key for an item whose user maximum is `maximum`; false for a key that is no step key.
+bool NumericStep(int key, int maximum, int* step) {
     const int tenth = maximum == 200 ? 20 : maximum == 255 ? 16 : std::max(1, maximum / 10);
     const int quarter = maximum == 200 ? 50 : maximum == 255 ? 64 : maximum / 4;
-    if (OneOf(key, {0x4900, 0x49E0})) return tenth;
-    if (OneOf(key, {0x5100, 0x51E0})) return -tenth;
-    if (OneOf(key, {0x4700, 0x47E0})) return std::max(1, quarter);
-    if (OneOf(key, {0x4F00, 0x4FE0})) return -quarter;
-    if (OneOf(key, {0x0D2B, 0x0D3D, 0x4E2B})) return 1;
-    if (OneOf(key, {0x0C2D, 0x0C5F, 0x4A2D})) return -1;
-    return 0;
+    if (OneOf(key, {0x4900, 0x49E0}))
+        *step = tenth;
+    else if (OneOf(key, {0x5100, 0x51E0}))
+        *step = -tenth;
+    else if (OneOf(key, {0x4700, 0x47E0}))
+        *step = std::max(1, quarter);
+    else if (OneOf(key, {0x4F00, 0x4FE0}))
+        *step = -quarter;
+    else if (OneOf(key, {0x0D2B, 0x0D3D, 0x4E2B}))
+        *step = 1;
+    else if (OneOf(key, {0x0C2D, 0x0C5F, 0x4A2D}))
+        *step = -1;
+    else
+        return false;
+    return true;
 }
 
 // The bit a key toggles: 0..7, -1 for a key that changes nothing but is taken, -2 for a key not taken.
@@ -388,8 +397,8 @@ int ManageCfgItemBtn(MEMBLK* set, BUTTON** buttons, int buttonIndex, int item, i
 
     if (numeric) {
         const int maximum = attr.userMax;
-        const int step = NumericStep(key, maximum);
-        if (step == 0 && NumericStep(key, 1000) == 0) return 0;
+        int step = 0;
+        if (!NumericStep(key, maximum, &step)) return 0;
         const int current = ScaleIntoRange(0, maximum, set->mem[item], attr.rawMin, attr.rawMax);
         int written = 0;
         if (AccessScaledRegister('C', &written, current + step, reg.address, K_SCREEN_WRITE_POLLS,
