@@ -134,6 +134,18 @@ TEST_F(OptionPair, AWriteTheControllerRefusedIsShownOnceThenTheControllersModeCo
         RunUntil([this] { Call(K_SCRN_RUNNING); }, [] { return Shown(B) == 0 && Shown(A) == 1; }, 12));
 }
 
+TEST_F(OptionPair, EitherRestrictionBitOfTheVantorArmShowsBothOptionsOff) {
+    Sim(K_WRIST_SWITCH_MODE_REG) = 3; // A and B on when nothing restricts
+    for (const int restriction : {0x00, 0x02, 0x08, 0xF5}) {
+        SCOPED_TRACE(restriction);
+        UseProduct(K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER);
+        Sim(K_WRIST_RESTRICTION_REG) = static_cast<unsigned char>(restriction);
+        BuildAndShow();
+        const int on = (restriction & 0x0A) == 0 ? 1 : 0;
+        EXPECT_EQ(std::pair(Shown(B), Shown(A)), std::pair(on, on));
+    }
+}
+
 TEST_F(OptionPair, KeysOutsideThePairOrNotActionKeysPassOnAndHiddenButtonsPassEverything) {
     BuildAndShow();
     GLBL_SimNode.command = 0;
