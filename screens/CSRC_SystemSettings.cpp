@@ -47,9 +47,6 @@ struct SYSSET_STATE {
     int lastPacketCount = 0;
     int demoStep = 0;
     bool freshBuild = false; // the first running step shows the selection without its highlight
-    // A running step that ends before the skeleton looks for input: its result and the state it leaves.
-    int earlyResult = K_NO_VALUE;
-    int earlyState = K_SCRN_BUILD;
 };
 SYSSET_STATE gSys;
 BUTTON** gOpBtns = nullptr;
@@ -226,18 +223,12 @@ int DrawScreen(SCREEN_STATE&) {
     return 1;
 }
 
-int EndStepEarly(int result, int state) {
-    gSys.earlyResult = result;
-    gSys.earlyState = state;
-    return -2;
-}
-
 // One or more characters of the program identifier: the next address, and the ones after it while the
 // mirror holds them fresh.
-int DumpIdentifier() {
+int DumpIdentifier(SCREEN_STATE& st) {
     while (gSys.dumpPos < gSys.dumpEnd) {
         const int value = GLBL_SchedCalls.ReadRegister(gSys.dumpPos, 300, 2, 1, int(gSys.buildTime), 1000, 0);
-        if (value == RC_USER_CANCEL) return EndStepEarly(K_END_PROGRAM, K_SCRN_BUILD);
+        if (value == RC_USER_CANCEL) return EndScreenStepEarly(st, K_END_PROGRAM, K_SCRN_BUILD);
         SmallTextColours();
         const char text[2] = {value == -2 ? '-' : char(value), '\0'};
         ImgOutTextXY(10 + 8 * gSys.column, 95, text);
@@ -264,9 +255,9 @@ int RunningUpdate(SCREEN_STATE& st) {
     TCommScanFrame* frame = ScanFrame();
     if (frame && !frame->IsScanSessionActive()) {
         st.nextTarget = K_LINK_STALE;
-        return EndStepEarly(K_SYSSET_ID, K_SCRN_LEAVING);
+        return EndScreenStepEarly(st, K_SYSSET_ID, K_SCRN_LEAVING);
     }
-    if (DumpIdentifier() != 1) return -2;
+    if (DumpIdentifier(st) != 1) return -2;
     if ((GLBL_RxPacketCount & 3) != (gSys.lastPacketCount & 3)) {
         gSys.lastPacketCount = GLBL_RxPacketCount;
         SmallTextColours();
@@ -360,12 +351,5 @@ int Scrn_SystemSettings(int op) {
         default:
             return K_SYSSET_ID;
     }
-    gSys.earlyResult = K_NO_VALUE;
-    SCREEN_STATE& st = SystemSettingsState();
-    const int result = RunScreenStep(SystemSettingsDef(), st, K_SCRN_RUN_STEP);
-    if (gSys.earlyResult != K_NO_VALUE) {
-        st.state = gSys.earlyState;
-        return gSys.earlyResult;
-    }
-    return result;
+    return RunScreenStep(SystemSettingsDef(), SystemSettingsState(), K_SCRN_RUN_STEP);
 }

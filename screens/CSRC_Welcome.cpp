@@ -54,9 +54,6 @@ struct WELCOME_STATE {
     int controller = K_NO_VALUE;
     uint32_t runStart = 0; // when the running step began
     int target = K_NO_VALUE;
-    // A running step that ends before the skeleton looks for input: its result and the state it leaves.
-    int earlyResult = K_NO_VALUE;
-    int earlyState = K_SCRN_BUILD;
 };
 WELCOME_STATE gWelcome;
 bool gFirstPicture = true; // no welcome picture drawn since program start
@@ -168,13 +165,6 @@ int StartShowingResult(SCREEN_STATE&) {
     return 1;
 }
 
-// Ends the running step now with `result`, leaving the screen in `state`.
-int EndStepEarly(int result, int state) {
-    gWelcome.earlyResult = result;
-    gWelcome.earlyState = state;
-    return -2;
-}
-
 int Leave(SCREEN_STATE& st, int target) {
     gWelcome.target = target;
     st.nextTarget = target;
@@ -183,13 +173,13 @@ int Leave(SCREEN_STATE& st, int target) {
 }
 
 // Every running step keeps the stream going and hands over once the result has been seen long enough.
-int KeepLinkAndWait(SCREEN_STATE&) {
+int KeepLinkAndWait(SCREEN_STATE& st) {
     ReceivePump();
     if (GLBL_SchedCalls.ReadRegister(K_KEEP_ALIVE_REG, 300, 2, 1, -1, 1000, 0) == RC_USER_CANCEL)
-        return EndStepEarly(K_END_PROGRAM, K_SCRN_BUILD);
+        return EndScreenStepEarly(st, K_END_PROGRAM, K_SCRN_BUILD);
     if (MsElapsed(gWelcome.runStart, GetMsTickCount()) > K_WELCOME_HOLD_MS) {
         gWelcome.target = K_GO_TO_MAIN_MENU;
-        return EndStepEarly(K_WELCOME_STAY, K_SCRN_LEAVING);
+        return EndScreenStepEarly(st, K_WELCOME_STAY, K_SCRN_LEAVING);
     }
     return 1;
 }
@@ -299,12 +289,5 @@ int ShowWelcomeFrame(int controller) {
 int Scrn_Welcome(int controller) {
     if (GLBL_ExitRequested != 0) return K_END_PROGRAM;
     gWelcome.controller = controller;
-    gWelcome.earlyResult = K_NO_VALUE;
-    SCREEN_STATE& st = WelcomeState();
-    const int result = RunScreenStep(WelcomeDef(), st, K_SCRN_RUN_STEP);
-    if (gWelcome.earlyResult != K_NO_VALUE) {
-        st.state = gWelcome.earlyState;
-        return gWelcome.earlyResult;
-    }
-    return result;
+    return RunScreenStep(WelcomeDef(), WelcomeState(), K_SCRN_RUN_STEP);
 }

@@ -1,6 +1,8 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include "runtime/CSRC_TimeAndStop.h"
+#include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_StoreRecallScreens.h"
 #include "screens/CSRC_SystemSettings.h"
 
 #include <array>
@@ -130,7 +132,7 @@ int g_elbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
 // The controller screens join these tables as they are built (a null routine is an unknown id).
 SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
-    {200, "EstablishGlobalAutoCalRefCfg", nullptr, nullptr},
+    {200, "EstablishGlobalAutoCalRefCfg", EstablishGlobalAutoCalRefCfg, nullptr},
     {400, "Scrn_ManageAllSwitchCtrlBtns", nullptr, nullptr},
     {410, "Scrn_FeedbackSignalBtns", nullptr, nullptr},
     {500, "Scrn_EMG_MainMenu", nullptr, nullptr},
@@ -143,7 +145,7 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {1100, "Scrn_RelaxTimerCtrl", nullptr, nullptr},
     {1110, "Scrn_TactraAdjustments", nullptr, nullptr},
     {1120, "Scrn_ClasmoAdjustments", nullptr, nullptr},
-    {1200, "Scrn_SaveRecallSettings", nullptr, nullptr},
+    {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
     {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
     {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, nullptr},
     {1400, "Scrn_SelectControlType", nullptr, nullptr},
@@ -152,8 +154,8 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
 
 SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
-    {200, "EstablishGlobalAutoCalRefCfg", nullptr, nullptr},
-    {1200, "Scrn_SaveRecallSettings", nullptr, nullptr},
+    {200, "EstablishGlobalAutoCalRefCfg", EstablishGlobalAutoCalRefCfg, nullptr},
+    {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
     {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
     {10060, "Scrn_K9_Elbow_MainMenu", nullptr, nullptr},
     {10400, "Scrn_ManageAllElbowSwitchCtrlBtns", nullptr, nullptr},
