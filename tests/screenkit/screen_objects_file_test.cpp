@@ -88,3 +88,46 @@ TEST(ScreenObjectsFile, TheSourceRejectsWhatItCannotWrite) {
     p.keys = {{"NoSuchKey", "1"}};
     EXPECT_EQ(screenobjsrc::ApplyKeys(p, box), "B: NoSuchKey");
 }
+
+// Every paragraph that a built screen or widget loads, with the number of paragraphs it reads: a group of
+// buttons ("NAME_000" ...) or one bar-graph box. Each screen that comes adds its own rows.
+TEST(ScreenObjectsFile, EveryParagraphThatAScreenOrWidgetNamesLoads) {
+    struct NAMED {
+        const char* user;
+        const char* name;
+        bool box;
+        int count;
+    };
+    const NAMED named[] = {
+        {"EMG output graphs", "BGB_EMG_OUTPUT_A", true, 1},
+        {"EMG output graphs", "BGB_EMG_OUTPUT_B", true, 1},
+        {"EMG output graphs", "BGB_ALT_EMG_OUTPUT_A", true, 1},
+        {"EMG output graphs", "BGB_ALT_EMG_OUTPUT_B", true, 1},
+        {"single-site graphs", "BGB_SingleEMGrateCtrlRawEMGsigAndThresh", true, 1},
+        {"single-site graphs", "BGB_SingleEMGrateCtrlAdjEMGsigAndMdpt", true, 1},
+        {"single-site graphs", "BGB_ServoCtrlPositionSigs", true, 1},
+        {"motor power displays", "BGB_EMG_DIFF", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_GAIN_MODE_8", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_THRESH_MODE_8", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_GAIN_MODE_9", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_THRESH_MODE_9", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_MAX_A", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_MAX_B", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_MIN_A", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_MIN_B", true, 1},
+    };
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    InitScreenToolkitGlobals();
+    for (const auto& n : named) {
+        SCOPED_TRACE(std::string(n.user) + ": " + n.name);
+        if (n.box) {
+            EXPECT_EQ(LoadScreenBarGraph(4, n.name), 1);
+            EXPECT_STREQ(GLBL_BGBS[4]->id->SIDstr, n.name);
+        } else {
+            EXPECT_EQ(RememberButtonsGroup(GLBL_BUTTONS, n.count, n.name, K_SCREEN_OBJECTS_FILE, 'R'),
+                      n.count);
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
