@@ -2,6 +2,10 @@
 // the limb pictures, the hand/wrist indicators, the signal graphs and the option chooser.
 #include "ScreenWidgetsFixture.h"
 
+#include "link/CSRC_CtrlModes.h"
+#include "link/CSRC_DevCaps.h"
+#include "tools/NodeCfgListSource.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -347,4 +351,44 @@ TEST_F(ScreenWidgetsTest, TheChooserShowsAtMostFourOptionsAndReturnsThePickedOne
     GLBL_MouseClickY = 100 + 10 + GLBL_DrawOrigin.y;
     RunAuxOptionChooser(100, 100, texts, 3, 1);
     EXPECT_EQ(RunAuxOptionChooser(100, 100, texts, 3, 1), 0);
+}
+
+TEST_F(ScreenWidgetsTest, AnItemsVariantCodeIsItsPlaceOnTheConnectedControllerOr130) {
+    std::filesystem::copy_file(std::string(KELVANE_DATA_DIR) + "/CL2BTNS.STG", scratch.Path("CL2BTNS.STG"));
+    const VX_DIVA_DEV_CAPS savedCaps = GLBL_HandDevCaps;
+    const int savedExternal = GLBL_ControllerIsExternal;
+    GLBL_HandDevCaps.ConfigBlockDefinitionFileID = "CL2BTNS.STG";
+    int reload = K_NAMETBL_RELOAD_MODE_BASE - 6;
+    ASSERT_NE(NameTbl_NodeCfgRegs(&reload, nullptr), nullptr);
+    const auto src = nodecfgsrc::LoadSource(std::string(KELVANE_DATA_DIR) + "/../tools/node_cfg_lists.txt");
+    const auto& list = src.lists.at("HandDualEmg");
+    auto placeOf = [&](const char* name, int number) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].full == name) return int(nodecfgsrc::DisplayLocations(list, number)[i]);
+        return -1;
+    };
+    struct CASE {
+        const char* name;
+        int external;
+        int reg121;
+        int number; // the display-location number the controller's state gives
+    };
+    // No single-site firmware date: the older-scheme bit (32) is always there.
+    const CASE cases[] = {
+        {"THRESH_EMG_B", 0, 0x00, 2 | 32},        {"HandSwAutoCalEnabled", 0, 0x00, 2 | 32},
+        {"HandSwAutoCalEnabled", 1, 0x00, 32},    {"ReverseHandPolarity", 1, 0x02, 1 | 32},
+        {"WristSleepTimer", 0, 0x02, 1 | 2 | 32}, {"TactraMode", 0, 0x00, 2 | 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " external " << c.external << " 121=" << c.reg121);
+        GLBL_ControllerIsExternal = c.external;
+        Put({{130, 6}, {96, 0}, {121, c.reg121}});
+        EXPECT_EQ(GetCfgItemVariantCode(c.name), placeOf(c.name, c.number));
+    }
+    EXPECT_EQ(placeOf("HandSwAutoCalEnabled", 32), 130);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(GetCfgItemVariantCode("NoSuchItem"), -2);
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "an unknown name is reported";
+    GLBL_HandDevCaps = savedCaps;
+    GLBL_ControllerIsExternal = savedExternal;
 }
