@@ -19,6 +19,9 @@ inline int gDialogAnswer = 0; // 1 = "Exit Program"
 class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedCalls_ = GLBL_LinkCalls;
+        gDialogRuns = 0;
+        gDialogAnswer = 0;
         GLBL_LinkCalls.RunCommLostDialog = [] {
             ++gDialogRuns;
             return gDialogAnswer;
@@ -36,6 +39,15 @@ protected:
         SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
     }
 
+    // The port closed and the hooks back, so the next test of the process starts as this one did.
+    void TearDown() override {
+        CommPortClose(0);
+        GLBL_CommPortIdx = K_NO_VALUE;
+        GLBL_LinkCalls = savedCalls_;
+        gDialogRuns = 0;
+        gDialogAnswer = 0;
+    }
+
     // Lets the received frames reach the mirror.
     void Drain() {
         while (ReceivePump() != K_RX_NO_PACKET) {
@@ -45,4 +57,7 @@ protected:
     FakeClockScope clock{1000};
     FakeController ctl;
     MessageBoxRecorder boxes;
+
+private:
+    LINK_CALLS savedCalls_{};
 };
