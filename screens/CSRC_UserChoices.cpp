@@ -78,6 +78,18 @@ int MirrorByte(int address) {
     return v;
 }
 
+// A flag button's caption for its item's value in the current set; the old caption is wiped first, so
+// a shorter one leaves nothing of it behind.
+void ShowCfgFlagCaption(BUTTON* b) {
+    const MEMBLK* set = GLBL_CurNodeCfgSet;
+    const int item = b->PressCode;
+    if (!b->Visible || set == nullptr || set->mem == nullptr || item < 0 || item >= set->size) return;
+    const int state = set->mem[item] ? b->BackColor1 : b->BackColor0;
+    if (state == b->bval) return;
+    EraseButtonText(b);
+    UpdateCfgFlagBtnCaption(b, b->BackColor0, b->BackColor1, set->mem, item);
+}
+
 void DrawDescription(const BUTTON* b, const char* text) {
     ImgSetFont(0, 1);
     ImgSetTextColors(LogicalColor(text[0] == '(' ? 4 : 0), GLBL_PaletteMap[0]);
@@ -151,8 +163,10 @@ int HwPrepare(SCREEN_STATE& st) {
         b[4]->Visible = 0;
     if (GLBL_ControllerIsExternal == 0) b[1]->Visible = b[5]->Visible = b[6]->Visible = 0;
     const bool combinedArm = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM;
-    for (int i = 7; i <= 12; ++i)
+    for (int i = 7; i <= 12; ++i) {
         b[i]->Visible = combinedArm ? 1 : 0;
+        if (combinedArm) DrawDescription(b[i], K_HW_DESCRIPTIONS[i]);
+    }
 
     const int modeByte = ReadRegister(130, 300, 5, 0, -1, 1000, 0);
     if (modeByte < 0 || modeByte > 255) {
@@ -173,7 +187,7 @@ int HwPrepare(SCREEN_STATE& st) {
                             (GLBL_HandDevCaps.SupportsHandSwAutoCal & 0xFF) == 1
                         ? 1
                         : 0;
-    for (int i = 0; i <= 10; ++i)
+    for (int i = 0; i <= 6; ++i)
         if (b[i]->Visible)
             DrawDescription(b[i], i == 5 ? gHw.wristDescription.c_str() : K_HW_DESCRIPTIONS[i]);
     b[K_HW_LEAVE_BTN]->PressCode = st.returnTarget;
@@ -446,12 +460,8 @@ enum { GO_ON = 0, DONE = 1 };
 int RunPhase(BUTTON** b, int* phase) {
     switch (*phase) {
         case 0:
-            for (int i = 0; i < K_HW_CFG_ITEMS; ++i) {
-                if (!b[i]->Visible || GLBL_CurNodeCfgSet == nullptr) continue;
-                b[i]->BackColor = b[i]->BackColor0;
-                UpdateCfgFlagBtnCaption(b[i], b[i]->BackColor0, b[i]->BackColor1, GLBL_CurNodeCfgSet->mem,
-                                        b[i]->PressCode);
-            }
+            for (int i = 0; i < K_HW_CFG_ITEMS; ++i)
+                ShowCfgFlagCaption(b[i]);
             *phase = 1;
             return GO_ON;
         case 1: {
@@ -536,13 +546,8 @@ int CycleHwChoiceFlagBtns(BUTTON** buttons) {
 
 int RefreshElbowChoiceBtns(BUTTON** buttons) {
     if (buttons == nullptr) return 0;
-    for (int i = 0; i < K_ELBOW_CFG_ITEMS; ++i) {
-        BUTTON* b = buttons[i];
-        if (!b->Visible || GLBL_CurNodeCfgSet == nullptr) continue;
-        b->BackColor = b->BackColor0;
-        b->bval = K_NO_VALUE;
-        UpdateCfgFlagBtnCaption(b, b->BackColor0, b->BackColor1, GLBL_CurNodeCfgSet->mem, b->PressCode);
-    }
+    for (int i = 0; i < K_ELBOW_CFG_ITEMS; ++i)
+        ShowCfgFlagCaption(buttons[i]);
     const int lock = SetOrGetElbowLockState(K_NO_VALUE);
     if (lock == -2 || lock < 0 || lock > 255) return -2;
     ShowTwoState(buttons[K_ELBOW_LOCK_BTN], LogicalColor(0), LogicalColor(0), "Unlocked", "Locked",
