@@ -8,6 +8,7 @@
 #include "link/CSRC_CmdSet.h"
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
+#include "link/CSRC_NodeCfgSets.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
@@ -99,6 +100,15 @@ protected:
         SimNodeTick(K_SIM_TICK_STEP);
         SimNodeTick(K_SIM_TICK_STEP);
         GLBL_SimNode.forcedMode = mode;
+        // The names of the controller's configuration items, for its control mode.
+        VX_DIVA_DEV_CAPS& caps =
+            GLBL_ActiveController == K_ELBOW_CONTROLLER ? GLBL_ElbowDevCaps : GLBL_HandDevCaps;
+        caps.ConfigBlockDefinitionFileID = GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2     ? "CL2BTNS.STG"
+                                           : GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? "VANARMBT.STG"
+                                           : GLBL_ActiveController == K_ELBOW_CONTROLLER    ? "K9LBWBTN.STG"
+                                                                                            : "K9HWBTNS.STG";
+        int reload = K_NAMETBL_RELOAD_MODE_BASE - mode;
+        NameTbl_NodeCfgRegs(&reload, nullptr);
         Sim(130) = static_cast<unsigned char>((Sim(130) & 0xF0) | mode);
         SimReplyLength = 0;
         GLBL_RxRing = RX_RING{};
