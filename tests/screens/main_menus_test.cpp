@@ -4,6 +4,8 @@
 // controller sees it: the guard first, the factory defaults only when the controller took the new mode.
 #include "screens/MenuScreensFixture.h"
 
+#include "shell/CSRC_ScreenDispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,6 +124,22 @@ TEST_F(MainMenus, TheStoredPressCodesLeadWhereTheDispatchersAndTheSchedulerGo) {
     for (int i = 0; i < 5 && r == 500; ++i)
         r = Step(Hw);
     EXPECT_EQ(r, 400);
+}
+
+TEST_F(MainMenus, ATargetNoScreenIsBuiltForYetBringsTheMenuBack) {
+    // Mode 6: "look and set" leads to 600, which the dual-site dispatcher does not run yet.
+    ASSERT_EQ(Step(RunHwDualEMGRateScreens), 500);
+    QueueKey(K_KEY_ENTER);
+    ASSERT_EQ(Step(RunHwDualEMGRateScreens), 500);
+    EXPECT_EQ(Step(RunHwDualEMGRateScreens), 600);
+    EXPECT_EQ(Step(RunHwDualEMGRateScreens), 500);
+    ImgClearDevice();
+    EXPECT_EQ(Step(RunHwDualEMGRateScreens), 500);
+    EXPECT_EQ(Highlighted(9), 0);
+    // The menu answers keys again.
+    QueueKey(K_KEY_DOWN);
+    EXPECT_EQ(Step(RunHwDualEMGRateScreens), 500);
+    EXPECT_EQ(Highlighted(9), 1);
 }
 
 TEST_F(MainMenus, EscapeEndsTheProgramOnEveryScreenAndCtrlWStartsTheWizardOnlyFromTheMenus) {
