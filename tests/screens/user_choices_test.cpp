@@ -278,3 +278,100 @@ TEST_F(FeedbackSignals, AStoredSetWithAnotherNumberOfButtonsStopsTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------
+// The stored sets on the picture
+
+class StoredSets : public MenuScreensTest {};
+
+TEST_F(StoredSets, TheShownButtonsOfEveryScreenLieOnThePictureApartWithTheirWholeText) {
+    GLBL_ControllerIsExternal = 1;
+    GLBL_HandDevCaps.ClasmoControlType = 20060101u;
+    GLBL_HandDevCaps.SingleSiteControlModeType = 20060101u;
+    GLBL_HandDevCaps.TactraControlType = 20060101u;
+    GLBL_HandDevCaps.TD_InterfaceHardwareType = 20060101u;
+    SupportAllModes();
+    const struct {
+        const char* name;
+        int system;
+        std::function<int()> enter;
+        int count;
+        std::vector<const char*> otherTexts; // texts the screen shows on its buttons later
+    } cases[] = {
+        {"500", K_CTRL_SYSTEM_CORLAN_2, [] { return Scrn_EMG_MainMenu(); }, 9, {}},
+        {"500 arm", K_CTRL_SYSTEM_OSTREL_ARM_3, [] { return Scrn_EMG_MainMenu(); }, 9, {}},
+        {"1400",
+         K_CTRL_SYSTEM_CORLAN_2,
+         [] {
+             Scrn_SelectControlType(500);
+             return Scrn_SelectControlType(K_SCRN_RUN_STEP);
+         },
+         7,
+         {}},
+        {"11400",
+         K_CTRL_SYSTEM_OSTREL_ARM_3,
+         [] {
+             Scrn_SelectElbowControlType(10060);
+             return Scrn_SelectElbowControlType(K_SCRN_RUN_STEP);
+         },
+         7,
+         {}},
+        {"400",
+         K_CTRL_SYSTEM_VANTOR_ARM,
+         [] {
+             AcquireRefNodeCfgSet();
+             Scrn_ManageAllSwitchCtrlBtns(500);
+             Scrn_ManageAllSwitchCtrlBtns(K_SCRN_RUN_STEP);
+             return Scrn_ManageAllSwitchCtrlBtns(K_SCRN_RUN_STEP);
+         },
+         15,
+         {"Wrist", "Hand", "Yes", "No", "On", "Off", "A", "B"}},
+        {"410",
+         K_CTRL_SYSTEM_CORLAN_2,
+         [] {
+             Scrn_FeedbackSignalBtns(400);
+             return Scrn_FeedbackSignalBtns(K_SCRN_RUN_STEP);
+         },
+         12,
+         {"OFF", "ON"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseProduct(c.system, c.name == std::string("11400") ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER);
+        SetMode(6);
+        clock.Advance(100);
+        ASSERT_GT(c.enter(), 0);
+        std::vector<const BUTTON*> shown;
+        for (int i = 0; i < c.count; ++i)
+            if (GLBL_BUTTONS[i]->Visible) shown.push_back(GLBL_BUTTONS[i]);
+        ASSERT_FALSE(shown.empty());
+        for (const BUTTON* b : shown) {
+            SCOPED_TRACE(ButtonText(b));
+            // Inside the 793 x 577 picture, whose drawing origin is (80, 60).
+            EXPECT_GE(b->TLXploc + GLBL_DrawOrigin.x, 0);
+            EXPECT_GE(b->TLYploc + GLBL_DrawOrigin.y, 0);
+            EXPECT_LE(b->TLXploc + b->LRwide + GLBL_DrawOrigin.x, 793);
+            EXPECT_LE(b->TLYploc + b->TBhigh + GLBL_DrawOrigin.y, 577);
+            ImgSetFont(b->btext_font, b->btext_size);
+            std::vector<std::string> texts = {ButtonText(b)};
+            for (const char* t : c.otherTexts)
+                texts.push_back(t);
+            for (const std::string& t : texts)
+                EXPECT_LE(ImgTextWidth(t.c_str()) + 2 * b->FrameWidth + 4, b->LRwide) << t;
+            EXPECT_LE(ImgTextHeight(texts[0].c_str()), b->TBhigh);
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const BUTTON* a = shown[i];
+                const BUTTON* b = shown[j];
+                const bool apart =
+                    a->TLXploc + a->LRwide <= b->TLXploc || b->TLXploc + b->LRwide <= a->TLXploc ||
+                    a->TLYploc + a->TBhigh <= b->TLYploc || b->TLYploc + b->TBhigh <= a->TLYploc;
+                EXPECT_TRUE(apart) << ButtonText(a) << " / " << ButtonText(b);
+            }
+    }
+}
+
+} // namespace
