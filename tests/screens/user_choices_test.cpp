@@ -210,6 +210,17 @@ TEST_F(FeedbackSignals, RegistersOneSevenSixAndOneEightEightAreReReadInTurnEvery
     }
 }
 
+TEST_F(FeedbackSignals, TheConfirmedReadEndsAtOnceWhenTheProgramIsAskedToStop) {
+    Enter();
+    // The controller has gone quiet and the user closes the window.
+    SimNodePower(K_SIM_STOP);
+    GLBL_ExitRequested = 1;
+    const uint32_t before = clock.Now();
+    Feedback();
+    EXPECT_LT(clock.Now() - before, 1000u);
+    GLBL_ExitRequested = 0;
+}
+
 TEST_F(FeedbackSignals, TheRowsFollowTheWiringAndTheFirmwareDates) {
     const struct {
         const char* what;
