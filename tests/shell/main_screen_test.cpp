@@ -151,6 +151,43 @@ TEST_F(MainWindow, TheDrawnCursorShowsOnlyInsideItsHotRectangle) {
     EXPECT_TRUE(form->SHP_MouseCursor->isHidden());
 }
 
+TEST_F(MainWindow, TheDrawnCursorIsABlackArrowFilledWhiteWithItsTipOnTheMouse) {
+    const QColor picture(10, 200, 30);
+    MainPicture().fill(picture);
+    form->IMG_MainScreen->show();
+    GLBL_DrawnCursorOff = 0;
+    form->IMG_MainScreenMouseMove(400, 300);
+    ASSERT_FALSE(form->SHP_MouseCursor->isHidden());
+    const QRect box = form->SHP_MouseCursor->geometry();
+    ASSERT_EQ(box.size(), QSize(17, 11));
+    const QImage shown = form->grab(box).toImage();
+    const QColor black(Qt::black), white(Qt::white);
+    EXPECT_EQ(shown.pixelColor(0, 5), black) << "the tip lies on the mouse position";
+    int whites = 0;
+    for (int y = 0; y < 11; ++y) {
+        int firstBlack = -1, lastBlack = -1;
+        for (int x = 0; x < 17; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            ASSERT_TRUE(c == black || c == white || c == picture)
+                << "only black, white and the picture show (no dimmed colours) at " << x << "," << y;
+            if (c == black) {
+                if (firstBlack < 0) firstBlack = x;
+                lastBlack = x;
+            }
+        }
+        // White only inside the outline: never before the row's first or after its last black mark.
+        for (int x = 0; x < 17; ++x)
+            if (shown.pixelColor(x, y) == white) {
+                ++whites;
+                EXPECT_TRUE(x > firstBlack && x < lastBlack)
+                    << "white outside the outline at " << x << "," << y;
+            }
+    }
+    EXPECT_GT(whites, 20) << "the arrow is filled";
+    for (const QPoint corner : {QPoint(0, 0), QPoint(16, 0), QPoint(0, 10), QPoint(16, 10)})
+        EXPECT_EQ(shown.pixelColor(corner), picture) << "transparent at " << corner.x() << "," << corner.y();
+}
+
 TEST_F(MainWindow, EscapeEndsTheProgramWithinOneTimerPeriod) {
     ShowAndActivate(*form);
     FlushKeyQueue();
