@@ -94,10 +94,12 @@ struct KeyStates {
 };
 KeyStates gKeys;
 
+// A press is the key going down: the auto-repeat of a held key is no new press.
 void NoteKey(int virtualKey, bool down) {
     if (virtualKey <= 0 || virtualKey >= K_VK_COUNT) return;
-    gKeys.down[size_t(virtualKey)] = down;
-    if (down) gKeys.pressed[size_t(virtualKey)] = true;
+    const size_t vk = size_t(virtualKey);
+    if (down && !gKeys.down[vk]) gKeys.pressed[vk] = true;
+    gKeys.down[vk] = down;
 }
 
 // A key event reaches the filter once per object it is delivered to (the window, the focus widget and
@@ -187,6 +189,10 @@ int VirtualKeyFromKeyEvent(const QKeyEvent* event) {
 
 void KeyStateInjectForTests(int virtualKey, bool down) {
     NoteKey(virtualKey, down);
+}
+
+void KeyStateClearForTests() {
+    gKeys = KeyStates();
 }
 
 #include <X11/Xlib.h>

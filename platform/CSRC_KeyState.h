@@ -49,3 +49,5 @@ int VirtualKeyFromKeyEvent(const QKeyEvent* event);
 
 // Sets a key as the event filter would see it pressed (down) or released, for tests.
 void KeyStateInjectForTests(int virtualKey, bool down);
+// Forgets every key as if all were up and none pressed since the last read, for tests.
+void KeyStateClearForTests();

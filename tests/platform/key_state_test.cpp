@@ -67,6 +67,7 @@ TEST(KeyStateTable, QtKeysMapToTheVirtualKeysOfTheSamePhysicalKey) {
 
 class KeyStateFilterTest : public ::testing::Test {
 protected:
+    void TearDown() override { KeyStateClearForTests(); }
     QWidget window;
     KeyInjector keys{&window};
 };
@@ -135,6 +136,20 @@ TEST(KeyState, InjectedKeysReadLikeRealOnesAndUnknownCodesReadZero) {
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
     EXPECT_EQ(GetAsyncKeyState(-1), 0);
     EXPECT_EQ(GetAsyncKeyState(256), 0);
+}
+
+TEST(KeyState, OnlyTheKeyGoingDownIsAPressNotItsAutoRepeat) {
+    KeyInjector keys;
+    keys.Press(Qt::Key_Space);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), short(K_DOWN | K_PRESSED));
+    keys.Release(Qt::Key_Space, Qt::NoModifier, /*autoRepeat=*/true);
+    keys.Press(Qt::Key_Space, Qt::NoModifier, /*autoRepeat=*/true);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), K_DOWN);
+    keys.Release(Qt::Key_Space);
+    keys.Press(Qt::Key_Space);
+    keys.Release(Qt::Key_Space);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), K_PRESSED) << "released and pressed again between two reads";
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0);
 }
 
 TEST(KeyState, TheActiveWindowIsTheShownAndActivatedOne) {

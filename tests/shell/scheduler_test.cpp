@@ -123,6 +123,7 @@ void InstallFakes() {
 class Scheduler : public ::testing::Test {
 protected:
     void SetUp() override { InstallFakes(); }
+    void TearDown() override { KeyStateClearForTests(); }
     // Calls the scheduler n times and returns the last result.
     int Run(int n = 1) {
         int result = 0;
@@ -223,6 +224,62 @@ TEST_F(Scheduler, HoldingTabQueuesOneTabCodeAndEveryNewPressAnother) {
     Run(5);
     EXPECT_EQ(GetKeyFromQueue(), K_KEY_TAB);
     EXPECT_EQ(KeyQueueHasKey(), 0);
+}
+
+TEST_F(Scheduler, ATabTapBetweenTwoCallsQueuesOneTabAndAutoRepeatNoMore) {
+    QWidget window;
+    ShowAndActivate(window);
+    GLBL_KeyPollForm = &window;
+    GLBL_SchedState = K_SCHED_CONNECT;
+    KeyInjector keys(&window);
+    struct Case {
+        const char* name;
+        std::function<void()> keysAndCalls;
+        int tabCodes;
+    } cases[] = {
+        {"a tap within one tick",
+         [&] {
+             keys.Tap(Qt::Key_Tab);
+             Run(2);
+         },
+         1},
+        {"a Shift-Tab tap within one tick",
+         [&] {
+             keys.Tap(Qt::Key_Backtab, Qt::ShiftModifier);
+             Run(2);
+         },
+         1},
+        {"two taps in two ticks",
+         [&] {
+             keys.Tap(Qt::Key_Tab);
+             Run(1);
+             keys.Tap(Qt::Key_Tab);
+             Run(1);
+         },
+         2},
+        {"a held key repeating, released after several ticks",
+         [&] {
+             keys.Press(Qt::Key_Tab);
+             Run(2);
+             for (int i = 0; i < 3; ++i) {
+                 keys.Release(Qt::Key_Tab, Qt::NoModifier, /*autoRepeat=*/true);
+                 keys.Press(Qt::Key_Tab, Qt::NoModifier, /*autoRepeat=*/true);
+                 Run(1);
+             }
+             keys.Release(Qt::Key_Tab);
+             Run(2);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        FlushKeyQueue();
+        c.keysAndCalls();
+        int tabs = 0;
+        while (KeyQueueHasKey())
+            if (GetKeyFromQueue() == K_KEY_TAB) ++tabs;
+        EXPECT_EQ(tabs, c.tabCodes) << c.name;
+    }
+    GLBL_KeyPollForm = nullptr;
 }
 
 TEST_F(Scheduler, ARunningFullSettingsJobStepsOncePerCallBesideTheScreens) {
