@@ -23,6 +23,8 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include "link/scan/CommScanWizardFrame.h"
 #include "shell/CSRC_ProgramWindows.h"
 
@@ -108,6 +110,59 @@ TEST_F(MainWindow, HasTheTealClientAreaAndItsComponentsWhereTheyBelong) {
     EXPECT_EQ(timer->Interval(), 1u);
     EXPECT_EQ(timer->EffectiveIntervalMs(), 16u);
     EXPECT_EQ(FindProgramWindow("FRM_MainScreen"), form);
+}
+
+// Every text of the lost-link dialog and of the scan frame, standalone and inside the main window, fits
+// its control in the font it is drawn with, and no control runs into its neighbour or out of its window.
+TEST_F(MainWindow, TheTextsOfTheLinkWindowsFitTheirControls) {
+    const std::vector<const char*> frameRows[] = {
+        {"StartScanButton", "RetryButton", "ExitButton", "ShowLogButton"},
+        {"ManualPortSelectionLabel", "ManualCommPortLabel", "ManualPortSelectionEdit",
+         "ManualPortSelectionUpDown"},
+    };
+    struct Host {
+        const char* name;
+        QWidget* window;
+        std::vector<std::vector<const char*>> rows;
+    } hosts[] = {
+        {"lost-link dialog",
+         FindProgramWindow("CommLostDialog"),
+         {{"CommLostLabel"}, {"ReconnectButton", "RescanButton", "ExitButton"}}},
+        {"scan window", FindProgramWindow("CommScanForm"), {{"ScanStatusLabel"}, frameRows[0], frameRows[1]}},
+        {"main window's scan frame", form->CommScanFrame1, {{"ScanStatusLabel"}, frameRows[0], frameRows[1]}},
+    };
+    for (const Host& host : hosts) {
+        ASSERT_NE(host.window, nullptr) << host.name;
+        for (const std::vector<const char*>& row : host.rows) {
+            QRect previous;
+            for (const char* name : row) {
+                SCOPED_TRACE(std::string(host.name) + ": " + name);
+                auto* control = host.window->findChild<QWidget*>(name);
+                ASSERT_NE(control, nullptr);
+                const QFontMetrics metrics(control->font());
+                if (auto* label = qobject_cast<QLabel*>(control)) {
+                    EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text()));
+                }
+                if (auto* button = qobject_cast<QPushButton*>(control)) {
+                    const int frame =
+                        button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+                    EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()) + 2 * frame);
+                }
+                // Its right and bottom edges inside each widget it sits in, up to the window (the manual
+                // panel starts left of its frame on purpose).
+                for (QWidget* w = control; w != host.window; w = w->parentWidget()) {
+                    const QWidget* parent = w->parentWidget();
+                    EXPECT_TRUE(w->geometry().right() < parent->width() &&
+                                w->geometry().bottom() < parent->height())
+                        << w->objectName().toStdString() << " runs out of "
+                        << parent->objectName().toStdString();
+                }
+                const QRect here(control->mapTo(host.window, QPoint(0, 0)), control->size());
+                EXPECT_FALSE(previous.intersects(here)) << "runs into the control before it";
+                previous = here;
+            }
+        }
+    }
 }
 
 TEST_F(MainWindow, TheImageShowsThePicture) {
