@@ -208,6 +208,8 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
 
     // Key preview: the window sees every key before its controls.
     qApp->installEventFilter(this);
+    // The key state and the mouse position that the scheduler polls come from the events from now on.
+    InstallKeyStateFilter();
     SetIdleHandler([this] { ApplicationEvents1Idle(); });
 }
 

@@ -20,7 +20,6 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <cstring>
@@ -120,8 +119,13 @@ void BackgroundJobStep() {
 void HideDrawnCursorOutsidePicture() {
     if (!FRM_MainScreen) return;
     const QWidget* image = FRM_MainScreen->IMG_MainScreen;
-    const QPoint at = image->mapFromGlobal(QCursor::pos());
-    if (!(at.x() >= 1 && at.x() < image->width() && at.y() >= 1 && at.y() < image->height()))
+    // The position the last mouse event brought: asking the display server on every tick would cost a
+    // round trip each time.
+    QPoint global;
+    const bool overOurWindows = LastMousePosition(&global);
+    const QPoint at = image->mapFromGlobal(global);
+    if (!overOurWindows ||
+        !(at.x() >= 1 && at.x() < image->width() && at.y() >= 1 && at.y() < image->height()))
         FRM_MainScreen->SHP_MouseCursor->hide();
 }
 

@@ -1045,19 +1045,20 @@ TEST_F(Scheduler, TheDrawnCursorIsHiddenWhenTheMouseHasLeftThePictureAndTheArrow
     form.show();
     GLBL_SchedState = K_SCHED_CONNECT;
     GLBL_DrawnCursorOff = 0;
+    // The mouse position is the one the last mouse event on a program window brought.
     struct Case {
         QPoint at; // in picture coordinates
+        bool overOurWindows;
         bool stays;
     } cases[] = {
-        {{1, 1}, true},    {{792, 576}, true},  {{0, 300}, false},
-        {{400, 0}, false}, {{793, 300}, false}, {{400, 577}, false},
+        {{1, 1}, true, true},       {{792, 576}, true, true},  {{0, 300}, true, false},
+        {{400, 0}, true, false},    {{793, 300}, true, false}, {{400, 577}, true, false},
+        {{400, 300}, false, false}, // the mouse has left the windows where it was last seen
     };
     for (const Case& c : cases) {
         form.IMG_MainScreenMouseMove(400, 300);
         ASSERT_FALSE(form.SHP_MouseCursor->isHidden());
-        QCursor::setPos(form.IMG_MainScreen->mapToGlobal(c.at));
-        if (form.IMG_MainScreen->mapFromGlobal(QCursor::pos()) != c.at)
-            GTEST_SKIP() << "this platform does not move the mouse";
+        MousePositionInjectForTests(form.IMG_MainScreen->mapToGlobal(c.at), c.overOurWindows);
         Run();
         EXPECT_EQ(!form.SHP_MouseCursor->isHidden(), c.stays) << c.at.x() << "," << c.at.y();
         EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor) << c.at.x() << "," << c.at.y();
