@@ -146,9 +146,11 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     TMR_SchedMain->SetInterval(1);
     TMR_SchedMain->SetOnTimer([this] { TMR_SchedMainTimer(); });
     // The wizard's click timing must keep counting while a scheduler step waits inside a message pump;
-    // the scheduler's own timer does not fire again until its step returns, so a second one keeps it.
+    // the scheduler's own timer does not fire again until its step returns, so a second one keeps it
+    // then. It runs only during a tick: an idle program wakes once a tick, not twice.
     wizClickTimer_ = new TVclTimer(this);
     wizClickTimer_->setObjectName("TMR_WizClickTiming");
+    wizClickTimer_->SetEnabled(false);
     wizClickTimer_->SetInterval(1);
     wizClickTimer_->SetOnTimer([] {
         if (GLBL_ExitRequested != 1) WizClickDebounce(K_WIZCLICK_TICK);
@@ -210,7 +212,9 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     qApp->installEventFilter(this);
     // The key state and the mouse position that the scheduler polls come from the events from now on.
     InstallKeyStateFilter();
-    SetIdleHandler([this] { ApplicationEvents1Idle(); });
+    // The idle handler does something only with an exit request or in high-bandwidth mode.
+    SetIdleHandler([this] { ApplicationEvents1Idle(); },
+                   [] { return GLBL_ExitRequested == 1 || GLBL_LowBandwidthMode == 0; });
 }
 
 TFRM_MainScreen::~TFRM_MainScreen() {
@@ -226,7 +230,11 @@ TFRM_MainScreen::~TFRM_MainScreen() {
 
 void TFRM_MainScreen::TMR_SchedMainTimer() {
     if (GLBL_ExitRequested != 1) {
-        if (RunMainScheduler() == K_END_PROGRAM) GLBL_ExitRequested = 1;
+        WizClickDebounce(K_WIZCLICK_TICK);
+        if (!stopStarted_) wizClickTimer_->SetEnabled(true);
+        const int result = RunMainScheduler();
+        wizClickTimer_->SetEnabled(false);
+        if (result == K_END_PROGRAM) GLBL_ExitRequested = 1;
     }
     if (GLBL_ExitRequested == 1) RunOrderlyStop();
 }

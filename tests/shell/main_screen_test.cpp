@@ -243,6 +243,25 @@ TEST_F(MainWindow, TheDrawnCursorIsABlackArrowFilledWhiteWithItsTipOnTheMouse) {
         EXPECT_EQ(shown.pixelColor(corner), picture) << "transparent at " << corner.x() << "," << corner.y();
 }
 
+// Idle, one timer wakes the program per tick; the wizard's click timing has its own timer only while a
+// scheduler step runs, since the scheduler's timer does not fire again inside its own step.
+TEST_F(MainWindow, TheClickTimingTimerRunsOnlyDuringASchedulerStep) {
+    auto* clickTiming = form->findChild<TVclTimer*>("TMR_WizClickTiming");
+    ASSERT_NE(clickTiming, nullptr);
+    EXPECT_FALSE(clickTiming->IsRunning());
+    static TVclTimer* duringStep;
+    static bool runningDuringStep;
+    duringStep = clickTiming;
+    runningDuringStep = false;
+    GLBL_SchedCalls.Scrn_Welcome = [](int) {
+        runningDuringStep = duringStep->IsRunning();
+        return 100;
+    };
+    form->TMR_SchedMainTimer();
+    EXPECT_TRUE(runningDuringStep);
+    EXPECT_FALSE(clickTiming->IsRunning());
+}
+
 TEST_F(MainWindow, EscapeEndsTheProgramWithinOneTimerPeriod) {
     ShowAndActivate(*form);
     FlushKeyQueue();
