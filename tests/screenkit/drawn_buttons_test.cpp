@@ -163,18 +163,20 @@ TEST_F(DrawnButtons, ButtonIsDrawnWithFrameFillAndCentredLines) {
 }
 
 TEST_F(DrawnButtons, AnUnsetBackgroundLeavesAPlainButtonUnfilledAndFillsARoundedOneWhite) {
+    constexpr int K_CLEARED = -1; // the cleared picture shows through
     struct Case {
         int shape;
         int backColor;
         int inside; // palette index found in the middle of the button
     } cases[] = {
-        {0, K_NO_VALUE, 0}, // the cleared picture shows through
+        {0, K_NO_VALUE, K_CLEARED},
         {0, 2, 2},
         {1, K_NO_VALUE, 15}, // a colour outside the palette draws white
         {1, 2, 2},
     };
     for (const Case& c : cases) {
         ImgClearDevice();
+        const QColor cleared = At(47, 47);
         BUTTON* b = NewButton("Fill");
         b->TLXploc = 50;
         b->TLYploc = 50;
@@ -182,8 +184,9 @@ TEST_F(DrawnButtons, AnUnsetBackgroundLeavesAPlainButtonUnfilledAndFillsARounded
         b->Shape = c.shape;
         b->BackColor = c.backColor;
         DrawButton(b);
-        EXPECT_EQ(At(90, 60), Palette(c.inside)) << "shape " << c.shape << ", background " << c.backColor;
-        EXPECT_EQ(At(47, 47), Palette(0)) << "outside the frame, shape " << c.shape;
+        EXPECT_EQ(At(90, 60), c.inside == K_CLEARED ? cleared : Palette(c.inside))
+            << "shape " << c.shape << ", background " << c.backColor;
+        EXPECT_EQ(At(47, 47), cleared) << "outside the frame, shape " << c.shape;
     }
 }
 
