@@ -8,8 +8,10 @@
 #include <algorithm>
 
 namespace {
-// The least room between two controls of a row, as the forms leave between a label and its edit.
+// The least room between two controls of a row, as the forms leave between a label and its edit; two
+// labels in a row keep more, so they do not read as one text.
 constexpr int K_ROW_GAP = 4;
+constexpr int K_LABELS_GAP = 12;
 } // namespace
 
 void FitControlToText(QWidget* control) {
@@ -40,11 +42,12 @@ void FitRowToText(std::initializer_list<QWidget*> row) {
         FitControlToText(control);
         control->move(control->x() + shift, control->y());
         if (previous) {
-            // A label keeps some room before the control it names; other neighbours keep the room they
-            // were given (an edit and its up-down touch), up to that much.
+            // A label keeps some room before the control it names, more before another label; other
+            // neighbours keep the room they were given (an edit and its up-down touch), up to that much.
             const int designedGap = designed.left() - previousDesigned.right() - 1;
-            const int gap =
-                qobject_cast<const QLabel*>(previous) ? K_ROW_GAP : std::clamp(designedGap, 0, K_ROW_GAP);
+            int gap = std::clamp(designedGap, 0, K_ROW_GAP);
+            if (qobject_cast<const QLabel*>(previous))
+                gap = qobject_cast<const QLabel*>(control) ? K_LABELS_GAP : K_ROW_GAP;
             const int overlap = previous->geometry().right() + 1 + gap - control->x();
             if (overlap > 0) {
                 control->move(control->x() + overlap, control->y());
