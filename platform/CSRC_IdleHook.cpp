@@ -13,6 +13,7 @@ namespace {
 class IdleHook : public QObject {
 public:
     std::function<void()> handler;
+    std::function<bool()> needed;
 
     IdleHook() {
         QCoreApplication::instance()->installEventFilter(this);
@@ -27,7 +28,7 @@ public:
 
 private:
     void AboutToBlock() {
-        if (pending_ || eventsSinceIdle_ == 0 || !handler) return;
+        if (pending_ || eventsSinceIdle_ == 0 || !handler || (needed && !needed())) return;
         pending_ = true;
         eventsSinceIdle_ = 0;
         QMetaObject::invokeMethod(
@@ -48,7 +49,7 @@ QPointer<IdleHook> g_hook;
 
 } // namespace
 
-void SetIdleHandler(std::function<void()> handler) {
+void SetIdleHandler(std::function<void()> handler, std::function<bool()> needed) {
     if (!QCoreApplication::instance()) return;
     if (!g_hook) {
         if (!handler) return;
@@ -56,4 +57,5 @@ void SetIdleHandler(std::function<void()> handler) {
         g_hook->setParent(QCoreApplication::instance());
     }
     g_hook->handler = std::move(handler);
+    g_hook->needed = std::move(needed);
 }

@@ -63,8 +63,11 @@ void BusyWaitMs(uint32_t n) {
 
 int PollFormKey(int virtualKey, QWidget* window) {
     if (!window || window != GetActiveWindow() || !window->isVisible()) return 0;
-    if (GetAsyncKeyState(virtualKey) & 0x8000) return 2;
-    if (GetAsyncKeyState(virtualKey) & 0x0001) return 1;
+    // One read: the read that reports a press made since the previous one also forgets it, so a second
+    // read would never see a tap that came and went between two polls.
+    const short state = GetAsyncKeyState(virtualKey);
+    if (state & 0x8000) return 2;
+    if (state & 0x0001) return 1;
     return 0;
 }
 

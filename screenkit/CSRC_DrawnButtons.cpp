@@ -457,7 +457,8 @@ int DrawButton(BUTTON* b) {
             ImgSetFillColor(0, b->BackColor);
             ImgFillBar(x + 1, y + 1, x + b->LRwide - 1, y + b->TBhigh - 1);
         }
-    } else if (b->Shape == 1 && b->BackColor != K_NO_VALUE) {
+    } else if (b->Shape == 1) {
+        // Unlike the plain shape, the rounded one is always filled: an unset background fills white.
         ImgSetFillColor(0, b->BackColor);
         ImgFloodFill(x + b->LRwide / 2, y + b->TBhigh / 2, b->FrameNormColor);
     }

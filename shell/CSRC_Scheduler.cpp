@@ -20,7 +20,6 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <cstring>
@@ -37,6 +36,7 @@ namespace {
 constexpr int K_CONTROL_MODE_REGISTER = 130;
 constexpr int K_LINK_UPKEEP_CALLS = 60; // the upkeep runs when the count exceeds this: every 61st call
 constexpr int K_TAB_HELD = 2;
+constexpr int K_TAB_TAPPED = 1; // pressed and released again since the previous poll
 constexpr int K_HW_UNSUPPORTED_MODE_CODE = 1400;
 constexpr int K_ELBOW_UNSUPPORTED_MODE_CODE = 11400;
 
@@ -89,15 +89,21 @@ void LinkUpkeep() {
     }
 }
 
-// One plain Tab code per Tab press, also with Shift held: the keys' own event never queues Tab.
+// One plain Tab code per Tab press, also with Shift held: the keys' own event never queues Tab. A tap
+// that came and went between two calls is a press too.
 void TabInjection() {
-    if (PollFormKey(VK_TAB, GLBL_KeyPollForm) == K_TAB_HELD) {
+    const int poll = PollFormKey(VK_TAB, GLBL_KeyPollForm);
+    if (poll == K_TAB_HELD) {
         if (g_tabLatch == 0) {
             g_tabLatch = 1;
             g_tabShiftState = 0;
             TranslateKeyToScanCode(VK_TAB, g_tabShiftState);
         }
     } else {
+        if (poll == K_TAB_TAPPED) {
+            g_tabShiftState = 0;
+            TranslateKeyToScanCode(VK_TAB, g_tabShiftState);
+        }
         g_tabLatch = 0;
     }
 }
@@ -113,8 +119,13 @@ void BackgroundJobStep() {
 void HideDrawnCursorOutsidePicture() {
     if (!FRM_MainScreen) return;
     const QWidget* image = FRM_MainScreen->IMG_MainScreen;
-    const QPoint at = image->mapFromGlobal(QCursor::pos());
-    if (!(at.x() >= 1 && at.x() < image->width() && at.y() >= 1 && at.y() < image->height()))
+    // The position the last mouse event brought: asking the display server on every tick would cost a
+    // round trip each time.
+    QPoint global;
+    const bool overOurWindows = LastMousePosition(&global);
+    const QPoint at = image->mapFromGlobal(global);
+    if (!overOurWindows ||
+        !(at.x() >= 1 && at.x() < image->width() && at.y() >= 1 && at.y() < image->height()))
         FRM_MainScreen->SHP_MouseCursor->hide();
 }
 

@@ -188,6 +188,25 @@ TEST_F(Welcome, TheInstalledPicturesDrawAFrameAndLeaveTheTextBandToTheScreen) {
             for (int x = 10; x < 630; ++x)
                 drawnInBand += p.pixel(ox + x, oy + y) != background;
         EXPECT_EQ(drawnInBand, 0) << "the connection lines are the screen's";
+
+        // The result line with the widest serial number lies inside the frame: the picture draws nothing
+        // in the line's box or next to it, and the frame closes around it to the left, right and below.
+        ImgSetFont(1, 24);
+        const char* widest = "Connected to Electronics Module Serial #65535!";
+        const QRect line(ox + 10, oy + 440, ImgTextWidth(widest), ImgTextHeight(widest));
+        int drawnUnderLine = 0;
+        for (int y = line.top() - 1; y <= line.bottom() + 1; ++y)
+            for (int x = line.left() - 1; x <= line.right() + 1; ++x)
+                drawnUnderLine += p.pixel(x, y) != background;
+        EXPECT_EQ(drawnUnderLine, 0) << "the result line would erase the picture";
+        const auto frameMet = [&](QPoint from, QPoint step) {
+            for (QPoint at = from; p.rect().contains(at); at += step)
+                if (p.pixel(at) != background) return true;
+            return false;
+        };
+        EXPECT_TRUE(frameMet({line.left(), line.center().y()}, {-1, 0})) << "the frame's left side";
+        EXPECT_TRUE(frameMet({line.right(), line.center().y()}, {1, 0})) << "the frame's right side";
+        EXPECT_TRUE(frameMet({line.center().x(), line.bottom()}, {0, 1})) << "the frame's bottom";
     }
 }
 
