@@ -34,6 +34,8 @@ protected:
         GetMsTickCount();
         clock.Advance(5000);
         GetMsTickCount();
+        // A test that ended without closing its port must not fail this one.
+        CommPortClose(0);
         ASSERT_EQ(CommPortOpen(0, 1024, 512), 0);
         GLBL_CommPortIdx = 0;
         SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
