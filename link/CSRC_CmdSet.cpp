@@ -6,7 +6,7 @@
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_SerialDriver.h"
 
 #include <algorithm>
 #include <cctype>

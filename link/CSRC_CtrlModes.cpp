@@ -7,7 +7,7 @@
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_SerialDriver.h"
 
 int GLBL_ControllerIsExternal = 0;
 

@@ -6,7 +6,7 @@
 #include "runtime/CSRC_NameTables.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_SerialDriver.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <cctype>
@@ -184,13 +184,6 @@ int WriteCaps(VX_DIVA_DEV_CAPS* caps, TEXT_FILE_PACK* pack) {
     }
     return 1;
 }
-
-const bool kReaderRegistered = [] {
-    SetObjTypeReaderWriter(K_OBJTYPE_VX_DIVA_DEV_CAPS, [](void* record, TEXT_FILE_PACK* pack) {
-        return RememberVxDivaDevCaps(static_cast<VX_DIVA_DEV_CAPS*>(record), pack);
-    });
-    return true;
-}();
 
 int ReadId(int address) {
     return ReadRegister(address, 300, 3, 0, -1, 1000, 0);
@@ -472,4 +465,8 @@ int QueryHandDeviceByte() {
     int value = 0;
     if (ReadHandReply(&value, 1, 1554, 500) != 1) return 0;
     return value & 0xFF;
+}
+
+int ReadOrWriteDevCapsRecord(void* record, TEXT_FILE_PACK* pack) {
+    return RememberVxDivaDevCaps(static_cast<VX_DIVA_DEV_CAPS*>(record), pack);
 }

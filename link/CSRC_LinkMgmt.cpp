@@ -6,7 +6,6 @@
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
 
 #include <QCoreApplication>
 #include <QThread>

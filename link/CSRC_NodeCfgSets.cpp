@@ -10,8 +10,6 @@
 #include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screenkit/CSRC_DrawnButtons.h"
-#include "screens/CSRC_ProgramStartUp.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <algorithm>
@@ -59,22 +57,9 @@ void ResetNodeCfgList() {
         r = {K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE};
 }
 
-const bool kHooksInstalled = [] {
+// The register list starts empty: every entry "no value" until a list is loaded.
+const bool kNodeCfgListReset = [] {
     ResetNodeCfgList();
-    GLBL_EEPROMSetCopier = [](const unsigned char* data, int code) {
-        return CopyEEPROM_FastPktDataToCfgBlk(data, code, &GLBL_EEPROMNodeCfgSet);
-    };
-    GLBL_NodeCfgIdxLookup = [](const char* name) {
-        // The packet builders and decoders look names up in the list in use; they must not make the
-        // first load (which asks the controller for its mode) from inside the receive path.
-        if (!gListLoadedOnce) return K_NO_VALUE;
-        int index = -1;
-        NameTbl_NodeCfgRegs(&index, name);
-        return index;
-    };
-    SetNodeCfgContextSource([] {
-        return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
-    });
     return true;
 }();
 
@@ -659,29 +644,19 @@ const char* CfgFlagBtnCaption(const int* flags, int index, const char* text, con
     return CfgListFlag2Str(flags, index);
 }
 
-int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index) {
-    if (!flags) {
-        CfgListFlag2Str(flags, index);
-        return 0;
-    }
-    if (!button) return 0;
-    const int i = IsNodeCfgIdx(index) ? index : 0;
-    const int state = flags[i] ? stateOn : stateOff;
-    // bval is what the button shows now; any other drawing of its text resets it, so the caption is
-    // drawn again after the screen has drawn the button itself.
-    if (state == button->bval) return 0;
-    button->BackColor = state;
-    const char* alternate = button->btext2;
-    if (alternate && *alternate) {
-        // The second text is drawn in place of the button's own, which stays for the clear flag.
-        char* own = button->btext;
-        if (flags[i]) button->btext = button->btext2;
-        DrawButton(button);
-        button->btext = own;
-    } else {
-        ReplaceButtonTextSlot(&button->btext, CfgFlagBtnCaption(flags, i, nullptr, nullptr));
-        DrawButton(button);
-    }
-    button->bval = state;
-    return 1;
+int CopyEEPROMPacketToEEPROMSet(const unsigned char* data, int code) {
+    return CopyEEPROM_FastPktDataToCfgBlk(data, code, &GLBL_EEPROMNodeCfgSet);
+}
+
+int NodeCfgIdxForPackets(const char* name) {
+    // The packet builders and decoders look names up in the list in use; they must not make the
+    // first load (which asks the controller for its mode) from inside the receive path.
+    if (!gListLoadedOnce) return K_NO_VALUE;
+    int index = -1;
+    NameTbl_NodeCfgRegs(&index, name);
+    return index;
+}
+
+NODE_CFG_CONTEXT CurrentNodeCfgContext() {
+    return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
 }

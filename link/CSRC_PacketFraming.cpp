@@ -6,7 +6,6 @@
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
 
 #include <algorithm>
 #include <array>

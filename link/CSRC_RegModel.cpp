@@ -99,12 +99,6 @@ int ParagraphName(std::string* buffer, int mode, const char* format, const char*
     return 1;
 }
 
-// The target parser of the button sets needs the keywords; it learns them when this module is linked.
-const bool kKeywordsHandedOver = [] {
-    SetCfgBtnDisplayModeLookup(DisplayModeStr2Code);
-    return true;
-}();
-
 } // namespace
 
 REG_ATTR GLBL_RegAttrs[K_REG_ATTR_COUNT] = {

@@ -13,8 +13,7 @@
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_NumberUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_Scheduler.h"
+#include "link/CSRC_PortIdStore.h"
 
 #include <algorithm>
 #include <array>
@@ -119,10 +118,21 @@ WAIT_FRESH_STATE gWait;
 
 } // namespace
 
-LINK_CALLS GLBL_LinkCalls = {
-    SelectActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
-    GetSeqOrSimMode,        AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
-};
+namespace {
+// Making a controller active is the shell's; until the shell wires it, re-linking fails.
+int NoActiveController(int, int) {
+    return -2;
+}
+} // namespace
+
+LINK_CALLS DefaultLinkCalls() {
+    return {
+        NoActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
+        GetSeqOrSimMode,    AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
+    };
+}
+
+LINK_CALLS GLBL_LinkCalls = DefaultLinkCalls();
 
 int ReceivePump() {
     int result = K_RX_NO_PACKET;

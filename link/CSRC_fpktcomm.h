@@ -16,7 +16,6 @@ constexpr int K_RX_NO_PACKET = -32767;    // ReceivePump: no packet completed
 constexpr int K_REG_TYPE_BYTE = -400;     // register attribute type, also "byte" in the lost-link texts
 constexpr int K_REG_TYPE_WORD = -401;     // two bytes, high first
 constexpr int K_WIDTH_SINGLE_CMD = -9000; // one byte, written with the single-byte command 82
-constexpr int K_PORT_ID_SET = -2008;      // SetOrGetGlobalCommPortID: store the port
 constexpr int K_FRESH_READ = -2018;       // status readers: read the controller, not the mirror
 constexpr int K_MIRROR_READ = -2017;
 
@@ -34,7 +33,9 @@ extern int GLBL_RovingAddr; // the address last asked for or last seen roving
 // gives up; the first successful transaction sets it to 0 for good.
 extern int GLBL_CommLostCountdown;
 
-// The routines of modules that the link calls but does not own; tests put fakes in their place.
+// The routines of modules that the link calls but does not own. They start as the link's own routines
+// (SelectActiveController, which belongs to the shell, as one that fails); the shell wires the table at start
+// and tests put fakes in its place.
 struct LINK_CALLS {
     int (*SelectActiveController)(int controller, int linkOption);
     int (*SetOrGetGlobalCommPortID)(int op, int port);
@@ -47,6 +48,7 @@ struct LINK_CALLS {
     int (*RunCommLostDialog)();
 };
 extern LINK_CALLS GLBL_LinkCalls;
+LINK_CALLS DefaultLinkCalls();
 
 // Services received bytes until one packet completes: the packet code, -32767 for none, or -2204 when one
 // call spent more than 250 ms reading.

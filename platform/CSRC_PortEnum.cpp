@@ -1,6 +1,5 @@
 #include "platform/CSRC_PortEnum.h"
 
-#include "link/CSRC_SerialDriver.h"
 #include "platform/CSRC_SerialPort.h"
 
 #include <cctype>

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class QWidget;
-class TTRptErr;
 
 constexpr int K_ESC_ABORT = -2204;                 // a wait ended by Escape (RC_ESC_ABORT)
 constexpr int K_END_PROGRAM = -31000;              // end the program
@@ -19,7 +18,6 @@ extern int GLBL_ExitRequested;
 extern int GLBL_BackgroundJob;
 extern QWidget* GLBL_KeyPollForm;
 extern unsigned char GLBL_PumpMsgsInDelays;
-extern TTRptErr* GLBL_RptErr;
 extern int GLBL_RptErrX;
 extern int GLBL_RptErrY;
 

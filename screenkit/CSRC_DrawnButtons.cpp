@@ -1,12 +1,13 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 
+#include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_RegModel.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_NumberUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screenkit/CSRC_DrawingLayer.h"
-#include "shell/CSRC_MainScreen.h"
+#include "screenkit/CSRC_ScreenStates.h"
 
 #include <algorithm>
 #include <array>
@@ -964,4 +965,31 @@ int ButtonCentreX(const BUTTON* b) {
 int ButtonCentreY(const BUTTON* b) {
     if (b == nullptr || b->TLYploc < 0 || b->TBhigh < 0) return 0;
     return b->TLYploc + b->TBhigh / 2;
+}
+
+int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index) {
+    if (!flags) {
+        CfgListFlag2Str(flags, index);
+        return 0;
+    }
+    if (!button) return 0;
+    const int i = IsNodeCfgIdx(index) ? index : 0;
+    const int state = flags[i] ? stateOn : stateOff;
+    // bval is what the button shows now; any other drawing of its text resets it, so the caption is
+    // drawn again after the screen has drawn the button itself.
+    if (state == button->bval) return 0;
+    button->BackColor = state;
+    const char* alternate = button->btext2;
+    if (alternate && *alternate) {
+        // The second text is drawn in place of the button's own, which stays for the clear flag.
+        char* own = button->btext;
+        if (flags[i]) button->btext = button->btext2;
+        DrawButton(button);
+        button->btext = own;
+    } else {
+        ReplaceButtonTextSlot(&button->btext, CfgFlagBtnCaption(flags, i, nullptr, nullptr));
+        DrawButton(button);
+    }
+    button->bval = state;
+    return 1;
 }

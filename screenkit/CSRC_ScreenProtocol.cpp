@@ -14,10 +14,6 @@
 #include "screenkit/CSRC_BarGraphBoxes.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_HelpTopics.h"
-#include "screens/CSRC_AutoCalScreen.h"
-#include "screens/CSRC_ProgramStartUp.h"
-#include "screens/CSRC_StoreRecallScreens.h"
-#include "shell/CSRC_MainScreen.h"
 
 #include <cstdio>
 
@@ -233,12 +229,30 @@ int LeaveStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
 
 } // namespace
 
-SCREEN_CALLS GLBL_ScreenCalls = {
-    AccessScaledRegister,    SelectReplyStream,          AcquireScrNodeCfgSet,
-    RefNodeCfgDiffers,       ReadAutoCalStatus,          EstablishGlobalAutoCalRefCfg,
-    Scrn_SaveRecallSettings, GetCommunicationSystemType, CommPortFlushRx,
-    ShowHelpContext,
-};
+namespace {
+// The calibration and store/recall screens belong to the screens above; until the shell wires them, no
+// screen runs.
+int NoScreen(int) {
+    return 0;
+}
+} // namespace
+
+SCREEN_CALLS DefaultScreenCalls() {
+    return {
+        AccessScaledRegister,
+        SelectReplyStream,
+        AcquireScrNodeCfgSet,
+        RefNodeCfgDiffers,
+        ReadAutoCalStatus,
+        NoScreen,
+        NoScreen,
+        GetCommunicationSystemType,
+        CommPortFlushRx,
+        ShowHelpContext,
+    };
+}
+
+SCREEN_CALLS GLBL_ScreenCalls = DefaultScreenCalls();
 
 int InitialScreenState(const SCREEN_DEF& def) {
     return def.kind == K_SCREEN_SETTINGS ? K_SCRN_STALE_REBUILD : K_SCRN_BUILD;

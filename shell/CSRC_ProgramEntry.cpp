@@ -1,5 +1,6 @@
 // Program entry: one running copy only, every window created, the message loop, and the tidy-up after it.
 #include "platform/CSRC_SingleInstance.h"
+#include "shell/CSRC_HookWiring.h"
 #include "shell/CSRC_ProgramWindows.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int WinMain(int argc, char** argv) {
     if (AcquireSingleInstanceLock() == 0) return 0;
 
     SelectXcbUnlessChosen(argc, argv);
+    WireLayerHooks();
     {
         QApplication app(argc, argv);
         try {

@@ -29,7 +29,6 @@
 
 int GLBL_SchedState = K_SCHED_START;
 int GLBL_CtrlTypeCode = 0;
-int GLBL_NavRequest = K_NO_VALUE;
 int GLBL_LowBandwidthMode = 1;
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/CSRC_MsgPump.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_PortIdStore.h"
 
 #include <QApplication>
 #include <QKeyEvent>

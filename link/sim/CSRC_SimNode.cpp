@@ -673,3 +673,10 @@ uint32_t SimHandTactraControlType() {
 uint32_t SimHandTDInterfaceHardwareType() {
     return GLBL_HandDevCaps.TD_InterfaceHardwareType;
 }
+
+void SimNodeSilence(int silent) {
+    static constexpr char K_SIM_SILENCE_PACKET[] = "~YDHNFGV****";
+    static constexpr char K_SIM_REVIVE_PACKET[] = "~OGMJRB*****";
+    SimNodeExecutePacket(
+        reinterpret_cast<const unsigned char*>(silent ? K_SIM_SILENCE_PACKET : K_SIM_REVIVE_PACKET));
+}

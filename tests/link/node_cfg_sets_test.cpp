@@ -5,6 +5,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "link/LinkModelTestSupport.h"
 #include "link/CSRC_ProtocolGuard.h"
+#include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/ScreenTestSupport.h"
 #include "support/LinkFixture.h"
 

@@ -2,6 +2,7 @@
 // screen run them: the command line, the installation run, the settings file, the selected port under
 // its lock, the port probe, and connecting to the simulated controller and to a controller behind a
 // pseudo-terminal.
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_ProgramStartUp.h"
 
 #include "link/CSRC_DevCaps.h"
@@ -79,7 +80,7 @@ protected:
              {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR", "KELVANE_SERIAL_PORTS"})
             unsetenv(name);
         Args({});
-        GLBL_SchedCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
+        GLBL_ConnectionCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
         gSystemSettingsMessages.clear();
         GLBL_ExitRequested = 0;
         GLBL_DemoMode = 0;
