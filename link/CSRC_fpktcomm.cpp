@@ -9,6 +9,7 @@
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/sim/CSRC_SimNode.h"
+#include "link/sim/CSRC_SimPackets.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_NumberUtils.h"
@@ -198,19 +199,6 @@ int ReceivePump() {
         }
     }
     return result;
-}
-
-int GetMirrorAgeMs(int address) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return -1;
-    const int32_t stamp = RegTimeStamps[address];
-    if (stamp > 0) return int(MsElapsed(uint32_t(stamp), Now()));
-    return int(Now()) - stamp;
-}
-
-int GetMirrorAgeMsWrapped(int address) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return -1;
-    const int32_t stamp = RegTimeStamps[address];
-    return int(MsElapsed(uint32_t(std::abs(stamp)), Now()));
 }
 
 int WaitFresh(int first, int count, uint16_t* freshBits) {

@@ -1,4 +1,4 @@
-// The receive service, the ages and fresh bits of the register mirror, and the transactions the rest of
+// The receive service, waiting on the register mirror's fresh bits, and the transactions the rest of
 // the program reads and writes the controller with: cached and fresh reads, confirmed and verified
 // writes, bit operations, scaled register access, and the recovery when the controller stops answering.
 #pragma once
@@ -53,11 +53,6 @@ LINK_CALLS DefaultLinkCalls();
 // Services received bytes until one packet completes: the packet code, -32767 for none, or -2204 when one
 // call spent more than 250 ms reading.
 int ReceivePump();
-
-// Milliseconds since the address was delivered (-1 for an address past the mirror).
-int GetMirrorAgeMs(int address);
-// The same on the restarting clock, safe across its restart; a never-stamped address is old.
-int GetMirrorAgeMsWrapped(int address);
 
 // One non-blocking step of waiting for count addresses from first: 1 when all are fresh (their fresh bits
 // are then cleared), 0 not yet, -2 when re-selecting the reply stream failed.

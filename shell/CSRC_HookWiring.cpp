@@ -4,6 +4,7 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
+#include "link/sim/CSRC_SimPackets.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"

@@ -1,4 +1,5 @@
 #include "link/sim/CSRC_SimNode.h"
+#include "link/sim/CSRC_SimPackets.h"
 
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_ProtocolGuard.h"
