@@ -196,8 +196,7 @@ int SerialSendPacket(const unsigned char* buffer, int length) {
         const uint32_t start = GetMsTickCount();
         while ((GLBL_RxPacketCount & 0xFF) == countByte && MsElapsed(start, GetMsTickCount()) <= 200) {
             ReceivePump();
-            // The tests' clock moves only when slept on.
-            if (SysClockIsFake()) SysSleepMs(0);
+            SysClockYield();
         }
     }
     for (int attempt = 0; attempt < 11; ++attempt) {

@@ -272,7 +272,7 @@ int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int
             GLBL_CommLostCountdown = 0;
             return GetMirrorBytes(address, RegisterMirror, 1, nullptr);
         }
-        if (SysClockIsFake()) SysSleepMs(0);
+        SysClockYield();
     } while (MsElapsed(t0, Now()) < uint32_t(std::max(minPumpMs, 0)));
 
     GLBL_RovingAddr = RegisterMirror[K_ROVING_ADDR_HI] * 256 + RegisterMirror[K_ROVING_ADDR_LO];

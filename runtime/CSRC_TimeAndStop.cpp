@@ -50,8 +50,7 @@ int Get50msTickCount() {
 void BusyWaitMs(uint32_t n) {
     const uint32_t start = GetMsTickCount();
     while (n > MsElapsed(start, GetMsTickCount())) {
-        // The fake clock of the tests only moves when slept on; the real one moves by itself.
-        if (SysClockIsFake()) SysSleepMs(0);
+        SysClockYield();
     }
 }
 
@@ -85,7 +84,7 @@ void DelaySeconds(uint32_t n) {
     const uint32_t start = GetMsTickCount();
     while (ms > MsElapsed(start, GetMsTickCount())) {
         GLBL_RuntimeCalls.ReceivePump();
-        if (SysClockIsFake()) SysSleepMs(0);
+        SysClockYield();
     }
 }
 
