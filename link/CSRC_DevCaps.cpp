@@ -427,7 +427,7 @@ int EstablishDeviceCapabilities() {
             // Also an identifier whose version cannot be read: the old scheme is the one every elbow knows.
             GLBL_ElbowOldLockScheme = 1;
         } else {
-            const int lockCfg = ReadRegister(394, 300, 5, 1, -1, 1000, 0);
+            const int lockCfg = ReadRegisterWith(394, K_READ_RECENT_CANCELLABLE);
             GLBL_ElbowOldLockScheme = lockCfg >= 0 && lockCfg <= 255 && (lockCfg & 1) ? 0 : 1;
         }
     }

@@ -1,5 +1,6 @@
 #include "link/CSRC_LinkMgmt.h"
 
+#include "link/CSRC_RegisterMap.h"
 #include "link/CSRC_CmdSet.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_ProtocolGuard.h"
@@ -281,13 +282,13 @@ int EnforceWristSettingsValidity(int force) {
         return 0;
     checkedOnce = true;
     lastCheckTick = now;
-    const int mode = RegisterMirror[130];
+    const int mode = RegisterMirror[K_CTRL_MODE_REG];
     int corrected = 0;
     const int enabled = IsWristControlEnabled(mode);
     if (enabled == -2) return -2;
-    if (enabled == 0 && (RegisterMirror[121] & 0x10)) {
-        if (SetOrGetRegBit(0, 4, 121, 300, 5) == -2) {
-            ShowLostCommMessage(4060, 121, 4);
+    if (enabled == 0 && (RegisterMirror[K_AUTOCAL_STATUS_REG] & 0x10)) {
+        if (SetOrGetRegBit(0, 4, K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES) == -2) {
+            ShowLostCommMessage(4060, K_AUTOCAL_STATUS_REG, 4);
             return -2;
         }
         corrected = 1;
@@ -295,7 +296,7 @@ int EnforceWristSettingsValidity(int force) {
     const int availability = GetWristAvailability(mode);
     if (availability == -2) return -2;
     if (availability != 1 && (RegisterMirror[96] & 0x80)) {
-        if (SetOrGetRegBit(0, 7, 96, 300, 5) == -2) {
+        if (SetOrGetRegBit(0, 7, 96, K_TXN_POLLS, K_TXN_TRIES) == -2) {
             ShowLostCommMessage(4070, 96, 7);
             return -2;
         }

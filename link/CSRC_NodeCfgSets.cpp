@@ -155,7 +155,7 @@ int LoadNodeCfgList(int mode) {
 }
 
 int ReadModeRegister() {
-    return ReadRegister(K_CTRL_MODE_REG, 300, 5, 1, -1, 1000, 0);
+    return ReadRegisterWith(K_CTRL_MODE_REG, K_READ_RECENT_CANCELLABLE);
 }
 
 int ValueAt(const MEMBLK* set, int index) {
@@ -417,9 +417,10 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
             int value = 0;
             if (r.dataType == K_NODE_CFG_DATA_BYTE || r.dataType == K_NODE_CFG_DATA_WORD) {
                 const int width = r.dataType == K_NODE_CFG_DATA_BYTE ? -1 : -2;
-                if (WriteRegisterVerified(&value, 0, width, r.address, 300, 5) != 1) return -2;
+                if (WriteRegisterVerified(&value, 0, width, r.address, K_TXN_POLLS, K_TXN_TRIES) != 1)
+                    return -2;
             } else {
-                const int bit = SetOrGetRegBit(-1, r.hiBit, r.address, 300, 5);
+                const int bit = SetOrGetRegBit(-1, r.hiBit, r.address, K_TXN_POLLS, K_TXN_TRIES);
                 if (bit < 0) return -2;
                 value = bit ? 255 : 0;
             }
@@ -436,7 +437,7 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
                 return Fatal(LostCommMessageText(430, K_CTRL_MODE_REG, -400), K_END_PROGRAM);
             const int mode = modeByte & 15;
             if (mode == 8 || mode == 9) {
-                const int flags = ReadRegister(363, 300, 5, 1, -1, 1000, 0);
+                const int flags = ReadRegisterWith(K_ALT_DIR_FLAGS_REG, K_READ_RECENT_CANCELLABLE);
                 if (flags < 0 || flags > 255) return -2;
                 if (flags == 1 || flags == 254) locations[7] = 18;
             }
@@ -454,8 +455,9 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
                 result = WriteRegisterVerified(&readBack, value, 1, r.address, 500, 5);
             if (result != 1) return -2;
         } else if (r.dataType == K_NODE_CFG_DATA_WORD) {
-            if (WriteRegisterVerified(&readBack, value, 2, r.address, 300, 5) != 1) return -2;
-        } else if (SetOrGetRegBit(value ? 1 : 0, r.hiBit, r.address, 300, 5) < 0) {
+            if (WriteRegisterVerified(&readBack, value, 2, r.address, K_TXN_POLLS, K_TXN_TRIES) != 1)
+                return -2;
+        } else if (SetOrGetRegBit(value ? 1 : 0, r.hiBit, r.address, K_TXN_POLLS, K_TXN_TRIES) < 0) {
             return -2;
         }
     }

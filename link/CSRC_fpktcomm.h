@@ -58,9 +58,26 @@ int ReceivePump();
 // are then cleared), 0 not yet, -2 when re-selecting the reply stream failed.
 int WaitFresh(int first, int count, uint16_t* freshBits);
 
+// The usual pacing of a transaction: rounds (or tries) of 300 polls, about five seconds each.
+constexpr int K_TXN_POLLS = 300;
+constexpr int K_TXN_TRIES = 5;
+
+// ReadRegister's arguments after the address, named for the reads that many callers make.
+struct READ_REGISTER_ARGS {
+    int pollsPerRound, rounds, cancelFlag, referenceTime, maxAgeMs, minPumpMs;
+};
+// A mirror value up to a second old is taken as it is; Escape does not stop the read.
+constexpr READ_REGISTER_ARGS K_READ_RECENT{K_TXN_POLLS, K_TXN_TRIES, 0, -1, 1000, 0};
+// The same, and Escape stops the read (1027).
+constexpr READ_REGISTER_ARGS K_READ_RECENT_CANCELLABLE{K_TXN_POLLS, K_TXN_TRIES, 1, -1, 1000, 0};
+
 // The byte 0..255, -2 on failure or a bad address, or 1027 on Escape.
 int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int referenceTime, int maxAgeMs,
                  int minPumpMs);
+inline int ReadRegisterWith(int address, const READ_REGISTER_ARGS& a) {
+    return ReadRegister(address, a.pollsPerRound, a.rounds, a.cancelFlag, a.referenceTime, a.maxAgeMs,
+                        a.minPumpMs);
+}
 // Bytes read into buffer from first to last (last capped at 3071); stops at the first failed read.
 int ReadRegisterRange(unsigned char* buffer, int first, int last, int polls, int rounds, int cancelFlag);
 // The mirror byte when it turned fresh in this step, else -2.

@@ -1,5 +1,6 @@
 #include "screens/CSRC_SystemSettings.h"
 
+#include "link/CSRC_RegisterMap.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_PacketFraming.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int K_KEY_CTRL_W = 0x1117;
 constexpr int K_BATTERY_REG = 119;
-constexpr int K_CONTROL_MODE_REG = 130;
 constexpr int K_MODULE_INFO_POLLS = 500;
 constexpr int K_MODULE_INFO_ROUNDS = 10;
 constexpr int K_FRESH_MIRROR_MS = 1001; // the dump goes on in the same step while the next byte is this fresh
@@ -183,13 +183,13 @@ void DrawModuleInfo() {
     SmallTextColours();
     DrawLine(10, 65, "ELECTRONICS MODULE SERIAL #%ld", GLBL_ModuleSerialNumber);
     DrawLine(10, 80, "ELECTRONICS MODULE REVISION CODE: %ld", GLBL_ModuleRevisionCode);
-    const int battery =
-        GLBL_ConnectionCalls.ReadRegister(K_BATTERY_REG, 300, 5, 1, int(gSys.buildTime), 0, 500);
+    const int battery = GLBL_ConnectionCalls.ReadRegister(K_BATTERY_REG, K_TXN_POLLS, K_TXN_TRIES, 1,
+                                                          int(gSys.buildTime), 0, 500);
     SmallTextColours();
     ImgOutTextXY(10, 455, "BATTERY TYPE:");
     ImgOutTextXY(120, 455, BatteryTypeName(battery & 0x03));
-    const int mode =
-        GLBL_ConnectionCalls.ReadRegister(K_CONTROL_MODE_REG, 300, 5, 1, int(gSys.buildTime), 0, 200);
+    const int mode = GLBL_ConnectionCalls.ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1,
+                                                       int(gSys.buildTime), 0, 200);
     SmallTextColours();
     ImgOutTextXY(10, 470, "CONTROL MODE:");
     ImgOutTextXY(120, 470, ControlModeName(mode, GLBL_ActiveController));

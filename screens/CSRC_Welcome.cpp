@@ -36,7 +36,6 @@ namespace {
 constexpr int K_GO_TO_MAIN_MENU = 180;
 constexpr int K_HW_BACKGROUND = 3;
 constexpr int K_ELBOW_BACKGROUND = 6;
-constexpr int K_CONTROL_MODE_REG = 130;
 constexpr int K_CONTROL_MODE_COPY_REG = 131;
 constexpr int K_KEEP_ALIVE_REG = 832;
 constexpr int K_REPLY_STREAM_WELCOME = 165;
@@ -96,14 +95,16 @@ void DrawConnectingLines() {
 // Register 130 carries the control mode in its low four bits; 131 holds the mode the controller was
 // configured with. They must agree before any screen reads the mode.
 int AlignControlModeRegisters() {
-    const int copy = GLBL_ConnectionCalls.ReadRegister(K_CONTROL_MODE_COPY_REG, 300, 5, 0, -1, 1000, 0);
+    const int copy =
+        GLBL_ConnectionCalls.ReadRegister(K_CONTROL_MODE_COPY_REG, K_TXN_POLLS, K_TXN_TRIES, 0, -1, 1000, 0);
     if (copy < 0 || copy > 255)
         return RetryNotice("(W1) The controller's configured control mode cannot be read.");
-    const int mode = GLBL_ConnectionCalls.ReadRegister(K_CONTROL_MODE_REG, 300, 5, 1, -1, 1000, 0);
+    const int mode =
+        GLBL_ConnectionCalls.ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1, -1, 1000, 0);
     if (mode < 0 || mode > 255) return RetryNotice("(W2) The controller's control mode cannot be read.");
     if ((mode & 0x0F) == (copy & 0x0F)) return 1;
     int readBack = 0;
-    if (WriteRegisterVerified(&readBack, (mode & 0xF0) | (copy & 0x0F), 1, K_CONTROL_MODE_REG, K_WRITE_POLLS,
+    if (WriteRegisterVerified(&readBack, (mode & 0xF0) | (copy & 0x0F), 1, K_CTRL_MODE_REG, K_WRITE_POLLS,
                               K_WRITE_TRIES) == -2)
         return RetryNotice("(W3) The controller's control mode cannot be set.");
     return 1;

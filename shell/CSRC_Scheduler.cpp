@@ -1,5 +1,6 @@
 #include "shell/CSRC_Scheduler.h"
 
+#include "link/CSRC_RegisterMap.h"
 #include "link/sim/CSRC_SimNode.h"
 
 #include "link/CSRC_DevCaps.h"
@@ -33,7 +34,6 @@ int GLBL_LowBandwidthMode = 1;
 
 namespace {
 
-constexpr int K_CONTROL_MODE_REGISTER = 130;
 constexpr int K_LINK_UPKEEP_CALLS = 60; // the upkeep runs when the count exceeds this: every 61st call
 constexpr int K_TAB_HELD = 2;
 constexpr int K_HW_UNSUPPORTED_MODE_CODE = 1400;
@@ -63,7 +63,7 @@ const char* const K_FILTERED_SINGLE = "Filtered Single Channel Rate Control Mode
 const char* const K_FILTERED_FIRST_OVER = "Filtered Dual-EMG First-Over Control Mode is not supported.";
 
 int ReadControlModeRegister() {
-    return GLBL_SchedCalls.ReadRegister(K_CONTROL_MODE_REGISTER, 300, 5, 1, -1, 1000, 0);
+    return GLBL_SchedCalls.ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1, -1, 1000, 0);
 }
 
 // The picture is cleared before every control-mode message.
@@ -280,7 +280,8 @@ bool LoadNodeCfgNameTable() {
 int PrepareSimulatedController() {
     const int mode = RememberSimForcedControlMode('R', nullptr);
     if (mode <= 0) return FatalStop("SelectActiveController: Cannot determine the control mode!");
-    SimNodeMap[130] = static_cast<unsigned char>((SimNodeMap[130] & 0xF0) | (mode & 0x0F));
+    SimNodeMap[K_CTRL_MODE_REG] =
+        static_cast<unsigned char>((SimNodeMap[K_CTRL_MODE_REG] & 0xF0) | (mode & 0x0F));
     SimNodeUpdateControlMode();
     SimNodePower(K_SIM_START);
     if (GLBL_SchedCalls.EstablishDeviceCapabilities() != 1)
@@ -321,7 +322,7 @@ int RunMainScheduler() {
 int CheckHandWristControlMode() {
     const int value = ReadControlModeRegister();
     if (value < 0 || value > 255) {
-        GLBL_SchedCalls.ShowLostCommMessage(300, K_CONTROL_MODE_REGISTER, -400);
+        GLBL_SchedCalls.ShowLostCommMessage(300, K_CTRL_MODE_REG, -400);
         return -2;
     }
     const int mode = value & 0x0F;
