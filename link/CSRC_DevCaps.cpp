@@ -91,9 +91,7 @@ int CacheSlot(int controllerKind) {
 }
 
 int Fatal(const char* text) {
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text);
 }
 
 int ReadValue(VX_DIVA_DEV_CAPS* caps, int key, const std::string& value) {
@@ -235,8 +233,7 @@ int Init_VX_DIVA_DEV_CAPS(VX_DIVA_DEV_CAPS* caps, const char* name) {
 
 void* VX_DIVA_DEV_CAPS_SEidxr(VX_DIVA_DEV_CAPS* caps, int key) {
     if (!caps || key < 0 || key >= K_DEVCAPS_KEY_COUNT) {
-        ShowFatalErrorMessage("Illegal index");
-        RequestProgramShutDown(0);
+        FatalShutDown("Illegal index");
         return nullptr;
     }
     unsigned char* const flags[35] = {

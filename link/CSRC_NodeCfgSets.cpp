@@ -75,8 +75,7 @@ int NodeCfgRegForSim(int index, SIM_NODE_CFG_REG* out) {
 }
 
 int Fatal(const std::string& text, int result) {
-    ShowFatalErrorMessage(text.c_str());
-    RequestProgramShutDown(0);
+    FatalShutDown(text.c_str());
     return result;
 }
 

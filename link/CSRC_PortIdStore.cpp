@@ -39,10 +39,7 @@ bool IsPortIndex(int port) {
 // hands them over and waits. The caller has left the port lock already: the GUI thread may be waiting
 // for that lock while the worker waits for the GUI thread.
 int PortIdFatal(const char* text) {
-    const auto report = [text] {
-        ShowFatalErrorMessage(text);
-        RequestProgramShutDown(0);
-    };
+    const auto report = [text] { FatalShutDown(text); };
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
         QMetaObject::invokeMethod(app, report, Qt::BlockingQueuedConnection);

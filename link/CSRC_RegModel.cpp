@@ -89,9 +89,7 @@ int ParagraphName(std::string* buffer, int mode, const char* format, const char*
     int m = mode & 15;
     const char* name = NameTbl_ControlModes(&m, nullptr);
     if (!name) {
-        ShowFatalErrorMessage(fatalText);
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown(fatalText);
     }
     char text[96];
     std::snprintf(text, sizeof text, format, m, name);

@@ -407,9 +407,7 @@ int WriteRegisterVerified(int* out, int value, int width, int address, int polls
         if (r == RC_COMM_RECOVERED) {
             CountDownLostLink();
             if (GLBL_CommLostCountdown == 1) {
-                ShowFatalErrorMessage("Please connect the communications cable.");
-                RequestProgramShutDown(0);
-                return -2;
+                return FatalShutDown("Please connect the communications cable.");
             }
         } else if (r == 1) {
             if (!compare || *out == written) {

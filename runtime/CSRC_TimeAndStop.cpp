@@ -117,6 +117,12 @@ void ShowFatalErrorMessage(const char* text) {
     GLBL_ExitRequested = 1;
 }
 
+int FatalShutDown(const char* text) {
+    ShowFatalErrorMessage(text);
+    RequestProgramShutDown(0);
+    return -2;
+}
+
 void NullArgumentError(const char* functionName, const char* argumentName) {
     std::string message;
     if (functionName && *functionName && argumentName && *argumentName)

@@ -33,6 +33,9 @@ int ClaimBackgroundJob(int jobCode);
 void ReleaseBackgroundJob();
 void RequestProgramShutDown(int unused);
 void ShowFatalErrorMessage(const char* text);
+// The fatal path in one call: the message, the request to stop the program, and -2 for the caller to
+// return.
+int FatalShutDown(const char* text);
 void NullArgumentError(const char* functionName, const char* argumentName);
 int AppMessageBox(const char* text, const char* caption, unsigned flags);
 int ShowTimedErrorMessage(const char* text, int x, int y, int durationMs);

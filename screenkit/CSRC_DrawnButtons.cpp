@@ -117,9 +117,7 @@ char** TextField(BUTTON* b, int k) {
 }
 
 int Fatal(const char* text) {
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text);
 }
 
 // A text is stored as one quoted value of a fixed-width field on one line; anything else would break the
@@ -360,8 +358,7 @@ int RememberButtonsGroup(BUTTON** buttons, int count, const char* groupName, con
         char text[512];
         std::snprintf(text, sizeof text, "%s: Cannot find settings paragraph %s! (Exp=%d; Rec=%d)",
                       "RememberButtonsGroup", groupName ? groupName : "", count, done);
-        ShowFatalErrorMessage(text);
-        RequestProgramShutDown(0);
+        FatalShutDown(text);
         return 0;
     }
     return done;

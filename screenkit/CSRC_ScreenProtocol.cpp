@@ -297,8 +297,7 @@ int LoadScreenBarGraph(int entry, const char* paragraphName) {
         char text[512];
         std::snprintf(text, sizeof text, "%s: Cannot find settings paragraph %s! (Exp=%d; Rec=%d)",
                       "LoadScreenBarGraph", paragraphName ? paragraphName : "", 1, 0);
-        ShowFatalErrorMessage(text);
-        RequestProgramShutDown(0);
+        FatalShutDown(text);
         return 0;
     }
     return 1;

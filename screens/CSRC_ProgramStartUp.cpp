@@ -141,8 +141,7 @@ int ProgramStartUp() {
     CheckDemoCmdLineArg();
     ResetRegTimeStamps();
     if (RememberUIPgmConfigSettings(K_UIPGM_READ) != 1) {
-        ShowFatalErrorMessage(K_CANNOT_ACCESS_STARTUP);
-        RequestProgramShutDown(0);
+        FatalShutDown(K_CANNOT_ACCESS_STARTUP);
         return K_END_PROGRAM;
     }
     GLBL_ControlSystem = UIPgmSetting(ControlSystemIdx());

@@ -285,8 +285,7 @@ int ShowWelcomeFrame(int controller) {
     gFirstPicture = false;
     if (!PictureFileExists(frame.file)) {
         const std::string text = std::string("Cannot find disk file \"") + frame.file + "\"";
-        ShowFatalErrorMessage(text.c_str());
-        RequestProgramShutDown(0);
+        FatalShutDown(text.c_str());
         return K_END_PROGRAM;
     }
     // A picture whose palette part is damaged draws nothing; the lines below still tell where we are.

@@ -264,9 +264,7 @@ int NameTableFailed() {
 }
 
 int FatalStop(const char* text) {
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text);
 }
 
 bool LoadNodeCfgNameTable() {
@@ -368,8 +366,7 @@ int CheckHandWristControlMode() {
 int CheckElbowControlMode() {
     const int value = ReadControlModeRegister();
     if (value < 0 || value > 255) {
-        ShowFatalErrorMessage("Lost communications with Elbow Controller!");
-        RequestProgramShutDown(0);
+        FatalShutDown("Lost communications with Elbow Controller!");
         return K_END_PROGRAM;
     }
     const int mode = value & 0x0F;

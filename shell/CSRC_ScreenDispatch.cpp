@@ -105,8 +105,7 @@ int DispatchElbow(int& currentId, ElbowColumn column) {
     }
     currentId = RunRoutine(*routine);
     if (currentId == -2 && (row->use[column] == MSG_E || row->use[column] == MSG_G)) {
-        ShowFatalErrorMessage(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
-        RequestProgramShutDown(0);
+        FatalShutDown(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
         return K_END_PROGRAM;
     }
     return currentId;

@@ -129,8 +129,7 @@ int CompareMemBlocks(const MEMBLK* a, const MEMBLK* b) {
 
 int CopyMemBlockValues(MEMBLK* destination, const MEMBLK* source, int i, int j) {
     if (!destination || !source) {
-        ShowFatalErrorMessage("CopyMemBlockValues: NULL POINTER!");
-        RequestProgramShutDown(0);
+        FatalShutDown("CopyMemBlockValues: NULL POINTER!");
         return 0;
     }
     int start = 0;

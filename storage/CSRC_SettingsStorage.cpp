@@ -260,9 +260,7 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && reading) {
         AppMessageBox(pack->FileName.c_str(), "Required file:", MB_OK);
-        ShowFatalErrorMessage("RememberObjSettings: Missing configuration file!");
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown("RememberObjSettings: Missing configuration file!");
     }
     // Reading needs no write access, so installed files in a read-only folder still load.
     pack->FileMode = !exists ? "wb+" : reading ? "rb" : "rb+";
@@ -549,9 +547,7 @@ std::string SettingsWriteErrorText(const char* errorId, int which, bool newline)
 }
 
 int ReportStorageFatal(const std::string& text) {
-    ShowFatalErrorMessage(text.c_str());
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text.c_str());
 }
 
 int WriteObjKeyLine(const char* keyName, const std::string& value, int width, TEXT_FILE_PACK* pack,

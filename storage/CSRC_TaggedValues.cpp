@@ -82,9 +82,7 @@ std::string BlockSection(const MEMBLK* block) {
 }
 
 int FatalWrite() {
-    ShowFatalErrorMessage("WriteCfgBlkToTaggedValuesFile: Cannot write to output file!");
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown("WriteCfgBlkToTaggedValuesFile: Cannot write to output file!");
 }
 
 } // namespace

@@ -659,8 +659,7 @@ void SimNodeStreamSwitch() {
 
 void SimFatal(const char* text) {
     GLBL_SimNode.fatal = true;
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
+    FatalShutDown(text);
 }
 
 uint32_t SimHandSingleSiteControlModeType() {

@@ -337,8 +337,7 @@ namespace {
 
 void ForcedModeFatal(const std::string& text) {
     GLBL_SimNode.fatal = true;
-    ShowFatalErrorMessage(text.c_str());
-    RequestProgramShutDown(0);
+    FatalShutDown(text.c_str());
 }
 
 // Writes a mode name into the file; 1, or 0 after the fatal path.
