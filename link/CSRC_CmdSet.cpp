@@ -1,5 +1,6 @@
 #include "link/CSRC_CmdSet.h"
 
+#include "platform/CSRC_TextTrim.h"
 #include "link/CSRC_RegisterMap.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
@@ -142,19 +143,11 @@ bool ParseNumber(const std::string& tok, long long* out, size_t maxHexDigits) {
 }
 
 std::string Trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::string();
-    const size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
+    return TrimChars(s, K_SPACE_AND_TAB);
 }
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return EqualsIgnoringCase(a, b);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "storage/CSRC_SettingsStorage.h"
 
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -57,21 +58,11 @@ bool IsValueEnd(int c) {
 }
 
 bool EqualsNoCase(const std::string& a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return EqualsIgnoringCase(a, b);
 }
 
 std::string Trimmed(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && IsBlank(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && IsBlank(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
+    return TrimChars(text);
 }
 
 int TypeIndex(int code) {
