@@ -20,6 +20,7 @@
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_ScreenDispatch.h"
 
+#include <array>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
@@ -62,6 +63,64 @@ const char* const K_FILTERED_DUAL = "Filtered Dual-EMG Control Mode is not suppo
 const char* const K_FILTERED_SINGLE = "Filtered Single Channel Rate Control Mode is not supported.";
 const char* const K_FILTERED_FIRST_OVER = "Filtered Dual-EMG First-Over Control Mode is not supported.";
 
+// What each control mode 0..15 of the mode register means to a controller screen: its control type, the
+// capability flag that the type needs (none: always), and the message when the mode cannot be used.
+struct CONTROL_MODE_ROW {
+    int ctrlType; // 0: the mode is never used
+    unsigned char VX_DIVA_DEV_CAPS::*needs;
+    const char* text;
+    const char* caption;
+};
+using CONTROL_MODE_TABLE = std::array<CONTROL_MODE_ROW, 16>;
+
+const CONTROL_MODE_TABLE K_HAND_WRIST_MODES = {{
+    {0, nullptr,
+     "Please make sure the system is powered up\n"
+     "and configured correctly. Check motor and sensor connections.\n",
+     K_CANNOT_OPERATE_CAPTION},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[0], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[1], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[2], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[3], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[4], K_SORRY},
+    {K_CTRLTYPE_HW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_SINGLE_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_SINGLE_FORCE_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER, nullptr, nullptr, nullptr},
+    {0, nullptr, "Control mode #11 is not supported.", K_SORRY_HW},
+    {K_CTRLTYPE_HW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12, K_FILTERED_DUAL, K_SORRY_HW},
+    {K_CTRLTYPE_HW_SINGLE_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13, K_FILTERED_SINGLE, K_SORRY_HW},
+    {K_CTRLTYPE_HW_DUAL_FORCE_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15, K_FILTERED_FIRST_OVER,
+     K_SORRY_HW},
+}};
+
+const CONTROL_MODE_TABLE K_ELBOW_MODES = {{
+    {0, nullptr,
+     "Please make sure the Elbow Control system is powered up\n"
+     "and configured correctly. Check motor and sensor connections.\n",
+     K_CANNOT_OPERATE_CAPTION},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[0], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[1], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[2], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[3], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[4], K_SORRY},
+    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_FORCE_SERVO, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_SINGLE_FORCE_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_10,
+     "Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW},
+    {K_CTRLTYPE_ELBOW_EMG_SERVO, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12, K_FILTERED_DUAL, K_SORRY_ELBOW},
+    {K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13, K_FILTERED_SINGLE,
+     K_SORRY_ELBOW},
+    {K_CTRLTYPE_ELBOW_DUAL_FORCE_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15, K_FILTERED_FIRST_OVER,
+     K_SORRY_ELBOW},
+}};
+
 int ReadControlModeRegister() {
     return GLBL_SchedCalls.ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1, -1, 1000, 0);
 }
@@ -71,6 +130,14 @@ int ModeMessage(const char* text, const char* caption, int result) {
     ImgClearDevice();
     AppMessageBox(text, caption, MB_OK);
     return result;
+}
+
+// The control type of `mode`, or `unsupported` after its message.
+int ControlModeType(const CONTROL_MODE_TABLE& table, const VX_DIVA_DEV_CAPS& caps, int mode,
+                    int unsupported) {
+    const CONTROL_MODE_ROW& row = table[size_t(mode)];
+    if (row.ctrlType != 0 && (!row.needs || caps.*row.needs == 1)) return row.ctrlType;
+    return ModeMessage(row.text, row.caption, unsupported);
 }
 
 void LinkUpkeep() {
@@ -323,44 +390,7 @@ int CheckHandWristControlMode() {
         GLBL_SchedCalls.ShowLostCommMessage(300, K_CTRL_MODE_REG, -400);
         return -2;
     }
-    const int mode = value & 0x0F;
-    const int unsupported = K_HW_UNSUPPORTED_MODE_CODE;
-    switch (mode) {
-        case 0:
-            return ModeMessage("Please make sure the system is powered up\n"
-                               "and configured correctly. Check motor and sensor connections.\n",
-                               K_CANNOT_OPERATE_CAPTION, unsupported);
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-            return ModeMessage(K_NOT_SUPPORTED_1_TO_5[mode - 1], K_SORRY, unsupported);
-        case 6:
-        case 7:
-            return K_CTRLTYPE_HW_DUAL_EMG_RATE;
-        case 8:
-            return K_CTRLTYPE_HW_SINGLE_EMG_RATE;
-        case 9:
-            return K_CTRLTYPE_HW_SINGLE_FORCE_RATE;
-        case 10:
-            return K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER;
-        case 11: {
-            const std::string text = "Control mode #" + std::to_string(mode) + " is not supported.";
-            return ModeMessage(text.c_str(), K_SORRY_HW, unsupported);
-        }
-        case 12:
-            if (GLBL_HandDevCaps.SupportsCtrlType_12 == 1) return K_CTRLTYPE_HW_DUAL_EMG_RATE;
-            return ModeMessage(K_FILTERED_DUAL, K_SORRY_HW, unsupported);
-        case 13:
-            if (GLBL_HandDevCaps.SupportsCtrlType_13 == 1) return K_CTRLTYPE_HW_SINGLE_EMG_RATE;
-            return ModeMessage(K_FILTERED_SINGLE, K_SORRY_HW, unsupported);
-        case 14:
-            return K_CTRLTYPE_HW_DUAL_FORCE_RATE;
-        default: // 15
-            if (GLBL_HandDevCaps.SupportsCtrlType_15 == 1) return K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER;
-            return ModeMessage(K_FILTERED_FIRST_OVER, K_SORRY_HW, unsupported);
-    }
+    return ControlModeType(K_HAND_WRIST_MODES, GLBL_HandDevCaps, value & 0x0F, K_HW_UNSUPPORTED_MODE_CODE);
 }
 
 int CheckElbowControlMode() {
@@ -369,45 +399,7 @@ int CheckElbowControlMode() {
         FatalShutDown("Lost communications with Elbow Controller!");
         return K_END_PROGRAM;
     }
-    const int mode = value & 0x0F;
-    const int unsupported = K_ELBOW_UNSUPPORTED_MODE_CODE;
-    switch (mode) {
-        case 0:
-            return ModeMessage("Please make sure the Elbow Control system is powered up\n"
-                               "and configured correctly. Check motor and sensor connections.\n",
-                               K_CANNOT_OPERATE_CAPTION, unsupported);
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-            return ModeMessage(K_NOT_SUPPORTED_1_TO_5[mode - 1], K_SORRY, unsupported);
-        case 6:
-            return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-        case 7:
-            return K_CTRLTYPE_ELBOW_FORCE_SERVO;
-        case 8:
-            return K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE;
-        case 9:
-            return K_CTRLTYPE_ELBOW_SINGLE_FORCE_RATE;
-        case 10:
-            if (GLBL_ElbowDevCaps.SupportsCtrlType_10 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-            return ModeMessage("Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW,
-                               unsupported);
-        case 11:
-            return K_CTRLTYPE_ELBOW_EMG_SERVO;
-        case 12:
-            if (GLBL_ElbowDevCaps.SupportsCtrlType_12 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-            return ModeMessage(K_FILTERED_DUAL, K_SORRY_ELBOW, unsupported);
-        case 13:
-            if (GLBL_ElbowDevCaps.SupportsCtrlType_13 == 1) return K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE;
-            return ModeMessage(K_FILTERED_SINGLE, K_SORRY_ELBOW, unsupported);
-        case 14:
-            return K_CTRLTYPE_ELBOW_DUAL_FORCE_RATE;
-        default: // 15
-            if (GLBL_ElbowDevCaps.SupportsCtrlType_15 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-            return ModeMessage(K_FILTERED_FIRST_OVER, K_SORRY_ELBOW, unsupported);
-    }
+    return ControlModeType(K_ELBOW_MODES, GLBL_ElbowDevCaps, value & 0x0F, K_ELBOW_UNSUPPORTED_MODE_CODE);
 }
 
 int SelectActiveController(int controller, int linkOption) {
