@@ -40,13 +40,13 @@ constexpr int K_TAB_HELD = 2;
 constexpr int K_HW_UNSUPPORTED_MODE_CODE = 1400;
 constexpr int K_ELBOW_UNSUPPORTED_MODE_CODE = 11400;
 
-int g_busy = 0;
-bool g_firstCall = true;
-int g_upkeepCount = 0;
-int g_upkeepParity = 0;
-int g_tabLatch = 0;
-unsigned char g_tabShiftState = 0;
-int g_cursorOptionCalls = 0;
+int gBusy = 0;
+bool gFirstCall = true;
+int gUpkeepCount = 0;
+int gUpkeepParity = 0;
+int gTabLatch = 0;
+unsigned char gTabShiftState = 0;
+int gCursorOptionCalls = 0;
 
 const char* const K_CANNOT_OPERATE_CAPTION = "Reported Control Mode: CANNOT_OPERATE.\n";
 const char* const K_SORRY = "Sorry...";
@@ -141,12 +141,12 @@ int ControlModeType(const CONTROL_MODE_TABLE& table, const VX_DIVA_DEV_CAPS& cap
 }
 
 void LinkUpkeep() {
-    if (++g_upkeepCount <= K_LINK_UPKEEP_CALLS) return;
-    g_upkeepCount = 0;
+    if (++gUpkeepCount <= K_LINK_UPKEEP_CALLS) return;
+    gUpkeepCount = 0;
     if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2) {
         GLBL_SchedCalls.CmdMuteController(K_VANTOR_ARM_CONTROLLER);
-        if (++g_upkeepParity >= 2) {
-            g_upkeepParity = 0;
+        if (++gUpkeepParity >= 2) {
+            gUpkeepParity = 0;
             GLBL_SchedCalls.CmdUnmuteController(K_CORLAN_2_CONTROLLER);
         }
     } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3) {
@@ -158,13 +158,13 @@ void LinkUpkeep() {
 // One plain Tab code per Tab press, also with Shift held: the keys' own event never queues Tab.
 void TabInjection() {
     if (PollFormKey(VK_TAB, GLBL_KeyPollForm) == K_TAB_HELD) {
-        if (g_tabLatch == 0) {
-            g_tabLatch = 1;
-            g_tabShiftState = 0;
-            TranslateKeyToScanCode(VK_TAB, g_tabShiftState);
+        if (gTabLatch == 0) {
+            gTabLatch = 1;
+            gTabShiftState = 0;
+            TranslateKeyToScanCode(VK_TAB, gTabShiftState);
         }
     } else {
-        g_tabLatch = 0;
+        gTabLatch = 0;
     }
 }
 
@@ -365,12 +365,12 @@ int PrepareSimulatedController() {
 } // namespace
 
 int RunMainScheduler() {
-    if (g_firstCall) {
-        g_firstCall = false;
-        g_tabShiftState = 0;
+    if (gFirstCall) {
+        gFirstCall = false;
+        gTabShiftState = 0;
     }
-    if (g_busy == 1) return 0;
-    g_busy = 1;
+    if (gBusy == 1) return 0;
+    gBusy = 1;
     LinkUpkeep();
     TabInjection();
     BackgroundJobStep();
@@ -380,7 +380,7 @@ int RunMainScheduler() {
         if (state != K_NO_VALUE) GLBL_SchedState = state;
     }
     const int result = RunStateStep();
-    g_busy = 0;
+    gBusy = 0;
     return result;
 }
 
@@ -440,8 +440,8 @@ int CheckHighBandwidthCmdLineArg() {
 }
 
 int SetDrawnCursorOption(int mode) {
-    ++g_cursorOptionCalls;
-    if (!FRM_MainScreen) return g_cursorOptionCalls;
+    ++gCursorOptionCalls;
+    if (!FRM_MainScreen) return gCursorOptionCalls;
     QWidget* image = FRM_MainScreen->IMG_MainScreen;
     QLabel* drawn = FRM_MainScreen->SHP_MouseCursor;
     if (DiskFileExists("stdcursor.txt") == 1) {
@@ -449,7 +449,7 @@ int SetDrawnCursorOption(int mode) {
             image->setCursor(Qt::ArrowCursor);
             drawn->hide();
         }
-        return g_cursorOptionCalls;
+        return gCursorOptionCalls;
     }
     if (mode == 1) {
         GLBL_DrawnCursorOff = 1;
@@ -460,7 +460,7 @@ int SetDrawnCursorOption(int mode) {
         drawn->show();
         image->setCursor(Qt::BlankCursor);
     }
-    return g_cursorOptionCalls;
+    return gCursorOptionCalls;
 }
 
 int CheckWizardRestartRequest() {
