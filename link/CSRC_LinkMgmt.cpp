@@ -15,8 +15,6 @@ LAST_REPLY_STREAM GLBL_LastReplyStream;
 
 namespace {
 
-// Passes of count-bounded waits keep the length of the original platform's system tick.
-constexpr uint32_t K_POLL_PASS_MS = 16;
 constexpr int K_LINK_ATTEMPTS = 5;
 constexpr int K_STREAM_PROOF_POLLS = 31;
 

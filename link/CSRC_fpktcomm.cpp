@@ -35,10 +35,6 @@ int CurNodeCfgValue(int index) {
                : K_NO_VALUE;
 }
 
-// Passes of the poll loops were tuned to the 16-ms system tick of the original platform; each pass keeps
-// that length so that "300 polls" still means about five seconds.
-constexpr uint32_t K_POLL_PASS_MS = 16;
-
 constexpr uint32_t K_HALF_CLOCK = K_MS_CLOCK_RESTART / 2;
 
 uint32_t Now() {

@@ -12,6 +12,9 @@ constexpr int K_NO_VALUE = -32767;                 // no value / not set / run o
 constexpr int K_JOB_FULL_SETTINGS_STORE = -32000;  // full-settings reading into a file
 constexpr int K_JOB_FULL_SETTINGS_RECALL = -32010; // full-settings programming from a file
 constexpr uint32_t K_MS_CLOCK_RESTART = 0x20000000u;
+// Waits bounded by a count of passes were tuned to passes of one 16-ms system tick; each pass lasts at
+// least that long, so that "300 polls" still means about five seconds.
+constexpr uint32_t K_POLL_PASS_MS = 16;
 
 extern uint32_t GLBL_MsTickCount;
 extern int GLBL_ExitRequested;

@@ -6,7 +6,7 @@
 //
 //     int Scrn_Example(int arg) {
 //         static const SCREEN_DEF def = ...;
-//         static SCREEN_STATE state = InitialScreenState(def);
+//         static SCREEN_STATE state = NewScreenState(def);
 //         return RunScreenStep(def, state, arg);
 //     }
 #pragma once
