@@ -1,6 +1,7 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_fpktcomm.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/MsgBoxRecorder.h"
 #include "link/LinkModelTestSupport.h"
 #include "support/LinkFixture.h"
@@ -31,6 +32,7 @@ void PrimeIdentity(int layout, char letter, const std::string& text) {
 } // namespace
 
 TEST(DevCaps, IntegersMustHaveExactlyTenDigits) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -44,6 +46,7 @@ TEST(DevCaps, IntegersMustHaveExactlyTenDigits) {
 }
 
 TEST(DevCaps, KeysAreReadIgnoringCaseInAnyOrder) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -68,6 +71,7 @@ TEST(DevCaps, AFlagOtherThanTrueOrFalseEndsTheRead) {
 }
 
 TEST(DevCaps, AStringWithoutItsQuotesStopsTheProgram) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -106,6 +110,7 @@ TEST(DevCaps, TheIdentifierIsAssembledForBothAddressLayouts) {
 }
 
 TEST(DevCaps, EachSimulatedFirmwareIsIdentifiedAndItsRecordRead) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     FakeClockScope clock;
     MessageBoxRecorder boxes;
@@ -137,6 +142,7 @@ TEST(DevCaps, EachSimulatedFirmwareIsIdentifiedAndItsRecordRead) {
 }
 
 TEST(DevCaps, AnOldElbowUsesTheOldLockSchemeWithoutAskingTheController) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     FakeClockScope clock;
     MessageBoxRecorder boxes;

@@ -18,6 +18,7 @@
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/FakeSerialOs.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PtyControllerPeer.h"
@@ -65,6 +66,9 @@ std::string Slurp(const fs::path& path) {
 // A program folder of its own (the current folder, as the launcher sets it) and a home of its own.
 class StartUp : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const fs::path root = dir.path().toStdString();
