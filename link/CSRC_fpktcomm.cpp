@@ -26,6 +26,8 @@ int GLBL_RequestedController = K_HAND_WRIST_CONTROLLER;
 int GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
 int GLBL_RovingAddr = 0;
 int GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
+int GLBL_RptErrX = 5;
+int GLBL_RptErrY = 50;
 
 namespace {
 

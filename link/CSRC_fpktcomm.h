@@ -32,6 +32,9 @@ extern int GLBL_RovingAddr; // the address last asked for or last seen roving
 // 20 at start; lost-link recoveries before the first success count it down, and at 1 the operation
 // gives up; the first successful transaction sets it to 0 for good.
 extern int GLBL_CommLostCountdown;
+// Where the timed messages show (the lost-link messages are the first to use them).
+extern int GLBL_RptErrX;
+extern int GLBL_RptErrY;
 
 // The routines of modules that the link calls but does not own. They start as the link's own routines
 // (SelectActiveController, which belongs to the shell, as one that fails); the shell wires the table at start

@@ -15,8 +15,6 @@ int GLBL_ExitRequested = 0;
 int GLBL_BackgroundJob = 0;
 QWidget* GLBL_KeyPollForm = nullptr;
 unsigned char GLBL_PumpMsgsInDelays = 1;
-int GLBL_RptErrX = 5;
-int GLBL_RptErrY = 50;
 
 namespace {
 uint32_t gPrevSysTick = 0;

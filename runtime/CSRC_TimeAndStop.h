@@ -21,8 +21,6 @@ extern int GLBL_ExitRequested;
 extern int GLBL_BackgroundJob;
 extern QWidget* GLBL_KeyPollForm;
 extern unsigned char GLBL_PumpMsgsInDelays;
-extern int GLBL_RptErrX;
-extern int GLBL_RptErrY;
 
 uint32_t GetMsTickCount();
 // Milliseconds from `start` to `now` on the program clock, safe across its restart at 0x20000000.

@@ -1,5 +1,6 @@
 #include "screenkit/CSRC_SmallWindows.h"
 
+#include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
