@@ -77,9 +77,14 @@ constexpr READ_REGISTER_ARGS K_READ_RECENT_CANCELLABLE{K_TXN_POLLS, K_TXN_TRIES,
 // The byte 0..255, -2 on failure or a bad address, or 1027 on Escape.
 int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int referenceTime, int maxAgeMs,
                  int minPumpMs);
+// The same through a hook table's entry that stands for ReadRegister.
+using ReadRegisterFn = int (*)(int address, int pollsPerRound, int rounds, int cancelFlag, int referenceTime,
+                               int maxAgeMs, int minPumpMs);
+inline int ReadRegisterWith(ReadRegisterFn read, int address, const READ_REGISTER_ARGS& a) {
+    return read(address, a.pollsPerRound, a.rounds, a.cancelFlag, a.referenceTime, a.maxAgeMs, a.minPumpMs);
+}
 inline int ReadRegisterWith(int address, const READ_REGISTER_ARGS& a) {
-    return ReadRegister(address, a.pollsPerRound, a.rounds, a.cancelFlag, a.referenceTime, a.maxAgeMs,
-                        a.minPumpMs);
+    return ReadRegisterWith(ReadRegister, address, a);
 }
 // Bytes read into buffer from first to last (last capped at 3071); stops at the first failed read.
 int ReadRegisterRange(unsigned char* buffer, int first, int last, int polls, int rounds, int cancelFlag);

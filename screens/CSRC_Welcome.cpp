@@ -96,11 +96,11 @@ void DrawConnectingLines() {
 // configured with. They must agree before any screen reads the mode.
 int AlignControlModeRegisters() {
     const int copy =
-        GLBL_ConnectionCalls.ReadRegister(K_CONTROL_MODE_COPY_REG, K_TXN_POLLS, K_TXN_TRIES, 0, -1, 1000, 0);
+        ReadRegisterWith(GLBL_ConnectionCalls.ReadRegister, K_CONTROL_MODE_COPY_REG, K_READ_RECENT);
     if (copy < 0 || copy > 255)
         return RetryNotice("(W1) The controller's configured control mode cannot be read.");
     const int mode =
-        GLBL_ConnectionCalls.ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1, -1, 1000, 0);
+        ReadRegisterWith(GLBL_ConnectionCalls.ReadRegister, K_CTRL_MODE_REG, K_READ_RECENT_CANCELLABLE);
     if (mode < 0 || mode > 255) return RetryNotice("(W2) The controller's control mode cannot be read.");
     if ((mode & 0x0F) == (copy & 0x0F)) return 1;
     int readBack = 0;

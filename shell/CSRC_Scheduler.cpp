@@ -122,7 +122,7 @@ const CONTROL_MODE_TABLE K_ELBOW_MODES = {{
 }};
 
 int ReadControlModeRegister() {
-    return GLBL_SchedCalls.ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1, -1, 1000, 0);
+    return ReadRegisterWith(GLBL_SchedCalls.ReadRegister, K_CTRL_MODE_REG, K_READ_RECENT_CANCELLABLE);
 }
 
 // The picture is cleared before every control-mode message.
