@@ -16,7 +16,7 @@ namespace {
 enum CHANGE_KIND { CHANGE_INPUT, CHANGE_METHOD, CHANGE_CHANNELS };
 
 // A pass of the wait for the stream was tuned to one system tick.
-constexpr uint32_t K_MODE_WAIT_PASS_MS = 16;
+constexpr uint32_t kModeWaitPassMs = 16;
 
 bool MakeActive(int controller) {
     return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
@@ -51,7 +51,7 @@ void WaitForStream() {
         ReceivePump();
         DelayMs(1);
         const uint32_t spent = MsElapsed(start, GetMsTickCount());
-        if (spent < K_MODE_WAIT_PASS_MS) DelayMs(K_MODE_WAIT_PASS_MS - spent);
+        if (spent < kModeWaitPassMs) DelayMs(kModeWaitPassMs - spent);
     }
 }
 

@@ -33,7 +33,7 @@ bool HasHelp(const SCREEN_DEF& def) {
     return def.helpTopics[0] || def.helpTopics[1] || def.helpTopics[2];
 }
 
-constexpr int K_AREA_WIDTH = 640; // the screens are laid out on 640 x 480 from the drawing origin
+constexpr int kAreaWidth = 640; // the screens are laid out on 640 x 480 from the drawing origin
 
 void SelectTitleFont() {
     ImgSetFont(1, 24);
@@ -91,7 +91,7 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
     ImgClearDevice();
     SelectTitleFont();
     if (const char* title = ScreenTitleOfSystem(def.titles))
-        ImgOutTextXY((K_AREA_WIDTH - ImgTextWidth(title)) / 2, 15, title);
+        ImgOutTextXY((kAreaWidth - ImgTextWidth(title)) / 2, 15, title);
     if (HasHelp(def)) {
         ImgSetFont(2, 7);
         ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);

@@ -25,7 +25,7 @@ struct ObjTypeEntry {
     const char* errorId; // the eight digits that head the type's write-failure messages
 };
 
-constexpr std::array<ObjTypeEntry, 6> K_OBJ_TYPES = {{
+constexpr std::array<ObjTypeEntry, 6> kObjTypes = {{
     {K_OBJTYPE_BAR_GRAPH_BOX, "BAR_GRAPH_BOX", "19941222"},
     {K_OBJTYPE_BUTTON, "BUTTON", "20010421"},
     {K_OBJTYPE_MEMBLK, "MEMBLK", "19940121"},
@@ -36,7 +36,7 @@ constexpr std::array<ObjTypeEntry, 6> K_OBJ_TYPES = {{
 
 // A failure of the file itself (a scratch copy, a flush, the replacement, the close) after the record's
 // writer has done its part: nobody has told the user yet.
-constexpr int K_UNREPORTED_WRITE_FAILURE = -3;
+constexpr int kUnreportedWriteFailure = -3;
 
 std::array<ObjReaderWriter, 6> gRegisteredReaders{};
 
@@ -44,8 +44,8 @@ std::array<ObjReaderWriter, 6> gRegisteredReaders{};
 // found without rescanning from the start.
 long gLastParagraphPos = 0;
 
-constexpr int K_KEY_NAME_SCAN_LIMIT = 2052;
-constexpr int K_VALUE_SCAN_LIMIT = 8194;
+constexpr int kKeyNameScanLimit = 2052;
+constexpr int kValueScanLimit = 8194;
 
 bool IsBlank(int c) {
     return c >= 0 && std::isspace(static_cast<unsigned char>(c));
@@ -66,8 +66,8 @@ std::string Trimmed(const std::string& text) {
 }
 
 int TypeIndex(int code) {
-    for (size_t i = 0; i < K_OBJ_TYPES.size(); ++i)
-        if (K_OBJ_TYPES[i].code == code) return int(i);
+    for (size_t i = 0; i < kObjTypes.size(); ++i)
+        if (kObjTypes[i].code == code) return int(i);
     return -1;
 }
 
@@ -138,12 +138,12 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
 int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer, const std::string& path) {
     FILE* original = pack->fp;
     const long firstKey = std::ftell(original);
-    if (firstKey < 0) return K_UNREPORTED_WRITE_FAILURE;
+    if (firstKey < 0) return kUnreportedWriteFailure;
     const long oldEnd = ParagraphKeyLinesEnd(pack, firstKey);
-    if (oldEnd < firstKey) return K_UNREPORTED_WRITE_FAILURE;
+    if (oldEnd < firstKey) return kUnreportedWriteFailure;
 
     FILE* scratch = std::tmpfile();
-    if (!scratch) return K_UNREPORTED_WRITE_FAILURE;
+    if (!scratch) return kUnreportedWriteFailure;
     pack->fp = scratch;
     const int rc = writer(record, pack);
     pack->fp = original;
@@ -152,20 +152,20 @@ int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer,
     const bool readOk = newLength >= 0 && ReadRange(scratch, 0, newLength, lines);
     std::fclose(scratch);
     if (rc != 1) return rc;
-    if (!readOk) return K_UNREPORTED_WRITE_FAILURE;
+    if (!readOk) return kUnreportedWriteFailure;
 
     if (newLength == oldEnd - firstKey) {
-        if (std::fseek(original, firstKey, SEEK_SET) != 0) return K_UNREPORTED_WRITE_FAILURE;
+        if (std::fseek(original, firstKey, SEEK_SET) != 0) return kUnreportedWriteFailure;
         if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), original) != lines.size())
-            return K_UNREPORTED_WRITE_FAILURE;
-        return std::fflush(original) == 0 ? 1 : K_UNREPORTED_WRITE_FAILURE;
+            return kUnreportedWriteFailure;
+        return std::fflush(original) == 0 ? 1 : kUnreportedWriteFailure;
     }
     const long length = FileLength(original);
     std::string head, tail;
     if (length < oldEnd || !ReadRange(original, 0, firstKey, head) ||
         !ReadRange(original, oldEnd, length, tail))
-        return K_UNREPORTED_WRITE_FAILURE;
-    return ReplaceFileAtomically(path, head + lines + tail) ? 1 : K_UNREPORTED_WRITE_FAILURE;
+        return kUnreportedWriteFailure;
+    return ReplaceFileAtomically(path, head + lines + tail) ? 1 : kUnreportedWriteFailure;
 }
 
 // True for an empty file or one whose last byte is CR or LF.
@@ -220,10 +220,10 @@ const char* ObjTypeNameOrCode(int* code, const char* name) {
     if (!code) return nullptr;
     if (*code != K_NO_VALUE) {
         const int i = TypeIndex(*code);
-        return i < 0 ? nullptr : K_OBJ_TYPES[size_t(i)].name;
+        return i < 0 ? nullptr : kObjTypes[size_t(i)].name;
     }
     if (!name) return nullptr;
-    for (const auto& entry : K_OBJ_TYPES) {
+    for (const auto& entry : kObjTypes) {
         if (EqualsNoCase(name, entry.name)) {
             *code = entry.code;
             return entry.name;
@@ -288,11 +288,11 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
         rc = RewriteParagraph(record, pack, readerWriter, path);
     }
     // Key lines wait in the file's buffer until the close: a close that fails has lost them.
-    if (CloseTFPfile(pack) != 1 && !reading && rc == 1) rc = K_UNREPORTED_WRITE_FAILURE;
-    if (rc == K_UNREPORTED_WRITE_FAILURE) {
+    if (CloseTFPfile(pack) != 1 && !reading && rc == 1) rc = kUnreportedWriteFailure;
+    if (rc == kUnreportedWriteFailure) {
         // The record is not (or not wholly) in the file: the user must not believe it saved.
         const int i = TypeIndex(id->ocp->ObjType);
-        const char* errorId = i < 0 ? "" : K_OBJ_TYPES[size_t(i)].errorId;
+        const char* errorId = i < 0 ? "" : kObjTypes[size_t(i)].errorId;
         ReportStorageFatal(SettingsWriteErrorText(errorId, 1400, id->ocp->ObjType != K_OBJTYPE_MEMBLK));
     }
     if (rc == 1) return 1;
@@ -305,7 +305,7 @@ int ReadSettingsKeyName(std::string& buffer, TEXT_FILE_PACK* pack) {
     FILE* fp = pack->fp;
     const long start = std::ftell(fp);
     if (start < 0) return -2;
-    for (int n = 0; n < K_KEY_NAME_SCAN_LIMIT; ++n) {
+    for (int n = 0; n < kKeyNameScanLimit; ++n) {
         const int c = std::fgetc(fp);
         if (c == EOF) break;
         if (c == '=') return int(buffer.size());
@@ -324,7 +324,7 @@ int ReadSettingsKeyValue(std::string& buffer, TEXT_FILE_PACK* pack) {
     buffer.clear();
     if (!pack || !pack->fp) return -2;
     FILE* fp = pack->fp;
-    for (int n = 0; n < K_VALUE_SCAN_LIMIT; ++n) {
+    for (int n = 0; n < kValueScanLimit; ++n) {
         const int c = std::fgetc(fp);
         if (c == EOF) break;
         if (IsValueEnd(c)) {

@@ -27,7 +27,7 @@ struct HeaderItem {
     const char* key;
 };
 
-constexpr std::array<HeaderItem, 9> K_HEADER_ITEMS = {{
+constexpr std::array<HeaderItem, 9> kHeaderItems = {{
     {"FILE_TYPE_INFO", "FILE_TYPE"},
     {"FILE_TYPE_INFO", "FILE_CREATOR"},
     {"FILE_TYPE_INFO", "FILE_CREATOR_VERSION"},
@@ -38,8 +38,8 @@ constexpr std::array<HeaderItem, 9> K_HEADER_ITEMS = {{
     {"FILE_TIME_INFO", "MODIFICATION_DATE"},
     {"FILE_DESCRIPTION", "FILE_TITLE"},
 }};
-constexpr size_t K_MODIFICATION_DATE_ITEM = 7;
-constexpr size_t K_TITLE_ITEM = 8;
+constexpr size_t kModificationDateItem = 7;
+constexpr size_t kTitleItem = 8;
 
 std::string UpperTrimmed(const char* text) {
     std::string t = TrimChars(text);
@@ -107,15 +107,15 @@ int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* 
     if (!itemKey || !filePath) return -2;
     // The caller's text is left as it was given.
     const std::string key = UpperTrimmed(itemKey);
-    std::array<bool, K_HEADER_ITEMS.size()> selected{};
+    std::array<bool, kHeaderItems.size()> selected{};
     if (key == "ALL_ITEMS") {
         selected.fill(true);
     } else {
-        for (size_t i = 0; i < K_HEADER_ITEMS.size(); ++i) {
-            const std::string itemName = std::string(K_HEADER_ITEMS[i].section) + ":" + K_HEADER_ITEMS[i].key;
+        for (size_t i = 0; i < kHeaderItems.size(); ++i) {
+            const std::string itemName = std::string(kHeaderItems[i].section) + ":" + kHeaderItems[i].key;
             if (key == itemName) {
                 selected[i] = true;
-                selected[K_MODIFICATION_DATE_ITEM] = true;
+                selected[kModificationDateItem] = true;
             }
         }
     }
@@ -123,7 +123,7 @@ int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* 
     char dateDigits[16] = {};
     DateTimeDigitsText(dateDigits);
     bool allWritten = true;
-    for (size_t i = 0; i < K_HEADER_ITEMS.size(); ++i) {
+    for (size_t i = 0; i < kHeaderItems.size(); ++i) {
         if (!selected[i]) continue;
         std::string value;
         switch (i) {
@@ -145,7 +145,7 @@ int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* 
             case 5:
                 value = ControlSystemConstName(context.ControlSystem);
                 break;
-            case K_TITLE_ITEM:
+            case kTitleItem:
                 if (!title || !*title) return -2;
                 value = title;
                 break;
@@ -153,7 +153,7 @@ int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* 
                 value = dateDigits;
                 break;
         }
-        if (WritePrivateProfileString(K_HEADER_ITEMS[i].section, K_HEADER_ITEMS[i].key, value.c_str(),
+        if (WritePrivateProfileString(kHeaderItems[i].section, kHeaderItems[i].key, value.c_str(),
                                       filePath) == 0)
             allWritten = false;
     }

@@ -208,7 +208,7 @@ int WriteCommPortToConfig(int port) {
         RunOnGuiThread([] { AppMessageBox("Unable to open Configuration File!", "Error!!", MB_OK); });
         return 0;
     }
-    static const std::string K_KEY = "RS232CommPort=";
+    static const std::string kKey = "RS232CommPort=";
     std::string word;
     long wordStart = 0;
     long offset = 0;
@@ -216,7 +216,7 @@ int WriteCommPortToConfig(int port) {
     for (;;) {
         const int c = std::fgetc(file);
         if (c == EOF || std::isspace(c)) {
-            if (!word.empty() && word.rfind(K_KEY, 0) == 0) {
+            if (!word.empty() && word.rfind(kKey, 0) == 0) {
                 found = true;
                 break;
             }
@@ -231,15 +231,15 @@ int WriteCommPortToConfig(int port) {
     // Only the fixed-width form the settings writer gives the entry is rewritten; anything else would
     // move or cut the rest of the file.
     const auto digits = [&] {
-        for (size_t i = K_KEY.size(); i < K_KEY.size() + 5; ++i)
+        for (size_t i = kKey.size(); i < kKey.size() + 5; ++i)
             if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
         return true;
     };
-    if (found && word.size() >= K_KEY.size() + 8 && digits() &&
-        word.compare(K_KEY.size() + 5, 3, ";;;") == 0 && port >= 1 && port <= K_COMM_PORT_COUNT) {
+    if (found && word.size() >= kKey.size() + 8 && digits() && word.compare(kKey.size() + 5, 3, ";;;") == 0 &&
+        port >= 1 && port <= K_COMM_PORT_COUNT) {
         char value[16];
         std::snprintf(value, sizeof value, "%05d", port - 1);
-        if (std::fseek(file, wordStart + long(K_KEY.size()), SEEK_SET) == 0) std::fwrite(value, 1, 5, file);
+        if (std::fseek(file, wordStart + long(kKey.size()), SEEK_SET) == 0) std::fwrite(value, 1, 5, file);
     }
     std::fclose(file);
     return 1;
