@@ -110,25 +110,24 @@ int DispatchElbow(int& currentId, ElbowColumn column) {
     }
     currentId = RunRoutine(*routine);
     if (currentId == -2 && (row->use[column] == MSG_E || row->use[column] == MSG_G)) {
-        ShowFatalErrorMessage(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
-        RequestProgramShutDown(0);
+        FatalShutDown(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
         return K_END_PROGRAM;
     }
     return currentId;
 }
 
 // Current screen ids, one per dispatcher; they survive reconnections and control-type changes.
-int g_hwDualEMGRateId = K_HW_FALLBACK_SCREEN; // shared with the first-over dispatcher
-int g_hwSingleEMGRateId = K_HW_FALLBACK_SCREEN;
-int g_hwSingleForceRateId = K_HW_FALLBACK_SCREEN;
-int g_hwCtrlType1512Id = K_HW_FALLBACK_SCREEN;
-int g_hwDualForceRateId = K_HW_FALLBACK_SCREEN;
-int g_elbowDualEMGRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowForceServoId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowSingleEMGRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowSingleForceRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowEMGServoId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
+int gHwDualEMGRateId = K_HW_FALLBACK_SCREEN; // shared with the first-over dispatcher
+int gHwSingleEMGRateId = K_HW_FALLBACK_SCREEN;
+int gHwSingleForceRateId = K_HW_FALLBACK_SCREEN;
+int gHwCtrlType1512Id = K_HW_FALLBACK_SCREEN;
+int gHwDualForceRateId = K_HW_FALLBACK_SCREEN;
+int gElbowDualEMGRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowForceServoId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowSingleEMGRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowSingleForceRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowEMGServoId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
 
 } // namespace
 
@@ -178,41 +177,41 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
 };
 
 int RunHwDualEMGRateScreens() {
-    return DispatchHw(g_hwDualEMGRateId, HW_1506);
+    return DispatchHw(gHwDualEMGRateId, HW_1506);
 }
 int RunHwDualEMGFirstOverScreens() {
     return RunHwDualEMGRateScreens();
 }
 int RunHwSingleEMGRateScreens() {
-    return DispatchHw(g_hwSingleEMGRateId, HW_1508);
+    return DispatchHw(gHwSingleEMGRateId, HW_1508);
 }
 int RunHwSingleForceRateScreens() {
-    return DispatchHw(g_hwSingleForceRateId, HW_1509);
+    return DispatchHw(gHwSingleForceRateId, HW_1509);
 }
 int RunHwCtrlType1512Screens() {
-    return DispatchHw(g_hwCtrlType1512Id, HW_1512);
+    return DispatchHw(gHwCtrlType1512Id, HW_1512);
 }
 int RunHwDualForceRateScreens() {
-    return DispatchHw(g_hwDualForceRateId, HW_1514);
+    return DispatchHw(gHwDualForceRateId, HW_1514);
 }
 int RunElbowDualEMGRateScreens() {
     // This one passes a screen's -2 on without a message; the scheduler then ends the program.
-    return DispatchElbow(g_elbowDualEMGRateId, EL_11506);
+    return DispatchElbow(gElbowDualEMGRateId, EL_11506);
 }
 int RunElbowForceServoScreens() {
-    return DispatchElbow(g_elbowForceServoId, EL_11507);
+    return DispatchElbow(gElbowForceServoId, EL_11507);
 }
 int RunElbowSingleEMGRateScreens() {
-    return DispatchElbow(g_elbowSingleEMGRateId, EL_11508);
+    return DispatchElbow(gElbowSingleEMGRateId, EL_11508);
 }
 int RunElbowSingleForceRateScreens() {
-    return DispatchElbow(g_elbowSingleForceRateId, EL_11509);
+    return DispatchElbow(gElbowSingleForceRateId, EL_11509);
 }
 int RunElbowEMGServoScreens() {
-    return DispatchElbow(g_elbowEMGServoId, EL_11511);
+    return DispatchElbow(gElbowEMGServoId, EL_11511);
 }
 int RunElbowDualForceRateScreens() {
-    return DispatchElbow(g_elbowDualForceRateId, EL_11514);
+    return DispatchElbow(gElbowDualForceRateId, EL_11514);
 }
 
 DISPATCHER DispatcherOfCtrlType(int ctrlTypeCode) {

@@ -19,6 +19,7 @@
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "shell/CSRC_HookWiring.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -70,6 +71,7 @@ void Step() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    WireLayerHooks();
     if (argc < 2) {
         std::fprintf(stderr, "usage: kelvane_widgets_demo <program folder> [hand|elbow] [seconds]\n");
         return 2;
