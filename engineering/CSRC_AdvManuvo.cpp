@@ -67,17 +67,6 @@ bool AwaitHandEcho(int handAddress, int tries, bool pump) {
     return false;
 }
 
-// The hand byte at the address, or -1 when the controller did not fetch it.
-int ReadHandByte(int handAddress) {
-    SendHandCommandText(HandReadLine(handAddress).c_str());
-    SysSleepMs(K_SETTLE_MS);
-    if (!AwaitHandEcho(handAddress, 30, false)) return -1;
-    SysSleepMs(500);
-    int value = -1;
-    if (ReadHandReply(&value, 1, K_REG_HAND_VALUE, K_REPLY_POLLS) != 1) return -1;
-    return value & 0xFF;
-}
-
 void ShowHandByte(QLineEdit* edit, int value) {
     edit->setText(value < 0 ? QString("Error") : QString::number(value));
 }
@@ -109,6 +98,16 @@ int EntryByte(const QString& text) {
 } // namespace
 
 EditBeepFn GLBL_EditBeep = DefaultBeep;
+
+int ReadHandByte(int handAddress) {
+    SendHandCommandText(HandReadLine(handAddress).c_str());
+    SysSleepMs(K_SETTLE_MS);
+    if (!AwaitHandEcho(handAddress, 30, false)) return -1;
+    SysSleepMs(500);
+    int value = -1;
+    if (ReadHandReply(&value, 1, K_REG_HAND_VALUE, K_REPLY_POLLS) != 1) return -1;
+    return value & 0xFF;
+}
 
 int WriteHandByte(int handAddress, int value) {
     char line[48];

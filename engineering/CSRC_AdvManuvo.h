@@ -86,6 +86,9 @@ TAdvancedManuvoSetUpForm* EnsureAdvancedManuvoSetUpForm();
 using EditBeepFn = void (*)();
 extern EditBeepFn GLBL_EditBeep;
 
+// Asks the controller to fetch the hand byte at the address and waits for its echo: the byte, or -1 when
+// the echo did not come.
+int ReadHandByte(int handAddress);
 // Sends "/8 'E' <address high> <address low> 0 <value> 0".
 int WriteHandByte(int handAddress, int value);
 // Guard packet, 100 ms, then one packet: command = the command word's low byte, data = the command

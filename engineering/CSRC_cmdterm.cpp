@@ -279,6 +279,18 @@ int CmdTermHistory(int code, const char* text) {
     return 1;
 }
 
+void ResetCommandTerminalState() {
+    TheHistory() = History{};
+    gDynVarName.clear();
+    gPktIntervalShownAt = 0;
+    gPktIntervalShown = -1;
+    GLBL_ArrayScopeSlots.fill(ARRAY_SCOPE_SLOT{});
+    for (TTImgBarGraphManager* bar : GLBL_CmdTermDiagBars)
+        if (bar) bar->SetValuePtr(nullptr);
+    for (TTImgBarGraphManager* bar : GLBL_ArrayScopeBars)
+        if (bar) bar->SetValuePtr(nullptr);
+}
+
 const std::string& CmdTermHistoryEntry(int index) {
     static const std::string none;
     if (index < 0 || index >= K_CMDTERM_HISTORY_SIZE) return none;

@@ -156,6 +156,9 @@ QWidget* FindTopLevelWindow(const char* name);
 // Creates the terminal (once) and returns it.
 TFRM_CommandTerminal* EnsureCommandTerminal();
 
+// Back to the state at start: an empty history, no dynamic variable, unbound bars and scope slots.
+void ResetCommandTerminalState();
+
 int CmdTermHistory(int code, const char* text);
 // The history entry at index (0..7) and the current index, for inspection.
 const std::string& CmdTermHistoryEntry(int index);
