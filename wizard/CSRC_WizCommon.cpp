@@ -8,11 +8,10 @@ int WizClickDebounce(int code) {
 }
 
 // The least page switch the engineering forms need until the wizard's own is built.
-int SwitchWizardPage(QWidget* from, QWidget* to) {
+void SwitchWizardPage(QWidget* from, QWidget* to) {
     if (to) {
         if (from) to->move(from->pos());
         to->show();
     }
     if (from && from != to) from->hide();
-    return 1;
 }

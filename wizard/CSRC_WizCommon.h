@@ -7,4 +7,4 @@ constexpr int K_WIZCLICK_TICK = -24013;
 
 int WizClickDebounce(int code);
 // Shows `to` where `from` stands and hides `from`; either may be null.
-int SwitchWizardPage(QWidget* from, QWidget* to);
+void SwitchWizardPage(QWidget* from, QWidget* to);

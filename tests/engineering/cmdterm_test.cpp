@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QLabel>
@@ -247,6 +248,56 @@ TEST_F(CommandTerminal, AnEmptyDiagnosticEntryClearsItsSlotWithoutSending) {
     EXPECT_EQ(CmdTermDiagEntered(5, 'a'), 0) << "other keys pass";
     EXPECT_EQ(SetCmdTermDiagSlot(16, 200), -2);
     EXPECT_EQ(SetCmdTermDiagSlot(-1, 200), -2);
+}
+
+TEST_F(CommandTerminal, RequestAllAppliesEverySlotsEntryInTurn) {
+    term->TBX_BG_CmdTermDiag[0]->setText("x10");
+    term->TBX_BG_CmdTermDiag[9]->setText("3071");
+    term->TBX_BG_CmdTermDiag[12]->setText("3072");
+    ASSERT_EQ(SetCmdTermDiagSlot(12, 40), 1);
+    TakePackets();
+    term->BTN_RequestAll->click();
+    std::vector<std::array<int, 6>> bound;
+    for (const SentPacket& p : TakePackets())
+        if (p.command == K_CMD_DIAG_SLOT) bound.push_back(p.data);
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(bound[0], Data(255, 255, 0, 0, 0x10, 255));
+    EXPECT_EQ(bound[1], Data(255, 255, 9, 0x0B, 0xFF, 255));
+    EXPECT_EQ(GLBL_CmdTermDiagBars[12]->valuePtr, nullptr);
+    EXPECT_EQ(GLBL_CmdTermDiagBars[0]->valuePtr, &RegisterMirror[0x10]);
+}
+
+// No controller variable has a name, so every control that works by name does nothing.
+TEST_F(CommandTerminal, NameDrivenControlsDoNothingWhileNoVariableHasAName) {
+    RegisterMirror[600] = RegisterMirror[601] = 0x11;
+    RegisterMirror[616] = RegisterMirror[617] = 0x22;
+    term->CBX_DynByteAddressSelector->setEditText("GAIN_EMG_A");
+    term->CBX_DynByteAddressSelectorClick();
+    term->BTN_ReSelectDynByteAddress->click();
+    term->BTN_CmdTermForceListeningAtDynByteAddress->click();
+    term->BTN_SetSrcAddress[4]->click();
+    Enter(term->TBX_CmdTermArrayScopeVarName[2], "GAIN_EMG_A");
+    term->CBX_HC9S12_EEPROM_AddressSelectorClick();
+    EXPECT_TRUE(TakePackets().empty());
+    EXPECT_EQ(RegisterMirror[600], 0x11);
+    EXPECT_EQ(RegisterMirror[617], 0x22);
+    EXPECT_EQ(GLBL_ArrayScopeSlots[4].address, -1);
+    EXPECT_EQ(GLBL_ArrayScopeSlots[2].address, -1);
+    EXPECT_TRUE(Line().isEmpty());
+    RegisterMirror[600] = RegisterMirror[601] = RegisterMirror[616] = RegisterMirror[617] = 0;
+}
+
+TEST_F(CommandTerminal, JumpToElbowUiPutsTheMainWindowWhereTheFirstWizardPageWas) {
+    QWidget page;
+    page.setObjectName("FRM_CfgWizPg0100");
+    page.move(120, 90);
+    page.show();
+    QWidget main;
+    main.setObjectName("FRM_MainScreen");
+    term->BTN_JumpToElbowUI->click();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(page.isVisible());
+    EXPECT_EQ(main.pos(), page.pos());
 }
 
 // ---------------------------------------------------------------------------------------------------
