@@ -586,12 +586,12 @@ void TFRM_CommandTerminal::BuildCommandControls() {
     TBX_CommandLineEntry = MakeEdit(this, "TBX_CommandLineEntry", 8, 32, 600, 24);
     CBX_HC9S12_EEPROM_AddressSelector = new QComboBox(this);
     CBX_HC9S12_EEPROM_AddressSelector->setObjectName("CBX_HC9S12_EEPROM_AddressSelector");
-    CBX_HC9S12_EEPROM_AddressSelector->setGeometry(8, 62, 296, 24);
+    CBX_HC9S12_EEPROM_AddressSelector->setGeometry(8, 62, 600, 24);
     CBX_HC9S12_EEPROM_AddressSelector->setInsertPolicy(QComboBox::InsertAlphabetically);
     CBX_HC9S12_EEPROM_AddressSelector->setPlaceholderText(" Select HC9S12 EEPROM Address...");
     connect(CBX_HC9S12_EEPROM_AddressSelector, &QComboBox::activated, this,
             [this](int) { CBX_HC9S12_EEPROM_AddressSelectorClick(); });
-    LBL_CmdTermPktInterval = MakeLabel(this, "LBL_CmdTermPktInterval", "", 312, 62, 296, 24);
+    LBL_CmdTermPktInterval = MakeLabel(this, "LBL_CmdTermPktInterval", "", 782, 254, 600, 26);
     LBL_CmdTermPktInterval->setFrameShape(QFrame::Panel);
     LBL_CmdTermPktInterval->setFrameShadow(QFrame::Sunken);
     LBL_CmdTermPktInterval->setFont(QFont("Liberation Mono", 8));
