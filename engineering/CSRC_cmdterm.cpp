@@ -463,6 +463,15 @@ int ArrayScopeAddrEntered(int slot, int key, const char* text) {
 }
 
 int RequestArrayScope(int slot, int byte, int size) {
+    int address = -1;
+    if (slot != K_ARRAY_SCOPE_ALL) {
+        if (slot < 0 || slot >= K_ARRAY_SCOPE_SLOTS) return -2;
+        const int base = GLBL_ArrayScopeSlots[size_t(slot)].address;
+        address = base + (byte ? 1 : 0);
+        // Nothing to ask for (the byte after the last address lies outside the controller's address
+        // space): the stream stays as it is.
+        if (base < 0 || IsNodeAddr(address) != 1) return -2;
+    }
     SelectReplyStream(K_REPLY_STREAM_CUSTOM, -32767);
     DelayMs(100);
     SelectReplyStream(K_REPLY_STREAM_CUSTOM, -32767);
@@ -474,10 +483,6 @@ int RequestArrayScope(int slot, int byte, int size) {
         }
         return 1;
     }
-    if (slot < 0 || slot >= K_ARRAY_SCOPE_SLOTS) return -2;
-    const int address = GLBL_ArrayScopeSlots[size_t(slot)].address + (byte ? 1 : 0);
-    // The high byte of the last address lies past the controller's address space.
-    if (GLBL_ArrayScopeSlots[size_t(slot)].address < 0 || IsNodeAddr(address) != 1) return -2;
     DelayMs(100);
     CmdRequestRegisters(address, size);
     return 1;

@@ -489,7 +489,9 @@ TEST_F(CommandTerminal, TheByteLabelsRequestOneByteAndTheRLabelOfTheLastAddressR
         return out;
     };
     term->LBL_CmdTermArrayScopeAddrClick(slot, true);
-    EXPECT_TRUE(requests().empty()) << "3072 is not an address";
+    EXPECT_TRUE(TakePackets().empty()) << "3072 is not an address";
+    term->LBL_CmdTermArrayScopeAddrClick(7, false);
+    EXPECT_TRUE(TakePackets().empty()) << "a slot without an address";
     term->LBL_CmdTermArrayScopeAddrClick(slot, false);
     auto sent = requests();
     ASSERT_EQ(sent.size(), 1u);
