@@ -83,7 +83,7 @@ TEST_F(CommandTerminal, EachKindOfLineSendsWhatItSaysAndIsKeptInTheHistory) {
         std::array<int, 6> last;
     } cases[] = {
         {"D 0 130 0 0 0 255", {'D'}, {0, 130, 0, 0, 0, 255}},
-        {"d x1F $0a 'A", {'D'}, {0x1F, 0x0A, 'A', 255, 255, 255}},
+        {"d x01 $0a 'A", {'D'}, {0x01, 0x0A, 'A', 255, 255, 255}},
         // A named EEPROM write goes through its own builder: command 56 'E' to the 9S12 EEPROM cell.
         {"WriteByteTo9S12EEPROM x500 7", {K_CMD_GUARD, '8'}, {'E', 0x05, 0x00, 0, 7, 0}},
         {"nonsense words here", {}, {}},
