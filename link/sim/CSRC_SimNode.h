@@ -130,6 +130,8 @@ void SimNodeUpdateControlMode();
 int SimNodePseudoPacket(const char* text);
 int SimNodeLockConfig(int command, const int* data);
 int SimNodeExtendedCommand(const int* data);
+// The byte the simulated hand holds at a hand address (sub-operation 'G' fetches it into register 1554).
+int SimHandByte(int handAddress);
 void SimNodeStreamSwitch();
 void SimNodeStoreWord(int address, int value);
 
