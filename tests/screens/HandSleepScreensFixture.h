@@ -18,6 +18,7 @@
 #include "screens/CSRC_SleepTimers.h"
 #include "storage/CSRC_MemBlock.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ protected:
         Spill(Path("OBJECTS.STG"), Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG"));
         for (const char* name : {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"})
             Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
+        // The animated limb pictures of the motor displays.
+        for (const auto& entry : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
+            if (entry.path().extension() == ".bmp")
+                Spill(Path(entry.path().filename().string()), Slurp(entry.path().string()));
         savedScreenCalls_ = GLBL_ScreenCalls;
         savedExternal_ = GLBL_ControllerIsExternal;
         savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
@@ -59,6 +64,9 @@ protected:
         OwnReferenceSet();
     }
     void TearDown() override {
+        // A message that no test took was not expected.
+        for (const auto& b : boxes.boxes)
+            ADD_FAILURE() << "message box " << b.caption << ": " << b.text;
         ResetHandFeatureScreens();
         ResetSleepTimerScreens();
         ResetHandToggles();
@@ -97,6 +105,8 @@ protected:
         GLBL_SimNode.forcedMode = mode;
         Sim(130) = static_cast<unsigned char>((Sim(130) & 0xF0) | mode);
         Quiet();
+        int reload = K_NAMETBL_RELOAD_FROM_MODE;
+        ASSERT_NE(NameTbl_NodeCfgRegs(&reload, nullptr), nullptr);
     }
     // What the controller said before a change in its map is not news any more.
     void Quiet() {
@@ -128,6 +138,7 @@ protected:
         int r = id;
         for (int i = 0; i < 3 && r == id; ++i)
             r = Step(screen);
+        if (r == K_END_PROGRAM) ADD_FAILURE() << "stopped: " << TakeFatal();
         return r;
     }
     // Queues a key and steps until the screen returns something other than `stay` (at most `limit`).
@@ -144,12 +155,14 @@ protected:
             if (GLBL_BUTTONS[i]->Visible && GLBL_BUTTONS[i]->Highlight) return i;
         return -1;
     }
-    // Moves the highlight with Tab until operation button `index` is selected (a click would press it).
+    // Moves the highlight with the arrow keys and Tab until operation button `index` is selected (a click
+    // would press it).
     void Select(const std::function<int()>& screen, int index, int id) {
-        for (int i = 0; i < 40 && Highlighted(K_GLBL_BUTTONS_COUNT) != index; ++i) {
-            QueueKey(K_KEY_TAB);
-            ASSERT_EQ(Step(screen), id);
-        }
+        for (const int key : {K_KEY_DOWN, K_KEY_TAB, K_KEY_UP, K_KEY_SHIFT_TAB})
+            for (int i = 0; i < 12 && Highlighted(K_GLBL_BUTTONS_COUNT) != index; ++i) {
+                QueueKey(key);
+                ASSERT_EQ(Step(screen), id);
+            }
         ASSERT_EQ(Highlighted(K_GLBL_BUTTONS_COUNT), index);
     }
     // The fatal report of a run that stops: its text, with the stop request taken back.
@@ -157,6 +170,7 @@ protected:
         std::string text;
         for (const auto& b : boxes.boxes)
             if (b.caption == "Shutting Down...") text = b.text;
+        boxes.boxes.clear();
         GLBL_ExitRequested = 0;
         return text;
     }
