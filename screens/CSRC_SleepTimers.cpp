@@ -48,7 +48,10 @@ bool IsStepKey(int key) {
     return adjust <= K_ADJ_PLUS && adjust >= K_ADJ_END;
 }
 
+// Black on the screen's background: the bar graphs leave other text colours behind.
 void Text(int x, int y, const char* text) {
+    ImgSetFont(0, 1);
+    ImgSetTextColors(LogicalColor(0), GLBL_PaletteMap[0]);
     ImgOutTextXY(x, y, text);
 }
 
