@@ -5,6 +5,7 @@
 #include "screens/HandSleepScreensFixture.h"
 
 #include "link/CSRC_RegModel.h"
+#include "screenkit/CSRC_HelpTopics.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,44 @@ TEST_F(SleepTimers, HandSleepTimeStepsAndLeavingAfterAChangeOffersTheStoreFirst)
     EXPECT_EQ(PressAndLeave(Sleep, K_KEY_ENTER, K_SCREEN_ID_SLEEP_TIMER), K_SCREEN_ID_SAVE_RECALL);
     ASSERT_EQ(saveRecallTargets.size(), 1u);
     EXPECT_EQ(saveRecallTargets[0], mainMenu);
+}
+
+TEST_F(SleepTimers, OlderFirmwareKeepsTheHandSleepTimeInTheRelaxDelay) {
+    GLBL_HandDevCaps.SingleSiteControlModeType = 20030101u;
+    SetMode(8);
+    Sim(117) = 50;
+    Sim(125) = 50;
+    Quiet();
+    ASSERT_EQ(BuildAndRun(Sleep, K_SCREEN_ID_SLEEP_TIMER), K_SCREEN_ID_SLEEP_TIMER);
+    Select(Sleep, 6, K_SCREEN_ID_SLEEP_TIMER);
+    const int before = UserValue(117);
+    QueueKey(K_KEY_PAGE_UP);
+    ASSERT_EQ(Step(Sleep), K_SCREEN_ID_SLEEP_TIMER);
+    EXPECT_EQ(UserValue(117), before + 5);
+    EXPECT_EQ(Sim(125), 50);
+}
+
+TEST_F(SleepTimers, SGoesToTheSaveButtonAndF1OpensTheTopicOfTheSystemOrMode) {
+    GLBL_HandDevCaps.SingleSiteControlModeType = 20050101u;
+    SetMode(8);
+    ASSERT_EQ(BuildAndRun(Sleep, K_SCREEN_ID_SLEEP_TIMER), K_SCREEN_ID_SLEEP_TIMER);
+    QueueKey(K_KEY_F1);
+    ASSERT_EQ(Step(Sleep), K_SCREEN_ID_SLEEP_TIMER);
+    ASSERT_EQ(helpOpened.size(), 1u);
+    EXPECT_EQ(helpOpened[0],
+              HelpTopicContextOfSystem(K_CTRL_SYSTEM_CORLAN_2, "Corlan_2_Single_Site_Control_Sleep_Timer"));
+    // 's' takes the highlight to "Save Settings" and presses it: the store screen, which comes back here.
+    EXPECT_EQ(PressAndLeave(Sleep, 0x1F73, K_SCREEN_ID_SLEEP_TIMER), K_SCREEN_ID_SAVE_RECALL);
+    EXPECT_EQ(Highlighted(10), -1);
+
+    UseElbowInMode(7);
+    ASSERT_EQ(BuildAndRun(ElbowSleep, K_SCREEN_ID_ELBOW_SLEEP_TIMER), K_SCREEN_ID_ELBOW_SLEEP_TIMER);
+    QueueKey(K_KEY_F1);
+    ASSERT_EQ(Step(ElbowSleep), K_SCREEN_ID_ELBOW_SLEEP_TIMER);
+    ASSERT_EQ(helpOpened.size(), 2u);
+    EXPECT_EQ(helpOpened[1],
+              HelpTopicContextOfSystem(K_CTRL_SYSTEM_OSTREL_ARM_3,
+                                       "K9_Elbow_Single_Site_Control_Alternate_Input_Sleep_Timer"));
 }
 
 TEST_F(SleepTimers, FewerThanTenStoredButtonsStopTheProgram) {
