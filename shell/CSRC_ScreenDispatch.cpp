@@ -4,6 +4,8 @@
 #include "screens/CSRC_AutoCalScreen.h"
 #include "screens/CSRC_FeedbackSignals.h"
 #include "screens/CSRC_MainMenus.h"
+#include "screens/CSRC_HandFeatures.h"
+#include "screens/CSRC_SleepTimers.h"
 #include "screens/CSRC_StoreRecallScreens.h"
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_UserChoices.h"
@@ -145,11 +147,11 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {1010, "Scrn_SnglChanEMGRateSwThrshCtl", nullptr, nullptr},
     {1014, "Scrn_HW_DualForceSettingsCtl", nullptr, nullptr},
     {1100, "Scrn_RelaxTimerCtrl", nullptr, nullptr},
-    {1110, "Scrn_TactraAdjustments", nullptr, nullptr},
-    {1120, "Scrn_ClasmoAdjustments", nullptr, nullptr},
+    {1110, "Scrn_TactraAdjustments", nullptr, Scrn_TactraAdjustments},
+    {1120, "Scrn_ClasmoAdjustments", nullptr, Scrn_ClasmoAdjustments},
     {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
     {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
-    {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, nullptr},
+    {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, Scrn_SnglChanSleepTimerCtrl},
     {1400, "Scrn_SelectControlType", Scrn_SelectControlType, nullptr},
     {-32767, "", nullptr, nullptr}, // spare
 };
@@ -167,7 +169,7 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {11000, "Scrn_ElbowSwWindowCtl", nullptr, nullptr},
     {11010, "Scrn_ElbowSnglChnEMGRateSwThrCtl", nullptr, nullptr},
     {11100, "Scrn_ElbowRelaxTimerCtrl", nullptr, nullptr},
-    {11310, "Scrn_ElbowSnglChanSleepTimerCtrl", nullptr, nullptr},
+    {11310, "Scrn_ElbowSnglChanSleepTimerCtrl", nullptr, Scrn_ElbowSnglChanSleepTimerCtrl},
     {11400, "Scrn_SelectElbowControlType", Scrn_SelectElbowControlType, nullptr},
     {11407, "Scrn_ElbowSnglForceServoStgCtl", nullptr, nullptr},
     {11411, "Scrn_ElbowSnglEMGServoStgCtl", nullptr, nullptr},

@@ -452,6 +452,7 @@ int SimNodePower(int op) {
     if (!s.powered) {
         s.powered = true;
         s.map.fill(0);
+        SimNodeSeedGripSettings();
         ResetStreamList();
     }
     switch (op) {
