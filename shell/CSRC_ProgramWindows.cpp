@@ -1,6 +1,8 @@
 #include "shell/CSRC_ProgramWindows.h"
 
 #include "engineering/CSRC_DLL_ControlPanel.h"
+#include "engineering/EMGGraphForm.h"
+#include "engineering/PrintDataForm.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CSRC_FirmwareVersionError.h"
@@ -8,6 +10,8 @@
 #include "link/scan/ScanProgressForm.h"
 #include "platform/CSRC_DataFiles.h"
 #include "runtime/CSRC_TrackedAlloc.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
 
@@ -68,6 +72,12 @@ int CreateProgramWindows() {
     created += 2;
     if (!CommLostDialog) CommLostDialog = new TCommLostDialog(); // 19
     ++created;
+    if (!EMGraphViewForm) EMGraphViewForm = new TEMGraphViewForm(); // 21
+    if (!PrintDataForm1) PrintDataForm1 = new TPrintDataForm1();    // 22
+    created += 2;
+    // The dual-site input graphs hand each new pair of samples to the trace window.
+    GLBL_EmgTraceFeed = [](int a, int b) { AddEmgSamples(EMGraphViewForm, a, b); };
+    GLBL_EmgTraceCalls = {[](int a, int b) { SetEmgGains(EMGraphViewForm, a, b); }, OpenEmgTraceWindows};
     if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 23
     ++created;
     return created;
@@ -137,6 +147,10 @@ void DeleteProgramWindows() {
     // The link's windows are gone with the rest; nothing may reach them through their names any more.
     CommLostDialog = nullptr;
     FirmwareErrorForm = nullptr;
+    EMGraphViewForm = nullptr;
+    PrintDataForm1 = nullptr;
+    GLBL_EmgTraceFeed = nullptr;
+    GLBL_EmgTraceCalls = {nullptr, nullptr};
     CommScanForm = nullptr;
     ProgressForm = nullptr;
 }
