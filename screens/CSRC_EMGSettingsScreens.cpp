@@ -316,6 +316,14 @@ int AfterButtonsDrawn(SCREEN& s) {
     return 1;
 }
 
+// A hint line, drawn only when its text changes. The hints are longer than the 40 characters a button's
+// text setter takes, so the whole text is put in place here.
+void ShowHint(BUTTON* b, const char* text) {
+    if (b == nullptr || std::string(ButtonText(b)) == text) return;
+    ReplaceButtonTextSlot(&b->btext, text);
+    DrawButton(b);
+}
+
 // One running step's reads and redraws.
 int Update(SCREEN& s) {
     const VARIANT& v = *s.v;
@@ -337,10 +345,9 @@ int Update(SCREEN& s) {
     if (enabled == -2) return EndScreenStepEarly(s.st, -2, s.st.state);
     s.autoCalEnabled = enabled;
 
-    SetButtonTwoState(Button(kFirstMessage), -1, -1, "Set Gains and Thresholds by pressing +/- keys.", -1, -1,
-                      "To adjust Gains and Thresholds, turn off auto-cal.", enabled);
-    SetButtonTwoState(Button(kFirstMessage + 1), -1, -1, v.balanceHint, -1, -1,
-                      "Press Alt-A to trigger Auto-Cal.", enabled);
+    ShowHint(Button(kFirstMessage), enabled ? "To adjust Gains and Thresholds, turn off auto-cal."
+                                            : "Set Gains and Thresholds by pressing +/- keys.");
+    ShowHint(Button(kFirstMessage + 1), enabled ? "Press Alt-A to trigger Auto-Cal." : v.balanceHint);
     if (v.flagGroup) {
         BUTTON* led = Button(kFirstFlag);
         SetButtonTwoState(led, LogicalColor(8), led->btext_color, ButtonText(led), LogicalColor(10),

@@ -464,6 +464,8 @@ TEST(LinkWaits, WaitsBoundedByTimeSleepBetweenTheirPasses) {
 }
 
 TEST_F(Transactions, AScaledChangeWithManyTriesEndsWhenTheProgramIsToStop) {
+    const REG_ATTR savedAttr = GLBL_RegAttrs[10];
+    const unsigned char savedIdx = GLBL_RegAttrIdx[608];
     GLBL_RegAttrs[10] = {-400, 0, 255, 0, 100, 100, 0, 100, 0};
     GLBL_RegAttrIdx[608] = 10;
     ctl.SetFault(Fault::NeverAnswer);
@@ -492,9 +494,13 @@ TEST_F(Transactions, AScaledChangeWithManyTriesEndsWhenTheProgramIsToStop) {
         EXPECT_LT(clock.Now() - start, uint32_t(c.reconnectsFirst + 1) * 30000u);
         GLBL_ExitRequested = 0;
     }
+    GLBL_RegAttrs[10] = savedAttr;
+    GLBL_RegAttrIdx[608] = savedIdx;
 }
 
 TEST_F(Transactions, AScaledChangeWithManyTriesMakesOneTryOnceTheProgramIsToStop) {
+    const REG_ATTR savedAttr = GLBL_RegAttrs[10];
+    const unsigned char savedIdx = GLBL_RegAttrIdx[608];
     GLBL_RegAttrs[10] = {-400, 0, 255, 0, 100, 100, 0, 100, 0};
     GLBL_RegAttrIdx[608] = 10;
     // The controller keeps something else than what was written: every try would be a mismatch.
@@ -504,4 +510,6 @@ TEST_F(Transactions, AScaledChangeWithManyTriesMakesOneTryOnceTheProgramIsToStop
     EXPECT_NE(AccessScaledRegister('C', &shown, 80, 608, 1000, 50000), 1);
     EXPECT_EQ(ctl.Commands(87).size(), 1u);
     GLBL_ExitRequested = 0;
+    GLBL_RegAttrs[10] = savedAttr;
+    GLBL_RegAttrIdx[608] = savedIdx;
 }
