@@ -3,6 +3,7 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_StoreRecallScreens.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ TEST(ScreenTables, IdsTwoHundredAndTwelveHundredRunTheirScreensOnBothSides) {
     EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 200), &EstablishGlobalAutoCalRefCfg);
     EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 1200), &Scrn_SaveRecallSettings);
     EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 1200), &Scrn_SaveRecallSettings);
+}
+
+TEST(ScreenTables, TheDualSiteEMGIdsRunTheirScreens) {
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 600), &Scrn_EMG_SettingsCtrl);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10600), &Scrn_ElbowEMG_SettingsCtrl);
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 10600), nullptr);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 600), nullptr);
 }
 
 } // namespace
