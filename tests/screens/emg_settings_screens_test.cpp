@@ -5,6 +5,7 @@
 #include "screenkit/DemoWidgetFixture.h"
 
 #include "link/CSRC_CtrlModes.h"
+#include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_NumberUtils.h"
@@ -490,6 +491,45 @@ TEST_F(EMGScreens, TheElbowScreenKeepsItsOwnTitlePollsAndPolarityKey) {
     EXPECT_EQ(Press(K_KEY_LEFT), Own());
     EXPECT_EQ(Highlighted(13), 8);
     EXPECT_EQ(gRec.gains, std::pair(-1, -1)); // no trace window here
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> gStreams;
+uint32_t gCommSystem = 0;
+
+TEST_F(EMGScreens, ReplyStreamsFollowTheFirmwareDate) {
+    const struct {
+        bool elbowScreen;
+        uint32_t commSystem;
+        // Entry, build start, end of build; a build that first detours to the auto-calibration screen
+        // selects its stream at each start.
+        std::vector<std::pair<int, int>> streams;
+    } cases[] = {
+        {false,
+         20051117,
+         {{K_REPLY_STREAM_CUSTOM, 16}, {K_REPLY_STREAM_CUSTOM, 16}, {K_REPLY_STREAM_CUSTOM, 17}}},
+        {false, 20051116, {{0, K_NO_VALUE}, {0, K_NO_VALUE}, {0, K_NO_VALUE}}},
+        {true, 20051117, {{0, K_NO_VALUE}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.elbowScreen) + " " + std::to_string(c.commSystem));
+        if (c.elbowScreen) UseElbow();
+        ResetEMGSettingsScreens();
+        gCommSystem = c.commSystem;
+        GLBL_ScreenCalls.CommunicationSystemType = [] { return gCommSystem; };
+        GLBL_ScreenCalls.SelectReplyStream = [](int id, int preset) {
+            gStreams.emplace_back(id, preset);
+            return 1;
+        };
+        gStreams.clear();
+        Enter();
+        if (gStreams.size() >= 3 && gStreams.size() == c.streams.size() + 1 && gStreams[1] == gStreams[2])
+            gStreams.erase(gStreams.begin() + 1);
+        EXPECT_EQ(gStreams, c.streams);
+    }
 }
 
 } // namespace
