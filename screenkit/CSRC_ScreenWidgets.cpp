@@ -14,7 +14,7 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenGeometry.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
-#include "shell/CSRC_MainScreen.h"
+#include "screenkit/CSRC_ScreenStates.h"
 
 #include <QImage>
 #include <QPainter>

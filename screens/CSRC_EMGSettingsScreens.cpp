@@ -20,7 +20,7 @@
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screenkit/CSRC_SettingButtons.h"
 #include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_MainScreen.h"
+#include "screenkit/CSRC_ScreenStates.h"
 
 #include <array>
 #include <string>

@@ -10,8 +10,6 @@
 #include "link/scan/ScanProgressForm.h"
 #include "platform/CSRC_DataFiles.h"
 #include "runtime/CSRC_TrackedAlloc.h"
-#include "screenkit/CSRC_ScreenWidgets.h"
-#include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
 
@@ -75,9 +73,6 @@ int CreateProgramWindows() {
     if (!EMGraphViewForm) EMGraphViewForm = new TEMGraphViewForm(); // 21
     if (!PrintDataForm1) PrintDataForm1 = new TPrintDataForm1();    // 22
     created += 2;
-    // The dual-site input graphs hand each new pair of samples to the trace window.
-    GLBL_EmgTraceFeed = [](int a, int b) { AddEmgSamples(EMGraphViewForm, a, b); };
-    GLBL_EmgTraceCalls = {[](int a, int b) { SetEmgGains(EMGraphViewForm, a, b); }, OpenEmgTraceWindows};
     if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 23
     ++created;
     return created;
@@ -149,8 +144,6 @@ void DeleteProgramWindows() {
     FirmwareErrorForm = nullptr;
     EMGraphViewForm = nullptr;
     PrintDataForm1 = nullptr;
-    GLBL_EmgTraceFeed = nullptr;
-    GLBL_EmgTraceCalls = {nullptr, nullptr};
     CommScanForm = nullptr;
     ProgressForm = nullptr;
 }

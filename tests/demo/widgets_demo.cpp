@@ -26,6 +26,7 @@
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "shell/CSRC_HookWiring.h"
 #include "shell/CSRC_Scheduler.h"
 
 #include <QApplication>
@@ -133,6 +134,7 @@ void Step() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    WireLayerHooks();
     if (argc < 2) {
         std::fprintf(stderr, "usage: kelvane_widgets_demo <program folder> [hand|elbow] [seconds]\n");
         return 2;
@@ -178,8 +180,6 @@ int main(int argc, char** argv) {
         SimNodeMap[608] = SimNodeMap[609] = 100;
         EMGraphViewForm = new TEMGraphViewForm();
         PrintDataForm1 = new TPrintDataForm1();
-        GLBL_EmgTraceFeed = [](int a, int b) { AddEmgSamples(EMGraphViewForm, a, b); };
-        GLBL_EmgTraceCalls = {[](int a, int b) { SetEmgGains(EMGraphViewForm, a, b); }, OpenEmgTraceWindows};
         view.setFocus();
         if (trace) {
             OpenEmgTraceWindows();

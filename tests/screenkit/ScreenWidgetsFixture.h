@@ -10,6 +10,7 @@
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
 #include "platform/CSRC_DataFiles.h"
+#include "screens/CSRC_ProgramStartUp.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "screenkit/CSRC_BarGraphBoxes.h"
 #include "screenkit/CSRC_DrawingLayer.h"
@@ -29,6 +30,12 @@
 class ScreenWidgetsTest : public LinkFixture {
 protected:
     void SetUp() override {
+        // The controller behind the port answers, whatever an earlier test left behind.
+        savedDemoMode_ = GLBL_DemoMode;
+        GLBL_DemoMode = 0;
+        GLBL_RxRing = RX_RING{};
+        GLBL_ExitRequested = 0;
+        GLBL_WaitForPacket = 0;
         LinkFixture::SetUp();
         namespace fs = std::filesystem;
         for (const auto& f : fs::directory_iterator(KELVANE_DATA_DIR)) {
@@ -39,6 +46,11 @@ protected:
         previousFolder_ = fs::current_path();
         fs::current_path(scratch.Dir());
         SetProgramFolderForTests(scratch.Str());
+        // The program settings come from this folder's file, whatever an earlier test left in memory.
+        savedSettings_ = GLBL_UIPgmSettings;
+        savedSettingsFile_ = GLBL_UIPgmSettingsFile;
+        GLBL_UIPgmSettings = nullptr;
+        GLBL_UIPgmSettingsFile = nullptr;
         GLBL_DrawOrigin = {80, 60};
         RemapBackgroundColor(3);
         InitScreenToolkitGlobals();
@@ -61,14 +73,15 @@ protected:
         RemapBackgroundColor(-1);
         std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
         // The program settings were read from this folder.
-        GLBL_UIPgmSettings = nullptr;
-        GLBL_UIPgmSettingsFile = nullptr;
+        GLBL_UIPgmSettings = savedSettings_;
+        GLBL_UIPgmSettingsFile = savedSettingsFile_;
         SetProgramFolderForTests("");
         std::filesystem::current_path(previousFolder_);
         GLBL_ControlSystem = K_NO_VALUE;
         GLBL_ActiveController = K_NO_VALUE;
         GLBL_ExitRequested = 0;
         LinkFixture::TearDown();
+        GLBL_DemoMode = savedDemoMode_;
     }
 
     // The controller holds the values and streams them; the mirror has them fresh.
@@ -126,4 +139,7 @@ protected:
 
 private:
     std::filesystem::path previousFolder_;
+    int savedDemoMode_ = 0;
+    MEMBLK* savedSettings_ = nullptr;
+    TEXT_FILE_PACK* savedSettingsFile_ = nullptr;
 };

@@ -32,6 +32,11 @@ protected:
         }
         previous_ = fs::current_path();
         fs::current_path(dir);
+        // The program settings come from this folder's file, whatever an earlier test left in memory.
+        savedSettings_ = GLBL_UIPgmSettings;
+        savedSettingsFile_ = GLBL_UIPgmSettingsFile;
+        GLBL_UIPgmSettings = nullptr;
+        GLBL_UIPgmSettingsFile = nullptr;
         std::memset(RegisterMirror, 0, sizeof RegisterMirror);
         ResetRegTimeStamps();
         ClearAllFreshBits();
@@ -46,8 +51,8 @@ protected:
         ResetElbowWidgets();
         RemapBackgroundColor(-1);
         std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
-        GLBL_UIPgmSettings = nullptr;
-        GLBL_UIPgmSettingsFile = nullptr;
+        GLBL_UIPgmSettings = savedSettings_;
+        GLBL_UIPgmSettingsFile = savedSettingsFile_;
         std::filesystem::current_path(previous_);
         GLBL_ControlSystem = K_NO_VALUE;
         GLBL_ActiveController = K_NO_VALUE;
@@ -99,6 +104,8 @@ protected:
     }
 
     std::filesystem::path previous_;
+    MEMBLK* savedSettings_ = nullptr;
+    TEXT_FILE_PACK* savedSettingsFile_ = nullptr;
 };
 
 } // namespace

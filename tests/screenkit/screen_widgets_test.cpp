@@ -392,3 +392,30 @@ TEST_F(ScreenWidgetsTest, AnItemsVariantCodeIsItsPlaceOnTheConnectedControllerOr
     GLBL_HandDevCaps = savedCaps;
     GLBL_ControllerIsExternal = savedExternal;
 }
+
+TEST_F(ScreenWidgetsTest, ProgramSettingsThatCannotBeReadEndTheMotorDisplays) {
+    std::filesystem::create_directory(scratch.Path("$$UIPGM.SET"));
+    Put({{118, 0}, {120, 0}, {392, 64}});
+    struct CASE {
+        const char* text;
+        std::function<int()> call;
+    };
+    const CASE cases[] = {
+        {"Manage_MotorPowerDisplay: Cannot access User Interface Configuration file",
+         [] { return Manage_MotorPowerDisplay(K_WIDGET_BUILD, 7, 0); }},
+        {"Manage_ElbowMotorPowerDisplay: Cannot access User Interface Configuration file",
+         [] { return Manage_ElbowMotorPowerDisplay(K_WIDGET_BUILD, 21); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.boxes.clear();
+        GLBL_ExitRequested = 0;
+        GLBL_UIPgmSettings = nullptr;
+        ImgClearDevice();
+        EXPECT_EQ(c.call(), -2);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.boxes.back().text, std::string(c.text) + "\n");
+        EXPECT_EQ(GLBL_ExitRequested, 1);
+        EXPECT_TRUE(AllOf(10, 2, 137, 129, Background())) << "nothing drawn";
+    }
+}

@@ -18,6 +18,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
+#include "support/ProgramWiring.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -76,6 +77,7 @@ protected:
 };
 
 TEST_F(MainWindow, TheTraceWindowAndItsPrintFormExistHiddenWithTheTimerOff) {
+    ScopedProgramWiring wiring;
     for (const char* name : {"EMGraphViewForm", "PrintDataForm1"}) {
         QWidget* window = FindProgramWindow(name);
         ASSERT_NE(window, nullptr) << name;

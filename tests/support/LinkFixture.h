@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/FakeController.h"
 #include "support/MsgBoxRecorder.h"
 
@@ -18,6 +19,9 @@ inline int gDialogAnswer = 0; // 1 = "Exit Program"
 
 class LinkFixture : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         savedCalls_ = GLBL_LinkCalls;
         gDialogRuns = 0;
@@ -34,6 +38,8 @@ protected:
         GetMsTickCount();
         clock.Advance(5000);
         GetMsTickCount();
+        // A test that ended without closing its port must not fail this one.
+        CommPortClose(0);
         ASSERT_EQ(CommPortOpen(0, 1024, 512), 0);
         GLBL_CommPortIdx = 0;
         SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
