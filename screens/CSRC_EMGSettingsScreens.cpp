@@ -22,6 +22,7 @@
 #include "screens/CSRC_ProgramStartUp.h"
 #include "screenkit/CSRC_ScreenStates.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -137,6 +138,9 @@ constexpr std::array<TITLE, 4> kElbowTitles = {{
     {15, {"Dual-Channel Elbow Settings - First Over", 175}, {}, {"(Filtered EMG Preamps)", 260}},
 }};
 constexpr int kTitleY1 = -20, kTitleY2 = 15;
+// A title line keeps this far from the picture's right edge; a line that would come closer starts further
+// left, just as far as it must (the long "First Over" lines, whose places leave no room for them).
+constexpr int kTitleRightMargin = 8;
 
 struct HELP_CHOICE {
     int system;
@@ -192,6 +196,12 @@ int Fatal(const std::string& text) {
     return K_END_PROGRAM;
 }
 
+// Where a title line starts so that it ends on the picture, in the font already chosen.
+int TitleLineX(const TITLE_LINE& line) {
+    const int rightmost = K_MAIN_PICTURE_WIDTH - GLBL_DrawOrigin.x - kTitleRightMargin;
+    return std::max(0, std::min(line.x, rightmost - ImgTextWidth(line.text)));
+}
+
 void DrawTitle(const SCREEN& s) {
     const TITLE* title = nullptr;
     if (s.v->elbow) {
@@ -207,8 +217,8 @@ void DrawTitle(const SCREEN& s) {
         (!s.v->elbow && GLBL_CL2CanDoCtrlModeSwitch != 0) ? title->firstWrist : title->first;
     ImgSetFont(1, 24);
     ImgSetTextColors(LogicalColor(15), s.v->background);
-    ImgOutTextXY(first.x, kTitleY1, first.text);
-    ImgOutTextXY(title->second.x, kTitleY2, title->second.text);
+    for (const auto& [line, y] : {std::pair{first, kTitleY1}, std::pair{title->second, kTitleY2}})
+        ImgOutTextXY(TitleLineX(line), y, line.text);
 }
 
 void ChooseHelp(SCREEN& s) {

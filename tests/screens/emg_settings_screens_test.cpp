@@ -204,6 +204,40 @@ protected:
         picture = shown;
         return same;
     }
+    // Where the picture shows the whole of `text` at row `y` (its top `rows` rows: the next line may cover
+    // the rest), trying `x` and then the places left of it; -1 when nowhere.
+    static int WholeLineAt(int x, int y, const char* text, int rows) {
+        QImage& picture = MainPicture();
+        const QImage shown = picture.copy();
+        int found = -1;
+        for (int at = x; at >= 0 && at > x - 80 && found < 0; --at) {
+            const QRect box(at + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text), rows);
+            if (!picture.rect().contains(box)) continue;
+            picture.fill(Qt::white);
+            ImgOutTextXY(at, y, text);
+            if (picture.copy(box) == shown.copy(box)) found = at;
+        }
+        picture = shown;
+        return found;
+    }
+    // The title's two lines lie wholly on the picture, a few pixels clear of its right edge: at their own
+    // places where those leave the room, else moved left just that far.
+    static void ExpectTitleOnThePicture(int x1, const char* first, int x2, const char* second) {
+        const int rightmost = K_MAIN_PICTURE_WIDTH - GLBL_DrawOrigin.x - 8;
+        const struct {
+            int x, y;
+            const char* text;
+            int rows;
+        } lines[] = {{x1, -20, first, 15 - -20}, {x2, 15, second, ImgTextHeight(second)}};
+        for (const auto& l : lines) {
+            SCOPED_TRACE(l.text);
+            const int width = ImgTextWidth(l.text);
+            const int shownAt = WholeLineAt(std::min(l.x, rightmost - width) + 10, l.y, l.text, l.rows);
+            ASSERT_GE(shownAt, 0) << "not wholly on the picture";
+            EXPECT_LE(shownAt + width, rightmost);
+            EXPECT_EQ(shownAt, l.x + width <= rightmost ? l.x : rightmost - width);
+        }
+    }
     // Whether value button `index` shows `text` where its value is drawn.
     static bool ValueShows(int index, const char* text) {
         const BUTTON* b = GLBL_BUTTONS[index];
@@ -343,17 +377,22 @@ TEST_F(EMGScreens, TitlesAndHelpTopicsFollowTheControlMode) {
     } cases[] = {
         {6, false, "Dual-Channel Hand Settings", 245, "     (EMG Preamps)", 265,
          "Corlan_2_Dual_Site_Control_EMG_Inputs_Settings_Screen"},
+        {6, true, "Dual-Channel Wrist Settings", 245, "     (EMG Preamps)", 265,
+         "Corlan_2_Dual_Site_Control_EMG_Inputs_Settings_Screen"},
         {10, false, "Dual-Channel Hand Settings - First Over", 180, "     (EMG Preamps)", 275,
+         "Corlan_2_Dual_Site_First_Over_Control_EMG_Inputs_Settings_Screen"},
+        {10, true, "Dual-Channel Wrist Settings - First Over", 175, "     (EMG Preamps)", 275,
          "Corlan_2_Dual_Site_First_Over_Control_EMG_Inputs_Settings_Screen"},
         {12, true, "Dual-Site Wrist Settings", 255, "(Filtered EMG Preamps)", 255,
          "Corlan_2_Dual_Site_Control_EMG_Inputs_Settings_Screen"},
         {15, false, "Dual-Channel Hand Settings - First Over", 180, "(Filtered EMG Preamps)", 275,
          "Corlan_2_Dual_Site_Control_EMG_Inputs_Settings_Screen"},
+        // Its own place would leave it a few pixels short of the edge: it starts further left.
         {15, true, "Dual-Channel Wrist Settings - First Over", 185, "(Filtered EMG Preamps)", 275,
          "Corlan_2_Dual_Site_Control_EMG_Inputs_Settings_Screen"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::to_string(c.mode) + (c.wrist ? " wrist" : " hand"));
         ResetEMGSettingsScreens();
         Mode(c.mode);
         clock.Advance(1500); // the mirror's control mode is old news
@@ -361,11 +400,38 @@ TEST_F(EMGScreens, TitlesAndHelpTopicsFollowTheControlMode) {
         Enter();
         ImgSetFont(1, 24);
         ImgSetTextColors(LogicalColor(15), 3);
-        EXPECT_TRUE(ShowsTitle(c.x1, c.first, c.x2, c.second));
+        ExpectTitleOnThePicture(c.x1, c.first, c.x2, c.second);
         EXPECT_STREQ(ButtonText(GLBL_BUTTONS[0]), c.wrist ? "Wrist Settings" : "Hand Settings");
         gRec.helpContexts.clear();
         EXPECT_EQ(Press(K_KEY_F1), Own());
         EXPECT_EQ(gRec.helpContexts, std::vector<int>{CorlanHelpTopicContext(c.topic)});
+    }
+}
+
+TEST_F(EMGScreens, TheElbowTitlesLieOnThePicture) {
+    const struct {
+        int mode;
+        const char* first;
+        int x1;
+        const char* second;
+        int x2;
+    } cases[] = {
+        {6, "Dual-Channel Elbow Settings", 240, "(Ostrel Arm Preamps)", 280},
+        // The widest title: its own place would run it off the picture.
+        {10, "Dual-Channel Elbow Settings - First Over", 175, "(Ostrel Arm Preamps)", 270},
+        {12, "Dual-Channel Elbow Settings", 240, "(Filtered EMG Preamps)", 252},
+        {15, "Dual-Channel Elbow Settings - First Over", 175, "(Filtered EMG Preamps)", 260},
+    };
+    UseElbow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ResetEMGSettingsScreens();
+        Mode(c.mode);
+        clock.Advance(1500);
+        Enter();
+        ImgSetFont(1, 24);
+        ImgSetTextColors(LogicalColor(15), 6);
+        ExpectTitleOnThePicture(c.x1, c.first, c.x2, c.second);
     }
 }
 
