@@ -97,6 +97,8 @@ TEMGraphViewForm::TEMGraphViewForm(QWidget* parent) : QWidget(parent, Qt::Window
     Timer1->SetInterval(K_EMG_TRACE_TICK_MS);
     Timer1->SetEnabled(false);
     Timer1->SetOnTimer([this] { Timer1Timer(); });
+
+    if (PrintDataForm1) ShowTraceDuration(this, PrintDataForm1->DurationIndex());
 }
 
 void TEMGraphViewForm::Timer1Timer() {

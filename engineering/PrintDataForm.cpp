@@ -111,6 +111,10 @@ TPrintDataForm1::TPrintDataForm1(QWidget* parent) : QWidget(parent, Qt::Window) 
     connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
     connect(FreezeButton, &QPushButton::clicked, this, [this] { FreezeButtonClick(); });
     connect(DoneButton, &QPushButton::clicked, this, [this] { DoneButtonClick(); });
+
+    // The chart spans what the form says from the start, not its own default (a trace window made after
+    // this form follows it as it is made).
+    DurationRadioGroupClick();
 }
 
 int TPrintDataForm1::DurationIndex() const {
@@ -136,12 +140,15 @@ void TPrintDataForm1::NotesEditChange() {
 }
 
 void TPrintDataForm1::DurationRadioGroupClick() {
-    const int index = DurationIndex();
-    if (!EMGraphViewForm || index < 0 || index >= int(kDurations.size())) return;
+    ShowTraceDuration(EMGraphViewForm, DurationIndex());
+}
+
+void ShowTraceDuration(TEMGraphViewForm* view, int index) {
+    if (!view || index < 0 || index >= int(kDurations.size())) return;
     const DURATION& d = kDurations[size_t(index)];
-    EMGraphViewForm->EMGGraph1->SetStepSize(d.stepSize);
-    EMGraphViewForm->MidSecondLabel->setText(QString::fromLatin1(d.middle));
-    EMGraphViewForm->EndSecondLabel->setText(QString::fromLatin1(d.end));
+    view->EMGGraph1->SetStepSize(d.stepSize);
+    view->MidSecondLabel->setText(QString::fromLatin1(d.middle));
+    view->EndSecondLabel->setText(QString::fromLatin1(d.end));
 }
 
 void TPrintDataForm1::FreezeButtonClick() {

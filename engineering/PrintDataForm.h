@@ -58,6 +58,11 @@ private:
 
 extern TPrintDataForm1* PrintDataForm1;
 
+class TEMGraphViewForm;
+// Brings the trace window's chart and its time labels to a duration index of the form; nothing for no
+// window or an index out of range.
+void ShowTraceDuration(TEMGraphViewForm* view, int index);
+
 // The trace window as it is shown, on one page of the printer; 1, or -2 when nothing could be printed.
 int PrintTraceWindow(QPrinter& printer);
 // The same into a PDF file; 1 or -2.

@@ -251,6 +251,23 @@ TEST_F(TraceWindows, TheTraceDurationSetsTheStepAndTheTimeLabels) {
     }
 }
 
+TEST_F(TraceWindows, TheChartSpansTheSelectedFiveSecondsFromTheStartWhicheverWindowIsMadeFirst) {
+    for (const bool viewFirst : {true, false}) {
+        SCOPED_TRACE(viewFirst ? "trace window first" : "print form first");
+        delete EMGraphViewForm;
+        delete PrintDataForm1;
+        EMGraphViewForm = nullptr;
+        PrintDataForm1 = nullptr;
+        if (viewFirst) EMGraphViewForm = new TEMGraphViewForm();
+        PrintDataForm1 = new TPrintDataForm1();
+        if (!viewFirst) EMGraphViewForm = new TEMGraphViewForm();
+        EXPECT_EQ(Print()->DurationIndex(), 0);
+        EXPECT_EQ(View()->EMGGraph1->StepSize(), 12);
+        EXPECT_EQ(View()->MidSecondLabel->text(), "2.5 sec.");
+        EXPECT_EQ(View()->EndSecondLabel->text(), "5 sec.");
+    }
+}
+
 TEST_F(TraceWindows, FreezeScrollDoneAndClosingDoWhatTheySay) {
     OpenEmgTraceWindows();
     Print()->FreezeButton->click();

@@ -1,3 +1,4 @@
+#include "engineering/EMGGraph.h"
 #include "engineering/EMGGraphForm.h"
 #include "engineering/PrintDataForm.h"
 #include "link/CSRC_SerialDriver.h"
@@ -86,6 +87,9 @@ TEST_F(MainWindow, TheTraceWindowAndItsPrintFormExistHiddenWithTheTimerOff) {
     EXPECT_EQ(FindProgramWindow("EMGraphViewForm")->windowTitle(), "EMGGraphForm");
     EXPECT_EQ(FindProgramWindow("PrintDataForm1")->windowTitle(), "Print Data");
     EXPECT_FALSE(EMGraphViewForm->Timer1->Enabled());
+    // The chart spans the print form's selection, "5 Seconds".
+    EXPECT_EQ(PrintDataForm1->DurationIndex(), 0);
+    EXPECT_EQ(EMGraphViewForm->EMGGraph1->StepSize(), 12);
     // The dual-site settings screen's trace button shows both, with the timer running.
     GLBL_EmgTraceCalls.OpenTraceWindows();
     EXPECT_TRUE(EMGraphViewForm->isVisible() && PrintDataForm1->isVisible());
