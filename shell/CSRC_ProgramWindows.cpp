@@ -5,6 +5,8 @@
 #include "engineering/CSRC_DiskFileOps.h"
 #include "engineering/CSRC_InternalDiagnostics.h"
 #include "engineering/CSRC_cmdterm.h"
+#include "engineering/EMGGraphForm.h"
+#include "engineering/PrintDataForm.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CSRC_FirmwareVersionError.h"
@@ -80,6 +82,9 @@ int CreateProgramWindows() {
     ++created;
     EnsureAdvancedManuvoSetUpForm(); // 20
     ++created;
+    if (!EMGraphViewForm) EMGraphViewForm = new TEMGraphViewForm(); // 21
+    if (!PrintDataForm1) PrintDataForm1 = new TPrintDataForm1();    // 22
+    created += 2;
     if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 23
     ++created;
     return created;
@@ -149,6 +154,8 @@ void DeleteProgramWindows() {
     // The link's windows are gone with the rest; nothing may reach them through their names any more.
     CommLostDialog = nullptr;
     FirmwareErrorForm = nullptr;
+    EMGraphViewForm = nullptr;
+    PrintDataForm1 = nullptr;
     CommScanForm = nullptr;
     ProgressForm = nullptr;
 }
