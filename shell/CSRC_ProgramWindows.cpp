@@ -10,6 +10,7 @@
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "wizard/CSRC_CfgWizWindows.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -64,7 +65,8 @@ int CreateProgramWindows() {
     // 16. FRM_DLL_ControlPanel 17. CommScanForm         18. ProgressForm         19. CommLostDialog
     // 20. AdvancedManuvoSetUpForm 21. EMGraphViewForm   22. PrintDataForm1       23. FirmwareErrorForm
     // Each window's object name is its global object's name, so FindProgramWindow finds it.
-    EnsureCommScanWindows(); // 17 and 18
+    created += CreateWizardWindows(); // 3 to 12
+    EnsureCommScanWindows();          // 17 and 18
     created += 2;
     if (!CommLostDialog) CommLostDialog = new TCommLostDialog(); // 19
     ++created;
@@ -127,6 +129,8 @@ void EndProgramMessageLoop() {
 }
 
 void DeleteProgramWindows() {
+    // The wizard's pages go first: its radio-button groups hold their buttons.
+    DeleteWizardWindows();
     // The list holds the windows that others own as well (the main window's file dialogs), and deleting
     // an owner deletes them: each is looked at only while it still exists.
     std::vector<QPointer<QWidget>> windows;

@@ -10,6 +10,7 @@
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "wizard/CSRC_CfgWizWindows.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/FakeClock.h"
@@ -56,7 +57,10 @@ protected:
         CreateProgramWindows();
         form = FRM_MainScreen;
     }
-    void TearDown() override { delete form; }
+    void TearDown() override {
+        DeleteWizardWindows();
+        delete form;
+    }
 
     // Runs the event loop until the window has ended the application or `ms` have passed; the time taken.
     qint64 RunUntilTerminated(int ms) {
