@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Writes the set-up wizard's pictures (JPEG files in data/) from the descriptions below, with ImageMagick.
 
 The pages show them as they are, at these sizes: the buttons Next, Back, Restart, Quit and Summary
@@ -17,7 +17,7 @@ DATA = ROOT / "data"
 BOLD = "Liberation-Sans-Bold"
 QUALITY = ["-quality", "92", "-sampling-factor", "1x1"]
 
-#Buttons : file, text, top and bottom colour of the face, edge colour.
+# Buttons: file, text, top and bottom colour of the face, edge colour.
 BUTTONS = [
     ("WizNext.jpg", "Next  >", "#3f9f52", "#1d6b2d", "#0b3514"),
     ("WizBack.jpg", "<  Back", "#4f7fc4", "#27508f", "#112a52"),
@@ -26,7 +26,7 @@ BUTTONS = [
     ("WizSummary.jpg", "Summary", "#8a62c0", "#553186", "#2b1547"),
 ]
 
-#Emblems in a 100 x 100 box, y downwards : polylines drawn as thick white strokes.
+# Emblems in a 100 x 100 box, y downwards: polylines drawn as thick white strokes.
 HAND = [
     [(30, 92), (30, 60), (24, 44), (22, 30)],
     [(30, 60), (36, 40), (36, 14)],
@@ -83,11 +83,12 @@ def title():
            "-stroke", "none", "-fill", "white", "-font", BOLD, "-pointsize", "34",
            "-annotate", "+100+54", "K9 Set Up Wizard",
            "-fill", "#bfe6df", "-font", "Liberation-Sans", "-pointsize", "15",
-           "-annotate", "+102+74", "Ostrel Arm 3: elbow and hand/wrist controllers"] + QUALITY + [DATA / "WizK9SetupTitle.jpg"])
+           "-annotate", "+102+74", "Ostrel Arm 3: elbow and hand/wrist controllers"]
+        + QUALITY + [DATA / "WizK9SetupTitle.jpg"])
 
 
 def logo():
-#Our own mark : a ring around a stylised K made of a joint and two segments, and the name below.
+    # Our own mark: a ring around a stylised K made of a joint and two segments, and the name below.
     run(["-size", "200x120", "xc:#f4f7f7",
          "-fill", "#1c5c64", "-stroke", "none", "-draw", "circle 100,46 100,6",
          "-fill", "#f4f7f7", "-draw", "circle 100,46 100,12",
