@@ -109,6 +109,7 @@ protected:
             GLBL_ActiveController = controller;
             return 1;
         };
+        GLBL_DemoMode = 0;
         GLBL_ControlSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
         GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
         // What an earlier controller delivered is not this one's mode.
@@ -123,9 +124,11 @@ protected:
         GLBL_LinkCalls = saved;
         GLBL_ControlSystem = system;
         GLBL_ActiveController = active;
+        GLBL_DemoMode = demo;
     }
     int system = GLBL_ControlSystem;
     int active = GLBL_ActiveController;
+    int demo = GLBL_DemoMode;
     ModeTakingController modeCtl;
     LINK_CALLS saved;
 };
@@ -201,8 +204,12 @@ protected:
         DeleteWizardWindows();
         ResetCfgWizNavigatorState();
         GLBL_ExitRequested = 0;
+        GLBL_DemoMode = demo;
+        GLBL_ControlSystem = system;
+        GLBL_RequestedController = requested;
         ConnectionScreensTest::TearDown();
     }
+    int demo = GLBL_DemoMode, system = GLBL_ControlSystem, requested = GLBL_RequestedController;
     int Step() { return RunCfgWizardNavigator(K_SCRN_RUNNING, 0, 0); }
     // Build and the failed attempt: the scan frame is on the page.
     void FailToConnect() {
