@@ -82,6 +82,8 @@ TFRM_CfgWizConnecting::TFRM_CfgWizConnecting(QWidget* parent) : TWizPage("FRM_Cf
     CommScanGroupBox->setObjectName("CommScanGroupBox");
     CommScanGroupBox->setGeometry(177, 196, 438, 256);
     CommScanGroupBox->setAutoFillBackground(true);
+    // The frame is laid out for the face at its normal size, as in the main window.
+    CommScanGroupBox->setFont(QFont(QString::fromStdString(SubstituteFontFace("MS Sans Serif"))));
     CommScanFrame1 = new TCommScanFrame(CommScanGroupBox);
     CommScanFrame1->setObjectName("CommScanFrame1");
     CommScanFrame1->setGeometry(2, 15, 434, 239);

@@ -72,7 +72,7 @@ TFRM_CfgWizSummary::TFRM_CfgWizSummary(QWidget* parent) : TWizPage("FRM_CfgWizSu
     IMG_CfgWizSummaryElbowMainMenu =
         AddPicture("IMG_CfgWizSummaryElbowMainMenu", "WizElbowMenu.jpg", 408, 394, 160, 112);
     IMG_CfgWizSummaryBack = AddPicture("IMG_CfgWizSummaryBack", "WizBack.jpg", 40, 516, 120, 44);
-    IMG_CfgWizSummaryRestart = AddPicture("IMG_CfgWizSummaryRestart", "WizRestart.jpg", 40, 452, 120, 44);
+    IMG_CfgWizSummaryRestart = AddPicture("IMG_CfgWizSummaryRestart", "WizRestart.jpg", 176, 516, 120, 44);
     IMG_CfgWizSummaryNext = AddPicture("IMG_CfgWizSummaryNext", "WizNext.jpg", 632, 516, 120, 44);
     const auto leave = [this](int controller) {
         if (WizClickDebounce(K_WIZCLICK_MS) != 0) LeaveForController(controller);
@@ -87,7 +87,7 @@ TFRM_CfgWizSummary::TFRM_CfgWizSummary(QWidget* parent) : TWizPage("FRM_CfgWizSu
     connect(IMG_CfgWizSummaryRestart, &TWizClickLabel::clicked, this,
             [this] { IMG_CfgWizSummaryRestartClick(); });
 
-    LBL_CfgWizSummaryPleaseWait = AddPleaseWaitLabel("LBL_CfgWizSummaryPleaseWait", 600, 452);
+    LBL_CfgWizSummaryPleaseWait = AddPleaseWaitLabel("LBL_CfgWizSummaryPleaseWait", 592, 452);
 }
 
 void TFRM_CfgWizSummary::FormShow() {

@@ -232,6 +232,10 @@ TEST_F(WizDemo, ChoosingCorlan2LeavesTheWizardWithoutTheConnectingPage) {
     EXPECT_EQ(Tick(), 0);
     EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
     EXPECT_EQ(GLBL_ControlSystem, K_CTRL_SYSTEM_CORLAN_2);
+    // Page 0100 selected the reply stream before the simulated controller was powered; it still
+    // identifies itself as the Corlan 2 controller.
+    ASSERT_TRUE(TickUntil([] { return GLBL_SchedState == K_SCHED_HW_SCREENS; }, 300));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].caption << ": " << boxes.boxes[0].text;
 }
 
 TEST_F(WizDemo, UnrecognisedHandFirmwareOnPage0200EndsTheProgram) {
