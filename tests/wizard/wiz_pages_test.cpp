@@ -267,6 +267,10 @@ TEST_F(WizDemo, EscapeAndClosingAnyPageAskTheProgramToEnd) {
 
 TEST_F(WizDemo, TheFirstShowingAttachesTheRadioButtonsOnce) {
     ReachPage0100();
+    EXPECT_EQ(page0100->windowTitle(), "Verrant User Interface                Simulation                "
+                                       "SERIAL #20120622   Version 5.3.1");
+    EXPECT_EQ(page0200->windowTitle(), page0100->windowTitle());
+    EXPECT_EQ(FRM_CfgWizPg0700->windowTitle(), "K9 Set Up Finished!                 Simulation");
     EXPECT_EQ(AttachWizRadioButtons(), 0) << "attached already";
     EXPECT_EQ(WizGroup(3).GetActiveBtnIdx(), 3);
     EXPECT_EQ(WizGroup(2).Count(), 16);
