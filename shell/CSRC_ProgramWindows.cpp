@@ -16,6 +16,7 @@
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "wizard/CSRC_CfgWizWindows.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -72,9 +73,10 @@ int CreateProgramWindows() {
     // Each window's object name is its global object's name, so FindProgramWindow finds it.
     EnsureCommandTerminal(); // 2
     ++created;
-    EnsureDiskFileOps();         // 13
-    EnsureInternalDiagnostics(); // 14
-    EnsureDLLControlPanel();     // 16
+    created += CreateWizardWindows(); // 3 to 12
+    EnsureDiskFileOps();              // 13
+    EnsureInternalDiagnostics();      // 14
+    EnsureDLLControlPanel();          // 16
     created += 3;
     EnsureCommScanWindows(); // 17 and 18
     created += 2;
@@ -144,6 +146,8 @@ void EndProgramMessageLoop() {
 }
 
 void DeleteProgramWindows() {
+    // The wizard's pages go first: its radio-button groups hold their buttons.
+    DeleteWizardWindows();
     // The list holds the windows that others own as well (the main window's file dialogs), and deleting
     // an owner deletes them: each is looked at only while it still exists.
     std::vector<QPointer<QWidget>> windows;

@@ -14,6 +14,7 @@
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "wizard/CSRC_CfgWizWindows.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/FakeClock.h"
@@ -63,7 +64,10 @@ protected:
         CreateProgramWindows();
         form = FRM_MainScreen;
     }
-    void TearDown() override { delete form; }
+    void TearDown() override {
+        DeleteWizardWindows();
+        delete form;
+    }
 
     // Runs the event loop until the window has ended the application or `ms` have passed; the time taken.
     qint64 RunUntilTerminated(int ms) {
