@@ -506,6 +506,8 @@ protected:
         std::filesystem::current_path(previousFolder);
         SetProgramFolderForTests("");
         GLBL_AppEnvMgr.InitProgramFolder();
+        CommPortClose(0);
+        GLBL_CommPortIdx = K_NO_VALUE;
         LinkFixture::TearDown();
     }
     ScratchFolder scratch{"kelvane-pacing"};
