@@ -1,6 +1,7 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include "runtime/CSRC_TimeAndStop.h"
+#include "screens/CSRC_StoreRecallScreens.h"
 #include "screens/CSRC_SystemSettings.h"
 
 #include <array>
@@ -143,8 +144,8 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {1100, "Scrn_RelaxTimerCtrl", nullptr, nullptr},
     {1110, "Scrn_TactraAdjustments", nullptr, nullptr},
     {1120, "Scrn_ClasmoAdjustments", nullptr, nullptr},
-    {1200, "Scrn_SaveRecallSettings", nullptr, nullptr},
-    {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
+    {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
+    {1300, "Scrn_ManageFullRememberOps", nullptr, Scrn_ManageFullRememberOps},
     {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, nullptr},
     {1400, "Scrn_SelectControlType", nullptr, nullptr},
     {-32767, "", nullptr, nullptr}, // spare
@@ -153,8 +154,8 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
 SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
     {200, "EstablishGlobalAutoCalRefCfg", nullptr, nullptr},
-    {1200, "Scrn_SaveRecallSettings", nullptr, nullptr},
-    {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
+    {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
+    {1300, "Scrn_ManageFullRememberOps", nullptr, Scrn_ManageFullRememberOps},
     {10060, "Scrn_K9_Elbow_MainMenu", nullptr, nullptr},
     {10400, "Scrn_ManageAllElbowSwitchCtrlBtns", nullptr, nullptr},
     {10410, "Scrn_ElbowFeedbackSignalBtns", nullptr, nullptr},
