@@ -47,6 +47,7 @@ protected:
     void SetUp() override {
         LinkFixture::SetUp();
         previousFolder = std::filesystem::current_path();
+        savedEnv = GLBL_AppEnvMgr;
         std::filesystem::current_path(scratch.Str());
         SetProgramFolderForTests(scratch.Str());
         GLBL_AppEnvMgr.InitProgramFolder();
@@ -148,7 +149,7 @@ protected:
         FlushKeyQueue();
         std::filesystem::current_path(previousFolder);
         SetProgramFolderForTests("");
-        GLBL_AppEnvMgr.InitProgramFolder();
+        GLBL_AppEnvMgr = savedEnv;
         CommPortClose(0);
         GLBL_CommPortIdx = K_NO_VALUE;
         LinkFixture::TearDown();
@@ -181,6 +182,7 @@ protected:
 
     ScratchFolder scratch{"kelvane-store-recall"};
     std::filesystem::path previousFolder;
+    TTAppEnvMgr savedEnv;
     std::array<NODE_CFG_REG, K_NODE_CFG_MAX> savedRegs{};
     int savedCount = 0;
     REG_ATTR savedAttr{};
