@@ -67,7 +67,8 @@ FILE_DIALOG_RESULT PlatformFileDialog(const FILE_DIALOG_REQUEST& request) {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
+    // The any-case patterns are globs that only Qt's own dialog is sure to understand.
+    QFileDialog::Options options = QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog;
     if (request.save && !request.overwritePrompt) options |= QFileDialog::DontConfirmOverwrite;
     dialog.setOptions(options);
     dialog.setDirectory(QString::fromStdString(request.folder));
