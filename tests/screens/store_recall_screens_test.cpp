@@ -21,6 +21,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -370,6 +372,22 @@ TEST_F(StoreRecallScreens, TheFileOperationsStartTheJobsWithTheChosenFilesAndRem
     EXPECT_EQ(dialogs.requests[1].folder, scratch.Path("Patients") + "/");
     EXPECT_EQ(dialogs.requests[1].fileName, "smith.fsgf");
     EXPECT_EQ(FullSettingsRecallJob(K_FSOP_RUNNING, 0, nullptr), 0);
+    // The next program start opens the dialogs in the same place.
+    std::ifstream ini(scratch.Path("Kelvane_AppCfgSettings.ini"));
+    const std::string saved((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("smith.fsgf"), std::string::npos);
+    EXPECT_NE(saved.find(scratch.Path("Patients")), std::string::npos);
+    // A chosen file is recalled under its own name.
+    std::ofstream(scratch.Path("Patients/old.FSGF"))
+        << "CORLAN2_X.87<<-FirmwareTitle\nD<<-FileCreationDate\n";
+    dialogs.Choose(scratch.Path("Patients/old.FSGF"), 3);
+    Key(K_KEY_ENTER);
+    Scrn_ManageFullRememberOps();
+    EXPECT_EQ(FullSettingsRecallJob(K_FSOP_RUNNING, 0, nullptr), 1);
+    EXPECT_EQ(GLBL_BackgroundJob, K_JOB_FULL_SETTINGS_RECALL);
+    EXPECT_EQ(GLBL_AppEnvMgr.GetSelectedCfgFileName(), "old.FSGF");
+    FullSettingsRecallJob(K_FSOP_STOP, 0, nullptr);
+    EXPECT_EQ(GLBL_BackgroundJob, 0);
 
     Key(K_KEY_ESCAPE);
     Scrn_ManageFullRememberOps();
