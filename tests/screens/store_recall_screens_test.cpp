@@ -201,6 +201,13 @@ protected:
 TEST_F(StoreRecallScreens, WithNothingAdjustedOnlyProceedRecallAndFileOperationsAreOffered) {
     EXPECT_EQ(RememberScreen_1(), K_SCREEN_ID_REMEMBER_1);
     EXPECT_FALSE(Rem(0)->Visible) << "no SAVE button";
+    const QImage& picture = MainPicture();
+    const QRgb cleared = picture.pixel(picture.width() - 2, picture.height() - 2);
+    int drawn = 0;
+    for (int y = Rem(0)->TLYploc; y <= Rem(0)->TLYploc + Rem(0)->TBhigh; ++y)
+        for (int x = Rem(0)->TLXploc; x <= Rem(0)->TLXploc + Rem(0)->LRwide; ++x)
+            drawn += picture.pixel(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y) != cleared;
+    EXPECT_EQ(drawn, 0) << "nothing is drawn where SAVE would be";
     EXPECT_STREQ(ButtonText(Rem(1)), "PROCEED");
     EXPECT_STREQ(ButtonText(Rem(2)), "RECALL starting settings");
     EXPECT_STREQ(ButtonText(Rem(3)), "Computer file operations");
