@@ -4,6 +4,7 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_AtomicFile.h"
@@ -12,7 +13,6 @@
 #include "platform/CSRC_ProfileIni.h"
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
 #include "storage/CSRC_TextFilePack.h"
 
 #include <unistd.h>

@@ -18,10 +18,9 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_HelpTopics.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
-#include "screenkit/CSRC_StoreRecallStubs.h"
+#include "screenkit/CSRC_ScreenStates.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
 #include "screens/CSRC_MemBlkDisplays.h"
-#include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_MainScreen.h"
 #include "storage/CSRC_AppEnvMgr.h"
 #include "storage/CSRC_MemBlock.h"
 
@@ -79,6 +78,12 @@ constexpr REMEMBER_BUTTON kRemButtons[K_BTN_COUNT] = {
 };
 
 // ---- the prompt ----
+
+// The chooser answers with the index of the option taken.
+constexpr int K_PROMPT_OPTION_COUNT = 2;
+constexpr int K_PROMPT_RETAIN = 1;
+constexpr const char* kPromptOptions[K_PROMPT_OPTION_COUNT] = {"Ignore starting settings",
+                                                               "Retain starting settings"};
 
 struct PROMPT_STATE {
     bool choosing = false;
@@ -561,15 +566,14 @@ int RecallStartingSettingsPrompt(int x, int y, BUTTON* msgButton) {
     if (!gPrompt.choosing) {
         DispCompCfgBlkSettings(x + 385, y, GLBL_RefNodeCfgSet, GLBL_CurNodeCfgSet, 0, "STARTING", nullptr,
                                K_MEMBLK_DRAW, K_ROWS_FROM_DSPLOCS, K_DRAW_NO_RIGHT | K_DRAW_NO_CAPTIONS);
-        RunAuxOptionChooser(K_NAV_BUILD, 10, 450,
-                            {{"Ignore starting settings", 0}, {"Retain starting settings", 1}});
+        RunAuxOptionChooser(10, 450, kPromptOptions, K_PROMPT_OPTION_COUNT, 0);
         gPrompt.choosing = true;
         ImgRepaint();
         return K_PRESS_PROCEED;
     }
-    const int choice = RunAuxOptionChooser(K_SCRN_RUN_STEP, 10, 450, {});
-    if (choice == K_PRESS_PROCEED) return K_PRESS_PROCEED;
-    if (choice != 1) {
+    const int choice = RunAuxOptionChooser(10, 450, kPromptOptions, K_PROMPT_OPTION_COUNT, 0);
+    if (choice == K_CHOOSER_BUSY) return K_PRESS_PROCEED;
+    if (choice != K_PROMPT_RETAIN) {
         DispCompCfgBlkSettings(x, y, GLBL_ScrNodeCfgSet, GLBL_CurNodeCfgSet, 0, "PREVIOUS", "ADJUSTED",
                                K_MEMBLK_DRAW, K_ROWS_FROM_DSPLOCS, K_DRAW_NO_CAPTIONS);
         if (!gPrompt.nullified && GLBL_CurNodeCfgSet)

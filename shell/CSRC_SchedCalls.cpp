@@ -8,7 +8,6 @@
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
-#include "screenkit/CSRC_DrawnButtons.h"
 #include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "screens/CSRC_SystemSettings.h"
@@ -36,6 +35,3 @@ SCHED_CALLS GLBL_SchedCalls = {
     EnforceControlModeValidity,
     NameTbl_NodeCfgRegs,
 };
-
-// The full-settings jobs of the link show their progress on the screen's status buttons.
-[[maybe_unused]] static const bool kFsgfCallsWired = (GLBL_FsgfCalls.SetButtonText = SetButtonText, true);

@@ -36,6 +36,10 @@ const std::array<std::array<uint8_t, 4>, K_SCAN_HEADER_PATTERN_COUNT> K_SCAN_HEA
     {0x0F, 0x64, 0x66, 0x64},
     {0x5A, 0xE1, 0x66, 0x66},
     {0x66, 0x66, 0x66, 0x60},
+    // The syncs of the extended map and the custom register stream: a controller keeps whichever stream
+    // the program selected last, also after the link was lost, and must be found in it.
+    {0xEE, 0x6A, 0xAC, 0xC5},
+    {0x77, 0xCC, 0x44, 0xB6},
 }};
 
 std::atomic<uint32_t> GLBL_ScanTick{0};

@@ -2,6 +2,7 @@
 // screen run them: the command line, the installation run, the settings file, the selected port under
 // its lock, the port probe, and connecting to the simulated controller and to a controller behind a
 // pseudo-terminal.
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_ProgramStartUp.h"
 
 #include "link/CSRC_DevCaps.h"
@@ -17,6 +18,7 @@
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/FakeSerialOs.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PtyControllerPeer.h"
@@ -64,6 +66,9 @@ std::string Slurp(const fs::path& path) {
 // A program folder of its own (the current folder, as the launcher sets it) and a home of its own.
 class StartUp : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const fs::path root = dir.path().toStdString();
@@ -79,7 +84,7 @@ protected:
              {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR", "KELVANE_SERIAL_PORTS"})
             unsetenv(name);
         Args({});
-        GLBL_SchedCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
+        GLBL_ConnectionCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
         gSystemSettingsMessages.clear();
         GLBL_ExitRequested = 0;
         GLBL_DemoMode = 0;
@@ -194,10 +199,12 @@ TEST_F(StartUp, InstallationWritesTheFontsAndTheThreeDesktopEntriesTellsWhatItDo
         EXPECT_EQ(GLBL_ExitRequested, 1);
         for (const char* font : {"VGAOEM_0.FON", "VGAFIX_0.FON"})
             EXPECT_EQ(fs::is_regular_file(home / ".local/share/fonts" / font), !c.fontFolderBlocked) << font;
-        for (const char* entry : {"K9 & CL2.desktop", "K9 & CL2 Demo.desktop", "VX Comm. Diagnostic.desktop"})
+        for (const char* entry : {"K9 & CL2.desktop", "K9 & CL2 Demo.desktop"})
             EXPECT_TRUE(fs::is_regular_file(home / "Desktop" / entry)) << entry;
+        EXPECT_FALSE(fs::exists(home / "Desktop" / "VX Comm. Diagnostic.desktop"));
         EXPECT_NE(Slurp(home / "Desktop/K9 & CL2 Demo.desktop").find("demo"), std::string::npos);
         EXPECT_EQ(FRM_MainScreen->windowTitle(), "Creating desktop shortcuts...");
+        EXPECT_TRUE(FRM_MainScreen->isVisible()) << "the user sees what the installation does";
 
         // White title text on the background colour, one line per step at its height.
         const QImage& picture = MainPicture();

@@ -8,9 +8,9 @@
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenStates.h"
 #include "screenkit/CSRC_ScreenToolkit.h"
 #include "screens/CSRC_StoreRecallScreens.h"
-#include "shell/CSRC_MainScreen.h"
 #include "storage/CSRC_AppEnvMgr.h"
 #include "storage/CSRC_MemBlock.h"
 #include "support/FileDialogRecorder.h"
@@ -274,7 +274,11 @@ TEST_F(StoreRecallScreens, IgnoringTheStartingSettingsSendsNothingAndRetainingTh
     const size_t packets = ctl.packets.size();
     EXPECT_EQ(RememberScreen_1(), K_SCREEN_ID_REMEMBER_1) << "the prompt is up";
     Shot("screen-1210-starting.png");
-    Key(K_KEY_ENTER); // "Ignore starting settings"
+    Key(K_KEY_ESCAPE);
+    EXPECT_EQ(RememberScreen_1(), K_SCREEN_ID_REMEMBER_1);
+    EXPECT_EQ(Rem(2)->Highlight, 0) << "Escape is no choice: the prompt stays up";
+    Key(K_KEY_ENTER); // "Ignore starting settings", the option the chooser starts on
+    EXPECT_EQ(RememberScreen_1(), K_SCREEN_ID_REMEMBER_1);
     EXPECT_EQ(RememberScreen_1(), K_SCREEN_ID_REMEMBER_1);
     EXPECT_TRUE(gLog.programmed.empty());
     EXPECT_EQ(gLog.stores, 0);
@@ -287,8 +291,10 @@ TEST_F(StoreRecallScreens, IgnoringTheStartingSettingsSendsNothingAndRetainingTh
     Key(K_KEY_ENTER);
     RememberScreen_1();
     RememberScreen_1();
+    Key(K_KEY_DOWN);
     Key(K_KEY_SPACE); // "Retain starting settings"
-    EXPECT_EQ(RememberScreen_1(), K_SCREEN_ID_REMEMBER_1);
+    for (int step = 0; step < 3; ++step)
+        EXPECT_EQ(RememberScreen_1(), K_SCREEN_ID_REMEMBER_1);
     EXPECT_EQ(gLog.programmed, std::vector<std::string>({"MEMBLK_CUR_NODE_CONFIG"}));
     EXPECT_EQ(gLog.stores, 1);
     EXPECT_EQ(GLBL_CurNodeCfgSet->mem[1], 30);
@@ -359,6 +365,9 @@ TEST_F(StoreRecallScreens, TheFileOperationsStartTheJobsWithTheChosenFilesAndRem
     EXPECT_EQ(GLBL_BackgroundJob, K_JOB_FULL_SETTINGS_STORE);
     EXPECT_EQ(GLBL_AppEnvMgr.GetSelectedCfgFileName(), "smith.fsgf");
     EXPECT_EQ(GLBL_AppEnvMgr.GetActiveCfgFilesFolder(), scratch.Path("Patients") + "/");
+    FullSettingsStoreJob(K_FSJOB_STEP, 0, nullptr, 0, 0);
+    EXPECT_STREQ(ButtonText(GLBL_BUTTONS[4]), "Acquiring Firmware Version...")
+        << "the job's progress shows on the screen's first display line";
 
     // While the store runs, neither Escape nor the buttons act.
     Key(K_KEY_ESCAPE);
