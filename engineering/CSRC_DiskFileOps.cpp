@@ -184,7 +184,7 @@ void TFRM_DiskFileOps::FormShow() {
 
 void TFRM_DiskFileOps::PrepareDialog(FILE_DIALOG_REQUEST& dialog, bool save) {
     dialog.save = save;
-    dialog.initialDir = GLBL_AppEnvMgr.LoadActiveLegacyCfgFilesFolder();
+    dialog.folder = GLBL_AppEnvMgr.LoadActiveLegacyCfgFilesFolder();
     dialog.fileName = GLBL_AppEnvMgr.LoadSelectedLegacyCfgFileName();
     dialog.filter = K_LEGACY_CFG_FILTER;
     const std::string extension = GLBL_AppEnvMgr.GetSelectedLegacyCfgFileExt();
@@ -216,7 +216,7 @@ void TFRM_DiskFileOps::MNU_CF_FileSaveAsClick() {
 void TFRM_DiskFileOps::MNU_CF_FileNewClick() {
     SaveDialog_CF_OPS = FILE_DIALOG_REQUEST{};
     SaveDialog_CF_OPS.save = true;
-    SaveDialog_CF_OPS.initialDir = GLBL_AppEnvMgr.LoadActiveLegacyCfgFilesFolder();
+    SaveDialog_CF_OPS.folder = GLBL_AppEnvMgr.LoadActiveLegacyCfgFilesFolder();
 }
 
 void TFRM_DiskFileOps::MENU_CF_ReturnClick() {

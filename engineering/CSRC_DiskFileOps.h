@@ -2,7 +2,7 @@
 // settings of a configuration file. It chooses files and lays out the rows; it reads and writes nothing.
 #pragma once
 
-#include "platform/CSRC_FileDialogHook.h"
+#include "platform/CSRC_FileDialog.h"
 
 #include <QWidget>
 

@@ -9,7 +9,7 @@
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_ProtocolGuard.h"
 #include "link/CSRC_RegModel.h"
-#include "platform/CSRC_FileDialogHook.h"
+#include "platform/CSRC_FileDialog.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_ProfileIni.h"
@@ -939,7 +939,7 @@ void TFRM_CommandTerminal::BTN_RequestAllClick() {
 std::string TFRM_CommandTerminal::AskPktDataGroupFile(bool save) {
     FILE_DIALOG_REQUEST request;
     request.save = save;
-    request.initialDir = GLBL_AppEnvMgr.LoadActiveAuxFilesFolder();
+    request.folder = GLBL_AppEnvMgr.LoadActiveAuxFilesFolder();
     request.fileName = GLBL_AppEnvMgr.LoadSelectedAuxFileName();
     request.filter = K_PDG_FILTER;
     request.filterIndex = SameIgnoringCase(ExtensionOf(request.fileName), ".txt") ? 2 : 1;

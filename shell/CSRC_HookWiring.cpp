@@ -3,6 +3,7 @@
 #include "engineering/CSRC_cmdterm.h"
 #include "engineering/EMGGraphForm.h"
 #include "link/CSRC_DevCaps.h"
+#include "link/CSRC_FullSettings.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
 #include "link/sim/CSRC_SimPackets.h"
@@ -13,6 +14,7 @@
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screenkit/CSRC_SmallWindows.h"
@@ -68,6 +70,8 @@ void WireLayerHooks() {
     GLBL_NodeCfgIdxLookup = NodeCfgIdxForPackets;
     GLBL_LinkCalls = DefaultLinkCalls();
     GLBL_LinkCalls.SelectActiveController = SelectActiveController;
+    // The full-settings jobs show their progress on the screen's display buttons.
+    GLBL_FsgfCalls.SetButtonText = SetButtonText;
 
     GLBL_ScreenCalls = DefaultScreenCalls();
     GLBL_ScreenCalls.AutoCalScreen = EstablishGlobalAutoCalRefCfg;
@@ -91,6 +95,7 @@ void UnwireLayerHooks() {
     GLBL_EEPROMSetCopier = nullptr;
     GLBL_NodeCfgIdxLookup = nullptr;
     GLBL_LinkCalls = DefaultLinkCalls();
+    GLBL_FsgfCalls = FSGF_CALLS{};
     GLBL_ScreenCalls = DefaultScreenCalls();
     GLBL_ConnectionCalls = DefaultConnectionCalls();
     GLBL_EmgTraceFeed = nullptr;

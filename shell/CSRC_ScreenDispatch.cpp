@@ -151,7 +151,7 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {1110, "Scrn_TactraAdjustments", nullptr, Scrn_TactraAdjustments},
     {1120, "Scrn_ClasmoAdjustments", nullptr, Scrn_ClasmoAdjustments},
     {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
-    {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
+    {1300, "Scrn_ManageFullRememberOps", nullptr, Scrn_ManageFullRememberOps},
     {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, Scrn_SnglChanSleepTimerCtrl},
     {1400, "Scrn_SelectControlType", Scrn_SelectControlType, nullptr},
     {-32767, "", nullptr, nullptr}, // spare
@@ -161,7 +161,7 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
     {200, "EstablishGlobalAutoCalRefCfg", EstablishGlobalAutoCalRefCfg, nullptr},
     {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
-    {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
+    {1300, "Scrn_ManageFullRememberOps", nullptr, Scrn_ManageFullRememberOps},
     {10060, "Scrn_K9_Elbow_MainMenu", nullptr, Scrn_K9_Elbow_MainMenu},
     {10400, "Scrn_ManageAllElbowSwitchCtrlBtns", Scrn_ManageAllElbowSwitchCtrlBtns, nullptr},
     {10410, "Scrn_ElbowFeedbackSignalBtns", Scrn_ElbowFeedbackSignalBtns, nullptr},

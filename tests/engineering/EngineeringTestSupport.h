@@ -6,7 +6,7 @@
 #include "support/ScratchFolder.h"
 
 #include "platform/CSRC_DataFiles.h"
-#include "platform/CSRC_FileDialogHook.h"
+#include "platform/CSRC_FileDialog.h"
 #include "storage/CSRC_AppEnvMgr.h"
 
 #include <QApplication>
@@ -33,12 +33,14 @@ inline void PumpEvents() {
 class FileDialogScript {
 public:
     FileDialogScript() {
-        previous_ = SetFileDialogHook([this](FILE_DIALOG_REQUEST& request) {
+        previous_ = SetFileDialogHook([this](const FILE_DIALOG_REQUEST& request) {
             asked.push_back(request);
-            if (answerName.empty()) return 0;
-            request.fileName = answerName;
-            request.filterIndex = answerFilter;
-            return 1;
+            FILE_DIALOG_RESULT result;
+            if (answerName.empty()) return result;
+            result.accepted = true;
+            result.path = answerName;
+            result.filterIndex = answerFilter;
+            return result;
         });
     }
     ~FileDialogScript() { SetFileDialogHook(previous_); }

@@ -2,6 +2,7 @@
 // afterwards every hook is back as it was before.
 #pragma once
 
+#include "link/CSRC_FullSettings.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_RuntimeCalls.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
@@ -14,7 +15,8 @@ class ScopedProgramWiring {
 public:
     ScopedProgramWiring()
         : runtime_(GLBL_RuntimeCalls), link_(GLBL_LinkCalls), screen_(GLBL_ScreenCalls),
-          connection_(GLBL_ConnectionCalls), traceFeed_(GLBL_EmgTraceFeed), traceCalls_(GLBL_EmgTraceCalls) {
+          connection_(GLBL_ConnectionCalls), traceFeed_(GLBL_EmgTraceFeed), traceCalls_(GLBL_EmgTraceCalls),
+          fsgf_(GLBL_FsgfCalls) {
         WireLayerHooks();
     }
     ~ScopedProgramWiring() {
@@ -25,6 +27,7 @@ public:
         GLBL_ConnectionCalls = connection_;
         GLBL_EmgTraceFeed = traceFeed_;
         GLBL_EmgTraceCalls = traceCalls_;
+        GLBL_FsgfCalls = fsgf_;
     }
     ScopedProgramWiring(const ScopedProgramWiring&) = delete;
     ScopedProgramWiring& operator=(const ScopedProgramWiring&) = delete;
@@ -36,4 +39,5 @@ private:
     CONNECTION_CALLS connection_;
     void (*traceFeed_)(int, int);
     EMG_TRACE_CALLS traceCalls_;
+    FSGF_CALLS fsgf_;
 };
