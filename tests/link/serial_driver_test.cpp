@@ -28,7 +28,7 @@ TEST_F(SerialDriver, OpenAppliesTheDefaultsAndTheLinkTimeOuts) {
     OpenPort(2);
 
     EXPECT_EQ(std::vector<int>{2}, os.openedPorts);
-    EXPECT_GE(clock.Now() - before, 1000u) << "every open waits one second";
+    EXPECT_GE(clock.Now(), before + 1000) << "every open waits one second";
     EXPECT_TRUE(os.dtr);
     EXPECT_FALSE(os.rts);
     EXPECT_EQ(19200u, os.applied.baud);
