@@ -59,7 +59,7 @@ void ResetNodeCfgList() {
         r = {K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE};
 }
 
-const bool kHooksInstalled = [] {
+void InstallNodeCfgHooks() {
     ResetNodeCfgList();
     GLBL_EEPROMSetCopier = [](const unsigned char* data, int code) {
         return CopyEEPROM_FastPktDataToCfgBlk(data, code, &GLBL_EEPROMNodeCfgSet);
@@ -75,8 +75,9 @@ const bool kHooksInstalled = [] {
     SetNodeCfgContextSource([] {
         return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
     });
-    return true;
-}();
+}
+
+const bool kHooksInstalled = (InstallNodeCfgHooks(), true);
 
 // The simulated controller keeps its configuration blocks by the entries of the list in use.
 int NodeCfgRegForSim(int index, SIM_NODE_CFG_REG* out) {
@@ -210,6 +211,31 @@ int ListIndexOf(const char* name) {
 }
 
 } // namespace
+
+void NodeCfgSetsResetState() {
+    // The files and sets of the previous state are dropped, not freed: callers may still hold them.
+    GLBL_NodeCfgCount = 0;
+    StoreRecallBtnNamesAndTags = nullptr;
+    GLBL_K9HWBtnNamesAndTags = nullptr;
+    GLBL_K9ElbowBtnNamesAndTags = nullptr;
+    GLBL_CL2BtnNamesAndTags = nullptr;
+    GLBL_VantorArmBtnNamesAndTags = nullptr;
+    GLBL_ScrNodeCfgSet = nullptr;
+    GLBL_EEPROMNodeCfgSet = nullptr;
+    GLBL_CurNodeCfgSet = nullptr;
+    GLBL_RefNodeCfgSet = nullptr;
+    GLBL_UIPgmSettings = nullptr;
+    GLBL_UIPgmSettingsFile = nullptr;
+    GLBL_SnglSiteVariant = 0;
+    gListLoadedOnce = false;
+    gVantorArmFactoryFile = nullptr;
+    gHandWristFactoryFile = nullptr;
+    gElbowFactoryFile = nullptr;
+    gFactorySet = nullptr;
+    for (auto& name : gUIPgmNames)
+        name = nullptr;
+    InstallNodeCfgHooks();
+}
 
 const char* NameTbl_NodeCfgRegs(int* index, const char* name) {
     // Installed here rather than by a static initialiser: every use of the list comes through this

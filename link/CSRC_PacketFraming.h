@@ -108,6 +108,8 @@ void ClearFreshBits(int first, int count);
 void SetFreshBit(int address);
 void ClearAllFreshBits();
 void ResetRegTimeStamps();
+// Back to the state at program start: empty mirror and ring, hand-wrist family, no hooks.
+void PacketFramingResetState();
 
 // The simulated controller's side. A node-configuration set is passed as its values and their count
 // (values == nullptr: no set).

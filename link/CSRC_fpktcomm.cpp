@@ -124,6 +124,19 @@ LINK_CALLS GLBL_LinkCalls = {
     GetSeqOrSimMode,        AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
 };
 
+void FpktcommResetState() {
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    GLBL_RequestedController = K_HAND_WRIST_CONTROLLER;
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    GLBL_RovingAddr = 0;
+    GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
+    GLBL_LinkCalls = {
+        SelectActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
+        GetSeqOrSimMode,        AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
+    };
+    gWait = {};
+}
+
 int ReceivePump() {
     int result = K_RX_NO_PACKET;
     if (GLBL_ExitRequested == 1) return result;

@@ -136,6 +136,14 @@ protected:
 
 QPointer<KeyStateFilter> gFilter;
 
+} // namespace
+
+void KeyStateResetState() {
+    gKeys = KeyStates{};
+}
+
+namespace {
+
 // 1 or 0 from the X server's keyboard, -1 when it cannot tell (not on X11, or no key symbol known).
 int ServerKeyDown(int virtualKey);
 

@@ -29,6 +29,19 @@ uint32_t gPrevSysTick = 0;
 bool gHavePrevSysTick = false;
 } // namespace
 
+void TimeAndStopResetState() {
+    GLBL_MsTickCount = 0;
+    GLBL_ExitRequested = 0;
+    GLBL_BackgroundJob = 0;
+    GLBL_KeyPollForm = nullptr;
+    GLBL_PumpMsgsInDelays = 1;
+    GLBL_RptErr = nullptr;
+    GLBL_RptErrX = 5;
+    GLBL_RptErrY = 50;
+    gPrevSysTick = 0;
+    gHavePrevSysTick = false;
+}
+
 uint32_t GetMsTickCount() {
     const uint32_t now = SysTickCount();
     if (!gHavePrevSysTick) {

@@ -240,6 +240,15 @@ SCREEN_CALLS GLBL_ScreenCalls = {
     ShowHelpContext,
 };
 
+void ScreenProtocolResetState() {
+    GLBL_ScreenCalls = {
+        AccessScaledRegister,    SelectReplyStream,          AcquireScrNodeCfgSet,
+        RefNodeCfgDiffers,       ReadAutoCalStatus,          EstablishGlobalAutoCalRefCfg,
+        Scrn_SaveRecallSettings, GetCommunicationSystemType, CommPortFlushRx,
+        ShowHelpContext,
+    };
+}
+
 int InitialScreenState(const SCREEN_DEF& def) {
     return def.kind == K_SCREEN_SETTINGS ? K_SCRN_STALE_REBUILD : K_SCRN_BUILD;
 }

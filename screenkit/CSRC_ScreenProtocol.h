@@ -140,6 +140,8 @@ struct SCREEN_CALLS {
     int (*ShowHelpContext)(const std::string& fileName, int context);
 };
 extern SCREEN_CALLS GLBL_ScreenCalls;
+// Back to the state at program start: the real calls in the table.
+void ScreenProtocolResetState();
 
 // The state a screen starts in: -2023 for settings screens, -2013 for the others.
 int InitialScreenState(const SCREEN_DEF& def);

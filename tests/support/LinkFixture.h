@@ -36,6 +36,11 @@ protected:
         SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
     }
 
+    void TearDown() override {
+        // While the fake controller is still the serial layer: its handles mean nothing to the real one.
+        CommPortCloseAll();
+    }
+
     // Lets the received frames reach the mirror.
     void Drain() {
         while (ReceivePump() != K_RX_NO_PACKET) {
