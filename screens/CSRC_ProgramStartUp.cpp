@@ -132,6 +132,13 @@ std::mutex& PortLock() {
 
 } // namespace
 
+void ProgramStartUpResetState() {
+    GLBL_DemoMode = 0;
+    GLBL_FullScreenMode = 0;
+    gFirstStartUp = true;
+    gTestArgs.reset();
+}
+
 std::vector<std::string> ProgramCmdLineArgs() {
     if (gTestArgs) return *gTestArgs;
     std::vector<std::string> args;

@@ -331,6 +331,12 @@ SCREEN_STATE& SystemSettingsState() {
 
 } // namespace
 
+void SystemSettingsResetState() {
+    gSys = {};
+    gOpBtns = nullptr;
+    SystemSettingsState() = NewScreenState(SystemSettingsDef());
+}
+
 BUTTON** SystemSettingsButtons() {
     return gOpBtns;
 }

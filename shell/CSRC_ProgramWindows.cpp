@@ -5,6 +5,7 @@
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CSRC_FirmwareVersionError.h"
 #include "link/scan/CommScanWizardForm.h"
+#include "link/scan/ScanProgressForm.h"
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
@@ -35,6 +36,20 @@ int CreateProgramWindows() {
     if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 23
     ++created;
     return created;
+}
+
+void DestroyProgramWindows() {
+    // The others last: the main window's frame may still refer to them while it goes.
+    delete FRM_MainScreen;
+    FRM_MainScreen = nullptr;
+    delete FirmwareErrorForm;
+    FirmwareErrorForm = nullptr;
+    delete CommLostDialog;
+    CommLostDialog = nullptr;
+    delete ProgressForm;
+    ProgressForm = nullptr;
+    delete CommScanForm;
+    CommScanForm = nullptr;
 }
 
 QWidget* FindProgramWindow(const char* name) {

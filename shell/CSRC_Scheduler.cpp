@@ -299,6 +299,20 @@ int PrepareSimulatedController() {
 
 } // namespace
 
+void SchedulerResetState() {
+    GLBL_SchedState = K_SCHED_START;
+    GLBL_CtrlTypeCode = 0;
+    GLBL_NavRequest = K_NO_VALUE;
+    GLBL_LowBandwidthMode = 1;
+    g_busy = 0;
+    g_firstCall = true;
+    g_upkeepCount = 0;
+    g_upkeepParity = 0;
+    g_tabLatch = 0;
+    g_tabShiftState = 0;
+    g_cursorOptionCalls = 0;
+}
+
 int RunMainScheduler() {
     if (g_firstCall) {
         g_firstCall = false;

@@ -127,6 +127,15 @@ int g_elbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
 
 } // namespace
 
+void ScreenDispatchResetState() {
+    for (int* id : {&g_hwDualEMGRateId, &g_hwSingleEMGRateId, &g_hwSingleForceRateId, &g_hwCtrlType1512Id,
+                    &g_hwDualForceRateId})
+        *id = K_HW_FALLBACK_SCREEN;
+    for (int* id : {&g_elbowDualEMGRateId, &g_elbowForceServoId, &g_elbowSingleEMGRateId,
+                    &g_elbowSingleForceRateId, &g_elbowEMGServoId, &g_elbowDualForceRateId})
+        *id = K_ELBOW_FALLBACK_SCREEN;
+}
+
 // The controller screens join these tables as they are built (a null routine is an unknown id).
 SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},

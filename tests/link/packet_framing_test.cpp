@@ -66,6 +66,7 @@ protected:
     std::array<unsigned char, K_REG_MIRROR_SIZE> zeroMirror{};
 
     void SetUp() override {
+        gCopied.clear();
         GetMsTickCount(); // the program clock starts at 0
         clock.Advance(5000);
     }

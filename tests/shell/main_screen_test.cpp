@@ -46,7 +46,7 @@ protected:
         CreateProgramWindows();
         form = FRM_MainScreen;
     }
-    void TearDown() override { delete form; }
+    void TearDown() override { DestroyProgramWindows(); }
 
     // Runs the event loop until the window has ended the application or `ms` have passed; the time taken.
     qint64 RunUntilTerminated(int ms) {

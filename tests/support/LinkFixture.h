@@ -19,6 +19,8 @@ inline int gDialogAnswer = 0; // 1 = "Exit Program"
 class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        gDialogRuns = 0;
+        gDialogAnswer = 0;
         GLBL_LinkCalls.RunCommLostDialog = [] {
             ++gDialogRuns;
             return gDialogAnswer;

@@ -6,6 +6,8 @@
 #include "platform/CSRC_PlatformState.h"
 #include "runtime/CSRC_RuntimeState.h"
 #include "screenkit/CSRC_ScreenkitState.h"
+#include "screens/CSRC_ScreensState.h"
+#include "shell/CSRC_ShellState.h"
 #include "storage/CSRC_StorageState.h"
 
 inline void ResetProgramState() {
@@ -15,4 +17,6 @@ inline void ResetProgramState() {
     StorageResetState();
     LinkResetState();
     ScreenkitResetState();
+    ScreensResetState();
+    ShellResetState();
 }
