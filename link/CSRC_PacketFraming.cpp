@@ -571,7 +571,8 @@ int GenExpandedEEPROM_FastPkt(const int* setValues, int setCount, unsigned char*
         "Grip_InputForceGain",    "Grip_ContactThresh", "Grip_FeedbackThresh", "Grip_EventForceThresh1",
         "Grip_EventForceThresh2", "ClasmoInputGain",    "ClasmoUserInputMax",  "ClasmoForceMax"};
     auto& indexes = gExpanded.handWrist;
-    if (!LookUpNodeCfgNames(names, indexes, gExpanded.handWristKnown, "GenExpandedEEPROM_FastPkt") || !out) return 0;
+    if (!LookUpNodeCfgNames(names, indexes, gExpanded.handWristKnown, "GenExpandedEEPROM_FastPkt") || !out)
+        return 0;
     unsigned char expansion[16];
     for (int i = 0; i < 8; ++i) {
         const int v = SetValue(setValues, setCount, indexes[size_t(i)]);
@@ -584,7 +585,9 @@ int GenExpandedEEPROM_FastPkt(const int* setValues, int setCount, unsigned char*
 int GenExpandedEEPROM_FastPktVantorArm(const int* setValues, int setCount, unsigned char* out) {
     static const char* const names[1] = {"VantorArmLockTime"};
     auto& indexes = gExpanded.vantorArm;
-    if (!LookUpNodeCfgNames(names, indexes, gExpanded.vantorArmKnown, "GenExpandedEEPROM_FastPktVantorArm") || !out) return 0;
+    if (!LookUpNodeCfgNames(names, indexes, gExpanded.vantorArmKnown, "GenExpandedEEPROM_FastPktVantorArm") ||
+        !out)
+        return 0;
     const unsigned char expansion[1] = {
         static_cast<unsigned char>(SetValue(setValues, setCount, indexes[0]) & 0xFF)};
     return ComposeEEPROMFrame(setValues, setCount, 0, expansion, 1, out);

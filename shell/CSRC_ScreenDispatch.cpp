@@ -3,7 +3,10 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_SystemSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -127,15 +130,6 @@ int g_elbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
 
 } // namespace
 
-void ScreenDispatchResetState() {
-    for (int* id : {&g_hwDualEMGRateId, &g_hwSingleEMGRateId, &g_hwSingleForceRateId, &g_hwCtrlType1512Id,
-                    &g_hwDualForceRateId})
-        *id = K_HW_FALLBACK_SCREEN;
-    for (int* id : {&g_elbowDualEMGRateId, &g_elbowForceServoId, &g_elbowSingleEMGRateId,
-                    &g_elbowSingleForceRateId, &g_elbowEMGServoId, &g_elbowDualForceRateId})
-        *id = K_ELBOW_FALLBACK_SCREEN;
-}
-
 // The controller screens join these tables as they are built (a null routine is an unknown id).
 SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
@@ -180,6 +174,24 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {-32767, "", nullptr, nullptr}, // spare
     {-32767, "", nullptr, nullptr}, // spare
 };
+
+namespace {
+// The tables as the program starts with them, for the reset.
+const std::vector<SCREEN_ROUTINE> kHwScreensAtStart(std::begin(GLBL_HwScreens), std::end(GLBL_HwScreens));
+const std::vector<SCREEN_ROUTINE> kElbowScreensAtStart(std::begin(GLBL_ElbowScreens),
+                                                       std::end(GLBL_ElbowScreens));
+} // namespace
+
+void ScreenDispatchResetState() {
+    for (int* id : {&g_hwDualEMGRateId, &g_hwSingleEMGRateId, &g_hwSingleForceRateId, &g_hwCtrlType1512Id,
+                    &g_hwDualForceRateId})
+        *id = K_HW_FALLBACK_SCREEN;
+    for (int* id : {&g_elbowDualEMGRateId, &g_elbowForceServoId, &g_elbowSingleEMGRateId,
+                    &g_elbowSingleForceRateId, &g_elbowEMGServoId, &g_elbowDualForceRateId})
+        *id = K_ELBOW_FALLBACK_SCREEN;
+    std::copy(kHwScreensAtStart.begin(), kHwScreensAtStart.end(), GLBL_HwScreens);
+    std::copy(kElbowScreensAtStart.begin(), kElbowScreensAtStart.end(), GLBL_ElbowScreens);
+}
 
 int RunHwDualEMGRateScreens() {
     return DispatchHw(g_hwDualEMGRateId, HW_1506);
