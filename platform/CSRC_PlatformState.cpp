@@ -5,6 +5,7 @@
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_MsgBox.h"
+#include "platform/CSRC_PortEnum.h"
 #include "platform/CSRC_SerialPort.h"
 #include "platform/CSRC_SysClock.h"
 
@@ -15,5 +16,6 @@ void PlatformResetState() {
     SetIdleHandler({});
     KeyStateResetState();
     SetProgramFolderForTests("");
+    SetPortEnumSysfsRoot("");
     HelpViewerResetState();
 }

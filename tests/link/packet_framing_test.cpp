@@ -129,6 +129,8 @@ protected:
         GLBL_CommPortIdx = 0;
         os.tx.clear();
     }
+    // While the fake device is still the serial layer.
+    void TearDown() override { CommPortCloseAll(); }
 };
 
 TEST_F(Sending, CommandPacketCarriesHeaderCommandDataAndCheckBytes) {

@@ -14,6 +14,9 @@ protected:
     FakeClockScope clock{5000};
     FakeSerialOs os;
 
+    // While the fake device is still the serial layer.
+    void TearDown() override { CommPortCloseAll(); }
+
     void OpenPort(int idx = 2) { ASSERT_EQ(0, CommPortOpen(idx, 1024, 512)); }
     int Handle(int idx = 2) { return GLBL_CommPortTable[idx].handle; }
 };
