@@ -1,5 +1,6 @@
 // Arbitrary bytes through the receive path: no crash, no delivery outside the mirror, and a byte that
-// completes no packet changes nothing but (for a frame rejected by its roving address) addresses 600/601.
+// completes no framed packet changes nothing but addresses 600/601. A frame rejected for its roving
+// address has delivered those two already, and the same byte may still complete a legacy packet.
 #include "link/CSRC_PacketFraming.h"
 
 #include <cstdint>
@@ -20,6 +21,12 @@ int AcceptingStreamDecoder(const unsigned char* ring, int p, int s, int fill) {
     // Reads as a real decoder would: only the ring, never past it.
     if (p < 0 || p >= K_RX_RING_SIZE) std::abort();
     return (ring[p] ^ s) & 1 ? K_FRAME_CUSTOM_STREAM : (fill & 1 ? K_PKT_BAD_STREAM_ENTRY : K_PKT_NONE);
+}
+
+// What a rejected framed packet may have delivered.
+void OnlyRovingAddress() {
+    for (int a : gDelivered)
+        if (a != K_ROVING_ADDR_HI && a != K_ROVING_ADDR_LO) std::abort();
 }
 
 int Copier(const unsigned char* data, int code) {
@@ -47,14 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (GLBL_RxRing.writeIdx < 0 || GLBL_RxRing.writeIdx >= K_RX_RING_SIZE) std::abort();
         switch (result) {
             case K_PKT_NONE:
-                for (int a : gDelivered)
-                    if (a != K_ROVING_ADDR_HI && a != K_ROVING_ADDR_LO) std::abort();
+                OnlyRovingAddress();
                 break;
             case K_PKT_LEGACY_DATA:
-                if (!gDelivered.empty()) std::abort();
+                OnlyRovingAddress();
                 CopyFastPktToMirror(packet); // as the receive service does
                 break;
             case K_PKT_LEGACY_EEPROM:
+                OnlyRovingAddress();
+                break;
             case K_FRAME_EEPROM:
             case K_FRAME_CUSTOM_STREAM:
             case K_PKT_BAD_STREAM_ENTRY:

@@ -1,16 +1,43 @@
 // Feeds arbitrary bytes to the tagged-values reader as a settings file: the serial-number read and
-// the block read, whose values must stay within -32767..32767.
+// the block read, whose values must stay within -32767..32767. The block takes its name from the input's
+// first "[name~MEMBLK]" section and its value names from that section's keys, so that a real file (the
+// seeds are the shipped factory sets as tagged-values files) is read value by value.
 #include "platform/CSRC_MsgBox.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
 const char* const kNames[] = {"Gain", "Thresh", "FutureFeature_2", "Delay", "Relax", "Sleep", "TD", "Wrist"};
+constexpr int kBlockSize = 48;
+
+// The first "[name~MEMBLK]" section's name and up to 48 of its key names; "FACTORY" and the fixed
+// names when there is none.
+std::string BlockFromInput(const std::string& text, std::vector<std::string>& names) {
+    names.assign(std::begin(kNames), std::end(kNames));
+    const size_t mark = text.find("~MEMBLK]");
+    if (mark == std::string::npos) return "FACTORY";
+    const size_t open = text.rfind('[', mark);
+    if (open == std::string::npos || text.find_first_of("\r\n", open) < mark) return "FACTORY";
+    names.clear();
+    size_t line = text.find('\n', mark);
+    while (line != std::string::npos && names.size() < size_t(kBlockSize)) {
+        const size_t begin = line + 1;
+        if (begin >= text.size() || text[begin] == '[') break;
+        const size_t eq = text.find('=', begin);
+        const size_t end = text.find('\n', begin);
+        if (eq != std::string::npos && eq < end && eq > begin)
+            names.push_back(text.substr(begin, eq - begin));
+        line = end;
+    }
+    return text.substr(open + 1, mark - open - 1);
+}
 
 std::string ScratchPath() {
     static const std::string path = "/tmp/fuzz_tagged_values." + std::to_string(::getpid()) + ".set";
@@ -33,8 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char buffer[64];
     ReadSettingsFileSerialNumber(ScratchPath().c_str(), buffer, sizeof buffer);
 
+    static std::vector<std::string> names;
+    static const char* namePointers[kBlockSize];
+    const std::string name = BlockFromInput(std::string(reinterpret_cast<const char*>(data), size), names);
+    names.resize(kBlockSize);
+    for (int i = 0; i < kBlockSize; ++i)
+        namePointers[i] = names[size_t(i)].c_str();
     static MEMBLK* block = nullptr;
-    if (!block) ConstructMemBlock(&block, 8, kNames, "FACTORY");
+    ConstructMemBlock(&block, kBlockSize, namePointers, name.c_str());
     block->sridx = size > 0 ? int(data[0] % 10) - 1 : -1;
     block->srjdx = size > 1 ? int(data[1] % 10) - 1 : -1;
     ReadCfgBlkFromTaggedValuesFile(block, ScratchPath().c_str());

@@ -7,19 +7,21 @@
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_RegMirror.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "link/scan/CSRC_PortDiscovery.h"
 #include "link/scan/CSRC_ScanLog.h"
 #include "link/sim/CSRC_SimNode.h"
-#include "storage/CSRC_CfgBtnSets.h"
+#include "link/sim/CSRC_SimPackets.h"
 
 #include <algorithm>
 #include <iterator>
 
 void LinkResetState() {
     SerialDriverResetState();
+    RegMirrorResetState();
     PacketFramingResetState();
     InstallCustomStreamDecoder();
     FpktcommResetState();
@@ -27,10 +29,10 @@ void LinkResetState() {
     CmdSetResetState();
     DevCapsResetState();
     NodeCfgSetsResetState();
-    SetCfgBtnDisplayModeLookup(DisplayModeStr2Code);
     GLBL_ControllerIsExternal = 0;
     std::fill(std::begin(GLBL_RegAttrIdx), std::end(GLBL_RegAttrIdx), 0);
     SimNodeResetState();
+    SimPacketsResetState();
     GLBL_SimNode.jumperFile = nullptr;
     GLBL_SimNode.eepromFile = nullptr;
     GLBL_SimNode.jumperBlock = nullptr;

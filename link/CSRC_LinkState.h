@@ -3,5 +3,5 @@
 #pragma once
 
 // Ports still open are forgotten, not closed: close them (CommPortCloseAll) while their serial layer
-// is still installed.
+// is still installed. The hook tables hold their stand-ins again.
 void LinkResetState();

@@ -8,15 +8,16 @@
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/sim/CSRC_SimNode.h"
+#include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screenkit/CSRC_DrawnButtons.h"
-#include "screens/CSRC_ProgramStartUp.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 NODE_CFG_REG GLBL_NodeCfgRegs[K_NODE_CFG_MAX];
 int GLBL_NodeCfgCount = 0;
@@ -59,25 +60,11 @@ void ResetNodeCfgList() {
         r = {K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE};
 }
 
-void InstallNodeCfgHooks() {
+// The register list starts empty: every entry "no value" until a list is loaded.
+const bool kNodeCfgListReset = [] {
     ResetNodeCfgList();
-    GLBL_EEPROMSetCopier = [](const unsigned char* data, int code) {
-        return CopyEEPROM_FastPktDataToCfgBlk(data, code, &GLBL_EEPROMNodeCfgSet);
-    };
-    GLBL_NodeCfgIdxLookup = [](const char* name) {
-        // The packet builders and decoders look names up in the list in use; they must not make the
-        // first load (which asks the controller for its mode) from inside the receive path.
-        if (!gListLoadedOnce) return K_NO_VALUE;
-        int index = -1;
-        NameTbl_NodeCfgRegs(&index, name);
-        return index;
-    };
-    SetNodeCfgContextSource([] {
-        return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
-    });
-}
-
-const bool kHooksInstalled = (InstallNodeCfgHooks(), true);
+    return true;
+}();
 
 // The simulated controller keeps its configuration blocks by the entries of the list in use.
 int NodeCfgRegForSim(int index, SIM_NODE_CFG_REG* out) {
@@ -91,8 +78,7 @@ int NodeCfgRegForSim(int index, SIM_NODE_CFG_REG* out) {
 }
 
 int Fatal(const std::string& text, int result) {
-    ShowFatalErrorMessage(text.c_str());
-    RequestProgramShutDown(0);
+    FatalShutDown(text.c_str());
     return result;
 }
 
@@ -164,14 +150,18 @@ int LoadNodeCfgList(int mode) {
     }
     GLBL_NodeCfgCount = count;
     if (count < K_NODE_CFG_MIN) {
-        AppMessageBox("Unable to re-load the node configuration map index", "NameTbl_NodeCfgRegs():", MB_OK);
+        // A file cut short or damaged shows here: the user must learn which file it is.
+        const std::string text =
+            "Unable to re-load the node configuration map index\n\nfrom the paragraph \"" + paragraph +
+            "\"\n\nof the file named \"" + TFPfileName(file) + "\"";
+        AppMessageBox(text.c_str(), "NameTbl_NodeCfgRegs():", MB_OK);
         return -2;
     }
     return 1;
 }
 
 int ReadModeRegister() {
-    return ReadRegister(K_CTRL_MODE_REG, 300, 5, 1, -1, 1000, 0);
+    return ReadRegisterWith(K_CTRL_MODE_REG, K_READ_RECENT_CANCELLABLE);
 }
 
 int ValueAt(const MEMBLK* set, int index) {
@@ -234,7 +224,7 @@ void NodeCfgSetsResetState() {
     gFactorySet = nullptr;
     for (auto& name : gUIPgmNames)
         name = nullptr;
-    InstallNodeCfgHooks();
+    ResetNodeCfgList();
 }
 
 const char* NameTbl_NodeCfgRegs(int* index, const char* name) {
@@ -458,9 +448,10 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
             int value = 0;
             if (r.dataType == K_NODE_CFG_DATA_BYTE || r.dataType == K_NODE_CFG_DATA_WORD) {
                 const int width = r.dataType == K_NODE_CFG_DATA_BYTE ? -1 : -2;
-                if (WriteRegisterVerified(&value, 0, width, r.address, 300, 5) != 1) return -2;
+                if (WriteRegisterVerified(&value, 0, width, r.address, K_TXN_POLLS, K_TXN_TRIES) != 1)
+                    return -2;
             } else {
-                const int bit = SetOrGetRegBit(-1, r.hiBit, r.address, 300, 5);
+                const int bit = SetOrGetRegBit(-1, r.hiBit, r.address, K_TXN_POLLS, K_TXN_TRIES);
                 if (bit < 0) return -2;
                 value = bit ? 255 : 0;
             }
@@ -477,7 +468,7 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
                 return Fatal(LostCommMessageText(430, K_CTRL_MODE_REG, -400), K_END_PROGRAM);
             const int mode = modeByte & 15;
             if (mode == 8 || mode == 9) {
-                const int flags = ReadRegister(363, 300, 5, 1, -1, 1000, 0);
+                const int flags = ReadRegisterWith(K_ALT_DIR_FLAGS_REG, K_READ_RECENT_CANCELLABLE);
                 if (flags < 0 || flags > 255) return -2;
                 if (flags == 1 || flags == 254) locations[7] = 18;
             }
@@ -495,8 +486,9 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
                 result = WriteRegisterVerified(&readBack, value, 1, r.address, 500, 5);
             if (result != 1) return -2;
         } else if (r.dataType == K_NODE_CFG_DATA_WORD) {
-            if (WriteRegisterVerified(&readBack, value, 2, r.address, 300, 5) != 1) return -2;
-        } else if (SetOrGetRegBit(value ? 1 : 0, r.hiBit, r.address, 300, 5) < 0) {
+            if (WriteRegisterVerified(&readBack, value, 2, r.address, K_TXN_POLLS, K_TXN_TRIES) != 1)
+                return -2;
+        } else if (SetOrGetRegBit(value ? 1 : 0, r.hiBit, r.address, K_TXN_POLLS, K_TXN_TRIES) < 0) {
             return -2;
         }
     }
@@ -635,6 +627,48 @@ int RememberUIPgmConfigSettings(int mode) {
     return RememberObjSettings(GLBL_UIPgmSettings, GLBL_UIPgmSettingsFile);
 }
 
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The first of "<name>.damaged", "<name>.damaged2", ... that is not taken.
+std::string FreeAsideName(const std::string& path) {
+    std::string aside = path + ".damaged";
+    for (int n = 2; n < 1000 && ::access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".damaged" + std::to_string(n);
+    return aside;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+int LoadUIPgmConfigSettingsAtStart(std::string* damagedName, std::string* keptAs) {
+    const int read = RememberUIPgmConfigSettings('R');
+    bool whole = read == 1;
+    for (int i = 0; whole && i < K_UIPGM_SETTING_COUNT; ++i)
+        whole = GLBL_UIPgmSettings->mem[i] != K_NO_VALUE;
+    if (whole) return 1;
+    // Only a file that opened and read as something else is damaged; a folder in its place or a file
+    // the program may not read is a failure to access it.
+    const std::string path = ResolveDataFilePath(K_UIPGM_SETTINGS_FILE);
+    if ((read != 1 && read != K_NO_VALUE) || !IsRegularFile(path) || ::access(path.c_str(), R_OK) != 0)
+        return read == 1 ? K_NO_VALUE : read;
+    const std::string aside = FreeAsideName(path);
+    if (::rename(path.c_str(), aside.c_str()) != 0) return read == 1 ? K_NO_VALUE : read;
+    // Written as for a missing file: the defaults, then read back.
+    if (RememberUIPgmConfigSettings('R') != 1) return -2;
+    if (damagedName) *damagedName = BaseName(path);
+    if (keptAs) *keptAs = BaseName(aside);
+    return K_UIPGM_FILE_RECOVERED;
+}
+
 int UIPgmSetting(int index) {
     if (!GLBL_UIPgmSettings || index < 0 || index >= K_UIPGM_SETTING_COUNT) return K_NO_VALUE;
     return GLBL_UIPgmSettings->mem[index];
@@ -685,29 +719,19 @@ const char* CfgFlagBtnCaption(const int* flags, int index, const char* text, con
     return CfgListFlag2Str(flags, index);
 }
 
-int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index) {
-    if (!flags) {
-        CfgListFlag2Str(flags, index);
-        return 0;
-    }
-    if (!button) return 0;
-    const int i = IsNodeCfgIdx(index) ? index : 0;
-    const int state = flags[i] ? stateOn : stateOff;
-    // bval is what the button shows now; any other drawing of its text resets it, so the caption is
-    // drawn again after the screen has drawn the button itself.
-    if (state == button->bval) return 0;
-    button->BackColor = state;
-    const char* alternate = button->btext2;
-    if (alternate && *alternate) {
-        // The second text is drawn in place of the button's own, which stays for the clear flag.
-        char* own = button->btext;
-        if (flags[i]) button->btext = button->btext2;
-        DrawButton(button);
-        button->btext = own;
-    } else {
-        ReplaceButtonTextSlot(&button->btext, CfgFlagBtnCaption(flags, i, nullptr, nullptr));
-        DrawButton(button);
-    }
-    button->bval = state;
-    return 1;
+int CopyEEPROMPacketToEEPROMSet(const unsigned char* data, int code) {
+    return CopyEEPROM_FastPktDataToCfgBlk(data, code, &GLBL_EEPROMNodeCfgSet);
+}
+
+int NodeCfgIdxForPackets(const char* name) {
+    // The packet builders and decoders look names up in the list in use; they must not make the
+    // first load (which asks the controller for its mode) from inside the receive path.
+    if (!gListLoadedOnce) return K_NO_VALUE;
+    int index = -1;
+    NameTbl_NodeCfgRegs(&index, name);
+    return index;
+}
+
+NODE_CFG_CONTEXT CurrentNodeCfgContext() {
+    return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
 }

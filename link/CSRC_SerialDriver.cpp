@@ -2,10 +2,12 @@
 
 #include "platform/CSRC_SysClock.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 int GLBL_CommPortIdx = -32767;
+int GLBL_DemoMode = 0;
 int GLBL_ZeroWriteCount = 0;
 int GLBL_CommPortLastError = 0;
 COMM_PORT_REC* GLBL_CommPortTable = nullptr;
@@ -59,6 +61,16 @@ int CheckOpenPort(int idx) {
     if (CommPortCheckIdx(idx) != 0) return COMM_ERR_BAD_PORT;
     if (gPorts[size_t(idx)].handle < 0) return COMM_ERR_NOT_OPEN;
     return 0;
+}
+
+size_t ReadAheadLeft(const COMM_PORT_REC& port) {
+    return port.readAhead.size() - port.readAheadPos;
+}
+
+void DropReadAhead(COMM_PORT_REC& port) {
+    port.readAhead.clear();
+    port.readAheadPos = 0;
+    port.deviceBacklog = 0;
 }
 
 int ModemLineCommand(int idx, int command, unsigned bit, int setFn, int clearFn) {
@@ -181,6 +193,8 @@ int CommPortOpen(int idx, int rxQueueSize, int txQueueSize) {
     port.dataMask = (1 << dcb.dataBits) - 1;
     port.pushedBack = 0;
     port.pendingErrors = 0;
+    DropReadAhead(port);
+    port.readAhead.reserve(K_COMM_READ_AHEAD);
     port.lineState = (gDefaults.dtrEnable == 1 ? 1u : 0u) | (gDefaults.rtsEnable == 1 ? 2u : 0u);
     gLastStatus[size_t(idx)] = COMM_STAT_OPENED;
     return 0;
@@ -200,6 +214,7 @@ int CommPortClose(int idx) {
     port.handle = -1;
     port.pushedBack = 0;
     port.pendingErrors = 0;
+    DropReadAhead(port);
     if (!os->Close(handle)) {
         gLastStatus[size_t(idx)] = COMM_ERR_CLOSE;
         GLBL_CommPortLastError = os->LastError();
@@ -225,6 +240,7 @@ void SerialDriverResetState() {
     gBuilt = false;
     GLBL_CommPortTable = nullptr;
     GLBL_CommPortIdx = -32767;
+    GLBL_DemoMode = 0;
     GLBL_ZeroWriteCount = 0;
     GLBL_CommPortLastError = 0;
 }
@@ -314,16 +330,26 @@ int CommPortGetByte(int idx) {
         port.pushedBack = 0;
         return b;
     }
-    SerialPortOs* os = GetSerialPortOs();
-    uint32_t errors = 0, waiting = 0;
-    if (!os->ClearErrors(port.handle, &errors, &waiting)) return OsFailure();
-    port.pendingErrors |= errors;
-    if (waiting == 0) return COMM_NO_DATA;
-    uint8_t b = 0;
-    const int n = os->Read(port.handle, &b, 1);
-    if (n < 0) return OsFailure();
-    if (n == 0) return COMM_NO_DATA;
-    return b & port.dataMask;
+    if (ReadAheadLeft(port) == 0) {
+        // Everything waiting in one read: it cannot wait for more than is there.
+        DropReadAhead(port);
+        SerialPortOs* os = GetSerialPortOs();
+        uint32_t errors = 0, waiting = 0;
+        if (!os->ClearErrors(port.handle, &errors, &waiting)) return OsFailure();
+        port.pendingErrors |= errors;
+        if (waiting == 0) return COMM_NO_DATA;
+        const uint32_t take = std::min<uint32_t>(waiting, K_COMM_READ_AHEAD);
+        port.readAhead.resize(take);
+        const int n = os->Read(port.handle, port.readAhead.data(), int(take));
+        if (n < 0) {
+            DropReadAhead(port);
+            return OsFailure();
+        }
+        port.readAhead.resize(size_t(n));
+        port.deviceBacklog = waiting - uint32_t(n);
+        if (n == 0) return COMM_NO_DATA;
+    }
+    return port.readAhead[port.readAheadPos++] & port.dataMask;
 }
 
 int CommPortDTR(int idx, int command) {
@@ -338,6 +364,7 @@ int CommPortFlushRx(int idx) {
     if (const int r = CheckOpenPort(idx)) return r;
     COMM_PORT_REC& port = gPorts[size_t(idx)];
     port.pushedBack = 0;
+    DropReadAhead(port);
     SerialPortOs* os = GetSerialPortOs();
     std::array<uint8_t, 256> discard{};
     for (;;) {
@@ -354,6 +381,10 @@ int CommPortFlushRx(int idx) {
 int CommPortRxCount(int idx) {
     if (const int r = CheckOpenPort(idx)) return r;
     COMM_PORT_REC& port = gPorts[size_t(idx)];
+    if (const size_t left = ReadAheadLeft(port); left > 0) {
+        const uint64_t all = uint64_t(left) + port.deviceBacklog;
+        return all > 0x7FFFFFFFu ? 0x7FFFFFFF : int(all);
+    }
     uint32_t errors = 0, waiting = 0;
     if (!GetSerialPortOs()->ClearErrors(port.handle, &errors, &waiting)) {
         OsFailure();

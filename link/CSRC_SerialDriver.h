@@ -5,6 +5,7 @@
 #include "platform/CSRC_SerialPort.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr int COMM_ERR_BAD_PORT = -1;
 constexpr int COMM_STAT_OPENED = -2;
@@ -19,8 +20,8 @@ constexpr int COMM_ERR_SETUPCOMM = -105;
 constexpr int COMM_ERR_CLOSE = -106;
 constexpr int COMM_STAT_NEVER_OPENED = -32767;
 
-constexpr int K_COMM_PORT_COUNT = 256;
-constexpr int K_COMM_DEFAULTS = -1; // the index that sets the driver defaults
+constexpr int K_COMM_READ_AHEAD = 1024; // bytes one read takes from the device at most
+constexpr int K_COMM_DEFAULTS = -1;     // the index that sets the driver defaults
 
 struct COMM_PORT_REC {
     int handle = -1;        // -1 = closed
@@ -31,9 +32,15 @@ struct COMM_PORT_REC {
     int index = 0;
     int dataMask = 0xFF;        // (1 << data bits) - 1, applied to every byte read
     uint32_t pendingErrors = 0; // line errors seen by reads since the last CommPortLineErrors
+    // What one read took from the device: handed out byte by byte and counted as waiting, so a receive
+    // loop costs one system call per burst rather than several per byte.
+    std::vector<uint8_t> readAhead;
+    size_t readAheadPos = 0;
+    uint32_t deviceBacklog = 0; // bytes the device still held after that read
 };
 
 extern int GLBL_CommPortIdx;       // the link's open port, -32767 = none
+extern int GLBL_DemoMode;          // 1 when the simulated controller answers instead of hardware
 extern int GLBL_ZeroWriteCount;    // consecutive block writes that moved no byte
 extern int GLBL_CommPortLastError; // errno of the last failed operating-system call
 extern COMM_PORT_REC* GLBL_CommPortTable;
@@ -54,9 +61,12 @@ int CommPortSetBaud(int idx, int baudCodeOrRate);
 int CommPortSetFormat(int idx, int parity, int stopBitsCode, int dataBits);
 int CommPortPutByte(int idx, int byte);
 int CommPortWrite(int idx, const unsigned char* buffer, int length);
+// The next received byte (bytes the driver read ahead come first), or -100 when none waits.
 int CommPortGetByte(int idx);
 int CommPortDTR(int idx, int command);
 int CommPortRTS(int idx, int command);
 int CommPortFlushRx(int idx);
+// Bytes waiting: those the driver has read ahead and not yet handed out, and those the device held at
+// that read; once they are handed out, the device is asked again.
 int CommPortRxCount(int idx);
 int CommPortLineErrors(int idx, int mask);

@@ -1,5 +1,7 @@
 #include "platform/CSRC_ProfileIni.h"
 
+#include "platform/CSRC_AtomicFile.h"
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
 
 #include <QString>
@@ -70,11 +72,8 @@ bool PROFILE_SameName(const std::string& a, const std::string& b) {
 }
 
 std::string PROFILE_Trim(const std::string& text, size_t begin, size_t end) {
-    while (begin < end && PROFILE_IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && PROFILE_IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
+    // The blanks of PROFILE_IsBlank.
+    return TrimChars(std::string_view(text).substr(begin, end - begin), " \t\v\f\x1a");
 }
 
 std::string PROFILE_Trim(const char* text) {
@@ -420,57 +419,6 @@ uint32_t PROFILE_CopyList(const std::vector<std::string>& names, char* buffer, u
 
 // ---- writing ----
 
-bool PROFILE_WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The new contents go to a temporary file beside the old one, which a rename then replaces in one
-// step: a crash or a full disk leaves either the old file or the new one, never half of either.
-bool PROFILE_ReplaceFile(const std::string& path, const std::string& bytes, bool exists) {
-    std::string target = path;
-    mode_t mode = 0;
-    struct stat st {};
-    if (exists) {
-        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-            if (char* real = realpath(path.c_str(), nullptr)) {
-                target = real;
-                std::free(real);
-            }
-        }
-        if (stat(target.c_str(), &st) != 0) return false;
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = (folder == "/" ? "/" : folder + "/") + "." + base + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = PROFILE_WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
-    return true;
-}
-
 // A file without any write permission counts as read-only, as the Windows read-only attribute does,
 // even for a user the permissions would not stop.
 bool PROFILE_IsWritable(const std::string& path) {
@@ -523,17 +471,14 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultV
     return negative ? 0u - value : value;
 }
 
-int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
-    if (section == nullptr || fileName == nullptr || *fileName == '\0') return 0;
-    const std::string sectionName = PROFILE_Trim(section);
-    if (sectionName.empty()) return 0;
-    const std::string path = ResolveDataFilePath(fileName);
-    PROFILE_File file;
-    const PROFILE_LoadResult loaded = PROFILE_Load(path, file);
-    if (loaded == PROFILE_LoadResult::Unreadable) return 0;
-    if (file.exists && !PROFILE_IsWritable(path)) return 0;
-    if (!file.exists) PROFILE_Parse(file);
+namespace {
 
+// Applies one write to the file's text in memory. false when the write is refused (no section name);
+// a deletion of what is not there changes nothing and succeeds.
+bool PROFILE_ApplyWrite(PROFILE_File& file, const char* section, const char* key, const char* value) {
+    if (section == nullptr) return false;
+    const std::string sectionName = PROFILE_Trim(section);
+    if (sectionName.empty()) return false;
     std::string text;
     if (key == nullptr) {
         // Every section of that name goes, so no later copy of it surfaces in its place.
@@ -546,13 +491,13 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
             for (size_t i = sec.headerLine; i < sec.bodyEnd; ++i)
                 removed[i] = true;
         }
-        if (!any) return 1;
+        if (!any) return true;
         text = PROFILE_WithoutLines(file, removed);
     } else {
         const std::string keyName = PROFILE_Trim(key);
         const size_t sectionIndex = PROFILE_FindSection(file, sectionName);
         if (value == nullptr) {
-            if (sectionIndex == K_PROFILE_NoIndex) return 1;
+            if (sectionIndex == K_PROFILE_NoIndex) return true;
             const PROFILE_Section& sec = file.sections[sectionIndex];
             std::vector<bool> removed(file.lines.size(), false);
             bool any = false;
@@ -563,7 +508,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
                     any = true;
                 }
             }
-            if (!any) return 1;
+            if (!any) return true;
             text = PROFILE_WithoutLines(file, removed);
         } else if (sectionIndex == K_PROFILE_NoIndex) {
             text = file.text;
@@ -592,5 +537,35 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         }
     }
     file.text = std::move(text);
-    return PROFILE_ReplaceFile(path, PROFILE_Encode(file), file.exists) ? 1 : 0;
+    PROFILE_Parse(file);
+    return true;
+}
+
+// Loads the file, applies every write in order and replaces the file once: 1, or 0 when the file
+// cannot be read or written or a write is refused (the file then stays as it was).
+int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const char* fileName) {
+    if (fileName == nullptr || *fileName == '\0') return 0;
+    const std::string path = ResolveDataFilePath(fileName);
+    PROFILE_File file;
+    const PROFILE_LoadResult loaded = PROFILE_Load(path, file);
+    if (loaded == PROFILE_LoadResult::Unreadable) return 0;
+    if (file.exists && !PROFILE_IsWritable(path)) return 0;
+    if (!file.exists) PROFILE_Parse(file);
+    const std::string before = file.text;
+    for (size_t i = 0; i < count; ++i)
+        if (!PROFILE_ApplyWrite(file, writes[i].section, writes[i].key, writes[i].value)) return 0;
+    if (file.text == before) return 1;
+    return ReplaceFileWhole(path, PROFILE_Encode(file)) ? 1 : 0;
+}
+
+} // namespace
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
+    const PROFILE_WRITE write{section, key, value};
+    return PROFILE_WriteAllOf(&write, 1, fileName);
+}
+
+int WritePrivateProfileStrings(const PROFILE_WRITE* writes, size_t count, const char* fileName) {
+    if (writes == nullptr && count > 0) return 0;
+    return PROFILE_WriteAllOf(writes, count, fileName);
 }

@@ -4,6 +4,7 @@
 // null key (whole section) or a null value (one key).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Copies the value (or, with a null section/key, the list of section/key names, each NUL-terminated,
@@ -20,6 +21,17 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultV
 // Writes key=value into section (creating the file or section as needed); returns 1 on success, 0 on failure.
 // A null value deletes the key, a null key the whole section. An existing key keeps its line and only its
 // value changes; a new key follows its section's last line; a new section goes at the end; new lines end
-// in CR LF. The file is replaced through a temporary file and a rename, so a failed write leaves it whole.
+// in CR LF. The file is replaced whole (ReplaceFileWhole), so a failed write or a crash leaves it as it was.
 // A file without write permission is read-only and fails.
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
+
+// One write of WritePrivateProfileStrings: the arguments of WritePrivateProfileString.
+struct PROFILE_WRITE {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+// Applies the writes in order, each as WritePrivateProfileString would, and replaces the file once, so
+// that a crash leaves all of them or none. 1 on success; 0 when any write is refused or the file cannot
+// be written, and then the file is unchanged.
+int WritePrivateProfileStrings(const PROFILE_WRITE* writes, size_t count, const char* fileName);

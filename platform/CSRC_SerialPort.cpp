@@ -1,5 +1,6 @@
 #include "platform/CSRC_SerialPort.h"
 
+#include "platform/CSRC_TextTrim.h"
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -64,6 +66,10 @@ bool WaitReady(int fd, short events, int64_t timeoutMs) {
     }
 }
 
+// The error of the last failed call of this thread: a thread reads the error of its own call, as with
+// errno, also while another thread's calls fail.
+thread_local int tLastError = 0;
+
 // A pseudo-terminal or a virtual port has no modem lines: asking it to set one is not a failure.
 bool NoModemLines(int err) {
     return err == ENOTTY || err == EINVAL;
@@ -87,28 +93,35 @@ public:
             ::close(fd);
             return Fail(err);
         }
-        ports_[fd] = PortState{};
         // Linux raises DTR and RTS on open; the controller must see the lines the caller asked for.
         if (!SetModemLine(fd, TIOCM_DTR, dtr) || !SetModemLine(fd, TIOCM_RTS, rts)) {
-            const int err = lastError_;
-            Close(fd);
+            const int err = tLastError;
+            ioctl(fd, TIOCNXCL);
+            ::close(fd);
             return Fail(err);
         }
+        PortState state;
         struct serial_icounter_struct ic {};
-        if (ioctl(fd, TIOCGICOUNT, &ic) == 0) ports_[fd].counts = ic;
+        if (ioctl(fd, TIOCGICOUNT, &ic) == 0) state.counts = ic;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ports_[fd] = state;
         return fd;
     }
 
     bool Close(int handle) override {
-        auto it = ports_.find(handle);
-        if (it == ports_.end()) return FailB(EBADF);
-        ports_.erase(it);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            auto it = ports_.find(handle);
+            if (it == ports_.end()) return FailB(EBADF);
+            ports_.erase(it);
+        }
         ioctl(handle, TIOCNXCL);
         if (::close(handle) != 0) return FailB(errno);
         return true;
     }
 
     bool GetTimeouts(int handle, SERIAL_TIMEOUTS* out) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         PortState* s = State(handle);
         if (!s || !out) return FailB(EBADF);
         *out = s->timeouts;
@@ -116,6 +129,7 @@ public:
     }
 
     bool SetTimeouts(int handle, const SERIAL_TIMEOUTS& timeouts) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         PortState* s = State(handle);
         if (!s) return FailB(EBADF);
         s->timeouts = timeouts;
@@ -123,6 +137,7 @@ public:
     }
 
     bool GetLineSettings(int handle, SERIAL_LINE_SETTINGS* out) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         PortState* s = State(handle);
         if (!s || !out) return FailB(EBADF);
         termios t{};
@@ -160,6 +175,7 @@ public:
     }
 
     bool SetLineSettings(int handle, const SERIAL_LINE_SETTINGS& w) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         PortState* s = State(handle);
         if (!s) return FailB(EBADF);
         speed_t speed{};
@@ -204,6 +220,7 @@ public:
     }
 
     bool SetQueueSizes(int handle, int rxSize, int txSize) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         PortState* s = State(handle);
         if (!s) return FailB(EBADF);
         // The kernel's queues have fixed sizes; only nonsense is refused.
@@ -212,6 +229,7 @@ public:
     }
 
     bool LineFunction(int handle, int function) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         if (!State(handle)) return FailB(EBADF);
         switch (function) {
             case K_SERIAL_SET_DTR:
@@ -231,6 +249,7 @@ public:
     }
 
     bool ClearErrors(int handle, uint32_t* errors, uint32_t* rxCount) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         PortState* s = State(handle);
         if (!s) return FailB(EBADF);
         uint32_t bits = 0;
@@ -254,9 +273,8 @@ public:
     }
 
     int Read(int handle, uint8_t* buffer, int length) override {
-        PortState* s = State(handle);
-        if (!s || !buffer || length < 0) return Fail(EBADF);
-        const SERIAL_TIMEOUTS& to = s->timeouts;
+        SERIAL_TIMEOUTS to;
+        if (!buffer || length < 0 || !TimeoutsOf(handle, &to)) return Fail(EBADF);
         const uint64_t total = uint64_t(to.readTotalMultiplier) * uint64_t(length) + to.readTotalConstant;
         const int64_t start = NowMs();
         int got = 0;
@@ -277,9 +295,8 @@ public:
     }
 
     int Write(int handle, const uint8_t* buffer, int length) override {
-        PortState* s = State(handle);
-        if (!s || !buffer || length < 0) return Fail(EBADF);
-        const SERIAL_TIMEOUTS& to = s->timeouts;
+        SERIAL_TIMEOUTS to;
+        if (!buffer || length < 0 || !TimeoutsOf(handle, &to)) return Fail(EBADF);
         const uint64_t total = uint64_t(to.writeTotalMultiplier) * uint64_t(length) + to.writeTotalConstant;
         const int64_t start = NowMs();
         int put = 0;
@@ -297,7 +314,7 @@ public:
         return put;
     }
 
-    int LastError() const override { return lastError_; }
+    int LastError() const override { return tLastError; }
 
 private:
     struct PortState {
@@ -306,9 +323,19 @@ private:
         struct serial_icounter_struct counts {};
     };
 
+    // Callers hold mutex_.
     PortState* State(int handle) {
         auto it = ports_.find(handle);
         return it == ports_.end() ? nullptr : &it->second;
+    }
+
+    // A read or a write may wait for the device: it copies the time-outs and waits without the lock.
+    bool TimeoutsOf(int handle, SERIAL_TIMEOUTS* out) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const PortState* s = State(handle);
+        if (!s) return false;
+        *out = s->timeouts;
+        return true;
     }
 
     bool SetModemLine(int fd, int line, bool on) {
@@ -319,16 +346,17 @@ private:
     }
 
     int Fail(int err) {
-        lastError_ = err;
+        tLastError = err;
         return -1;
     }
     bool FailB(int err) {
-        lastError_ = err;
+        tLastError = err;
         return false;
     }
 
+    // The port-scan worker probes ports while the GUI thread opens and serves its own.
+    std::mutex mutex_;
     std::map<int, PortState> ports_;
-    int lastError_ = 0;
 };
 
 TermiosSerialPort& TermiosLayer() {
@@ -339,12 +367,7 @@ TermiosSerialPort& TermiosLayer() {
 SerialPortOs* gInstalled = nullptr;
 
 std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
+    return TrimChars(s);
 }
 
 // The port number of a "COMn" name, or 0 when the name is not one.

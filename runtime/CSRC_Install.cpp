@@ -207,7 +207,8 @@ void CreateProgramShortcuts() {
     const std::string program = folder + "/" + K_PROGRAM_EXECUTABLE;
     CreateShellLink(program, folder, "K9 & CL2", icon, "");
     CreateShellLink(program, folder, "K9 & CL2 Demo", icon, "demo");
-    CreateShellLink(folder + "/" + K_DIAGNOSTIC_EXECUTABLE, folder, "VX Comm. Diagnostic", icon, "");
+    // The Windows set also placed "VX Comm. Diagnostic", which starts a separate program of the maker
+    // that does not exist here: an entry that can only fail is left out.
 }
 
 void SetFullScreenHook(std::function<void(bool)> hook) {

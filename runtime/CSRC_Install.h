@@ -21,7 +21,6 @@ extern std::array<std::string, 3> GLBL_HelpFilePaths;
 constexpr int K_FONT_TABLE_MAX_LINES = 256; // lines read from a font table
 constexpr int K_FONT_LINE_MAX_CHARS = 1024; // characters read from one table line
 constexpr const char* K_PROGRAM_EXECUTABLE = "kelvane";
-constexpr const char* K_DIAGNOSTIC_EXECUTABLE = "diRivOde.exe";
 constexpr const char* K_PROGRAM_ICON = "CL2UI.ICO";
 
 // 1 when "VGAOEM_0.FON" and "VGAFIX_0.FON" are in the user's font folder or were written there.
@@ -35,7 +34,7 @@ int WriteFontTableFile(const char* path, const char* const* lines, int lineCount
 // left, 0 for a non-hexadecimal pair, a half pair, a write failure or no file.
 int WriteHexTextLine(const char* line, FILE* file);
 
-// Places "K9 & CL2", "K9 & CL2 Demo" and "VX Comm. Diagnostic" on the user's desktop.
+// Places "K9 & CL2" and "K9 & CL2 Demo" on the user's desktop.
 void CreateProgramShortcuts();
 // Saves a desktop entry named title on the user's desktop; true when it was saved. Nothing is left
 // behind on failure, and an existing entry of that name is replaced.

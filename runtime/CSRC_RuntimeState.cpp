@@ -2,11 +2,12 @@
 
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "runtime/CSRC_TrackedAlloc.h"
 
 void RuntimeResetState() {
-    // Every layer's reset drops its pointers to tracked blocks after this.
+    // The higher layers have dropped their pointers to these blocks already.
     FreeAllTrackedObjects();
     TimeAndStopResetState();
     TrackedAllocResetPools();
@@ -16,4 +17,5 @@ void RuntimeResetState() {
         path.clear();
     SetFullScreenHook({});
     SetDisplaySizeReaderForTests({});
+    GLBL_RuntimeCalls = DefaultRuntimeCalls();
 }

@@ -2,5 +2,6 @@
 // starts.
 #pragma once
 
-// Frees every tracked block, as the program end does: every layer's own reset then drops its pointers.
+// Frees every tracked block, as the program end does: the higher layers' resets come first, let go of what
+// their blocks hold and drop their pointers to them.
 void RuntimeResetState();

@@ -1,6 +1,7 @@
 #include "shell/CSRC_MainScreen.h"
 
 #include "link/scan/CommScanWizardFrame.h"
+#include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
@@ -10,6 +11,7 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screens/CSRC_ProgramStartUp.h"
+#include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
 #include "wizard/CSRC_WizCommon.h"
 
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -26,37 +29,45 @@
 
 TFRM_MainScreen* FRM_MainScreen = nullptr;
 
-int GLBL_MouseClickBtn = K_NO_VALUE;
-int GLBL_MouseClickX = K_NO_VALUE;
-int GLBL_MouseClickY = K_NO_VALUE;
 int GLBL_DrawnCursorOff = 1;
 
 namespace {
 
 constexpr int K_STOP_PUMP_MS = 1000;
 
-// A 17 x 11 arrow, transparent around it: black outline, white inside.
+// The 17 x 11 arrow, transparent around it: a black outline filled white. It points left with its tip
+// in the middle of the left edge, which the mouse handler places on the mouse position.
+constexpr int K_CURSOR_WIDTH = 17;
+constexpr int K_CURSOR_HEIGHT = 11;
+const char* const K_CURSOR_ARROW[K_CURSOR_HEIGHT] = {
+    ".....X...........", "....XX...........", "...XoX...........", "..XooXXXXXXXXXXXX",
+    ".XooooooooooooooX", "XoooooooooooooooX", ".XooooooooooooooX", "..XooXXXXXXXXXXXX",
+    "...XoX...........", "....XX...........", ".....X...........",
+};
+
 QPixmap DrawnCursorPicture() {
-    static const char* const K_ARROW[11] = {
-        "X................", "XX...............", "X.X..............", "X..X.............",
-        "X...X............", "X....X...........", "X.....X..........", "X..XXXX..........",
-        "X.X..............", "XX...............", "X................",
-    };
-    QImage image(17, 11, QImage::Format_ARGB32);
+    QImage image(K_CURSOR_WIDTH, K_CURSOR_HEIGHT, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    for (int y = 0; y < 11; ++y) {
-        bool inside = false;
-        for (int x = 0; x < 17; ++x) {
-            if (K_ARROW[y][x] == 'X') {
-                image.setPixelColor(x, y, Qt::black);
-                inside = !inside && x + 1 < 17 && K_ARROW[y][x + 1] == '.';
-            } else if (inside) {
-                image.setPixelColor(x, y, Qt::white);
-            }
+    for (int y = 0; y < K_CURSOR_HEIGHT; ++y)
+        for (int x = 0; x < K_CURSOR_WIDTH; ++x) {
+            if (K_CURSOR_ARROW[y][x] == 'X') image.setPixelColor(x, y, Qt::black);
+            if (K_CURSOR_ARROW[y][x] == 'o') image.setPixelColor(x, y, Qt::white);
         }
-    }
     return QPixmap::fromImage(image);
 }
+
+// The drawn cursor is a disabled image (it takes no input), but it shows its picture as drawn: a
+// disabled label would grey it.
+class TDrawnCursorImage : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, pixmap());
+    }
+};
 
 QFont MsSansSerif(int pixelSize, bool bold) {
     QFont font(QString::fromStdString(SubstituteFontFace("MS Sans Serif")));
@@ -124,6 +135,7 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     setPalette(palette);
     setAutoFillBackground(true);
     setFont(MsSansSerif(0, false));
+    setWindowIcon(QIcon(QString::fromStdString(ProgramFolder() + "/" + K_PROGRAM_ICON)));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
         move(desk.center() - QPoint(K_MAIN_CLIENT_WIDTH / 2, K_MAIN_CLIENT_HEIGHT / 2));
@@ -135,9 +147,11 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     TMR_SchedMain->SetInterval(1);
     TMR_SchedMain->SetOnTimer([this] { TMR_SchedMainTimer(); });
     // The wizard's click timing must keep counting while a scheduler step waits inside a message pump;
-    // the scheduler's own timer does not fire again until its step returns, so a second one keeps it.
+    // the scheduler's own timer does not fire again until its step returns, so a second one keeps it
+    // then. It runs only during a tick: an idle program wakes once a tick, not twice.
     wizClickTimer_ = new TVclTimer(this);
     wizClickTimer_->setObjectName("TMR_WizClickTiming");
+    wizClickTimer_->SetEnabled(false);
     wizClickTimer_->SetInterval(1);
     wizClickTimer_->SetOnTimer([] {
         if (GLBL_ExitRequested != 1) WizClickDebounce(K_WIZCLICK_TICK);
@@ -168,20 +182,13 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     Label1->setAutoFillBackground(false);                   // transparent until a message shows
     Label1->setAttribute(Qt::WA_TransparentForMouseEvents); // presses belong to the picture below
 
-    SHP_MouseCursor = new QLabel(this);
+    SHP_MouseCursor = new TDrawnCursorImage(this);
     SHP_MouseCursor->setObjectName("SHP_MouseCursor");
     SHP_MouseCursor->setPixmap(DrawnCursorPicture());
-    SHP_MouseCursor->setGeometry(8, 560, 17, 11);
+    SHP_MouseCursor->setGeometry(8, 560, K_CURSOR_WIDTH, K_CURSOR_HEIGHT);
     SHP_MouseCursor->setEnabled(false);
     SHP_MouseCursor->setAttribute(Qt::WA_TransparentForMouseEvents);
     SHP_MouseCursor->hide();
-
-    DLG_OpenMainScreen = new QFileDialog(this);
-    DLG_OpenMainScreen->setObjectName("DLG_OpenMainScreen");
-    DLG_OpenMainScreen->setAcceptMode(QFileDialog::AcceptOpen);
-    DLG_SaveMainScreen = new QFileDialog(this);
-    DLG_SaveMainScreen->setObjectName("DLG_SaveMainScreen");
-    DLG_SaveMainScreen->setAcceptMode(QFileDialog::AcceptSave);
 
     CommScanGroupBox = new QGroupBox("Communications Configuration", this);
     CommScanGroupBox->setObjectName("CommScanGroupBox");
@@ -197,7 +204,11 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
 
     // Key preview: the window sees every key before its controls.
     qApp->installEventFilter(this);
-    SetIdleHandler([this] { ApplicationEvents1Idle(); });
+    // The key state and the mouse position that the scheduler polls come from the events from now on.
+    InstallKeyStateFilter();
+    // The idle handler does something only with an exit request or in high-bandwidth mode.
+    SetIdleHandler([this] { ApplicationEvents1Idle(); },
+                   [] { return GLBL_ExitRequested == 1 || GLBL_LowBandwidthMode == 0; });
 }
 
 TFRM_MainScreen::~TFRM_MainScreen() {
@@ -213,7 +224,11 @@ TFRM_MainScreen::~TFRM_MainScreen() {
 
 void TFRM_MainScreen::TMR_SchedMainTimer() {
     if (GLBL_ExitRequested != 1) {
-        if (RunMainScheduler() == K_END_PROGRAM) GLBL_ExitRequested = 1;
+        WizClickDebounce(K_WIZCLICK_TICK);
+        if (!stopStarted_) wizClickTimer_->SetEnabled(true);
+        const int result = RunMainScheduler();
+        wizClickTimer_->SetEnabled(false);
+        if (result == K_END_PROGRAM) GLBL_ExitRequested = 1;
     }
     if (GLBL_ExitRequested == 1) RunOrderlyStop();
 }
@@ -247,7 +262,25 @@ void TFRM_MainScreen::RunOrderlyStop() {
         }
     }
     terminated_ = 1;
-    QCoreApplication::quit();
+    EndProgramMessageLoop();
+}
+
+QFileDialog* TFRM_MainScreen::OpenMainScreenDialog() {
+    if (!DLG_OpenMainScreen) {
+        DLG_OpenMainScreen = new QFileDialog(this);
+        DLG_OpenMainScreen->setObjectName("DLG_OpenMainScreen");
+        DLG_OpenMainScreen->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    return DLG_OpenMainScreen;
+}
+
+QFileDialog* TFRM_MainScreen::SaveMainScreenDialog() {
+    if (!DLG_SaveMainScreen) {
+        DLG_SaveMainScreen = new QFileDialog(this);
+        DLG_SaveMainScreen->setObjectName("DLG_SaveMainScreen");
+        DLG_SaveMainScreen->setAcceptMode(QFileDialog::AcceptSave);
+    }
+    return DLG_SaveMainScreen;
 }
 
 void TFRM_MainScreen::FormKeyDown(int virtualKey, int shiftState) {
@@ -283,7 +316,7 @@ void TFRM_MainScreen::IMG_MainScreenMouseMove(int x, int y) {
                 IMG_MainScreen->setCursor(Qt::BlankCursor);
             SHP_MouseCursor->show();
         }
-        SHP_MouseCursor->move(x, y - 5);
+        SHP_MouseCursor->move(QPoint(x, y - 5) + fullScreenOffset_);
     } else {
         SHP_MouseCursor->hide();
         if (IMG_MainScreen->cursor().shape() == Qt::BlankCursor) IMG_MainScreen->setCursor(Qt::ArrowCursor);
@@ -316,22 +349,30 @@ void TFRM_MainScreen::FormActivate() {
 }
 
 void TFRM_MainScreen::SetFullScreenLayout(bool fullScreen) {
-    QPoint offset;
+    fullScreen_ = fullScreen;
     if (fullScreen) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The full-screen state is the window manager's to carry out; without one the window would keep
+        // its size, so it takes the screen's geometry itself as well.
+        if (const QScreen* display = screen()) setGeometry(display->geometry());
         showFullScreen();
-        if (const QScreen* display = screen()) {
-            const QSize size = display->geometry().size();
-            offset = QPoint(std::max(0, (size.width() - K_MAIN_CLIENT_WIDTH) / 2),
-                            std::max(0, (size.height() - K_MAIN_CLIENT_HEIGHT) / 2));
-        }
     } else {
         showNormal();
         setFixedSize(K_MAIN_CLIENT_WIDTH, K_MAIN_CLIENT_HEIGHT);
     }
-    // The display keeps its resolution, so the picture and its companions are centred on the full screen.
+    PlaceComponents();
+}
+
+void TFRM_MainScreen::PlaceComponents() {
+    // The display keeps its resolution, so in full-screen mode the picture and its companions keep their
+    // places to each other and are centred in whatever size the window got.
+    QPoint offset;
+    if (fullScreen_)
+        offset = QPoint(std::max(0, (width() - K_MAIN_CLIENT_WIDTH) / 2),
+                        std::max(0, (height() - K_MAIN_CLIENT_HEIGHT) / 2));
     const QPoint shift = offset - fullScreenOffset_;
+    if (shift.isNull()) return;
     for (QObject* child : children())
         if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
             widget->move(widget->pos() + shift);
@@ -372,7 +413,8 @@ bool TFRM_MainScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFRM_MainScreen::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery())
+    // Once the stop has ended the program, a late close request (a session ending) must not hold it.
+    if (terminated_ == 1 || FormCloseQuery())
         event->accept();
     else
         event->ignore();
@@ -381,4 +423,12 @@ void TFRM_MainScreen::closeEvent(QCloseEvent* event) {
 void TFRM_MainScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FormShow();
+    // The window manager may never activate the window (focus-stealing prevention, a virtual display),
+    // and start-up reads what the first activation set up right after showing the window.
+    FormActivate();
+}
+
+void TFRM_MainScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceComponents();
 }

@@ -3,6 +3,8 @@
 // mouse presses into the polled input of the screens and carries out the orderly stop of the program.
 #pragma once
 
+#include "screenkit/CSRC_ScreenStates.h"
+
 #include <QWidget>
 #include <string>
 
@@ -23,11 +25,6 @@ constexpr int K_CURSOR_HOT_RIGHT = 768;
 constexpr int K_CURSOR_HOT_TOP = 12;
 constexpr int K_CURSOR_HOT_BOTTOM = 552;
 
-// The last press on the picture: button 0 left, 1 right, 2 middle, at picture coordinates; -32767 when
-// none or consumed.
-extern int GLBL_MouseClickBtn;
-extern int GLBL_MouseClickX;
-extern int GLBL_MouseClickY;
 extern int GLBL_DrawnCursorOff; // 1: the drawn cursor never shows (1 at program start)
 
 // The picture of the controller screens, as the image component shows it.
@@ -56,8 +53,12 @@ public:
     TMainPictureView* IMG_MainScreen = nullptr;
     QLabel* Label1 = nullptr; // status line of the timed messages
     QLabel* SHP_MouseCursor = nullptr;
+    // The open and save dialogs of the store and recall screens, made when first used: a file dialog
+    // starts threads that read the folder it shows, and most runs never open one.
     QFileDialog* DLG_OpenMainScreen = nullptr;
     QFileDialog* DLG_SaveMainScreen = nullptr;
+    QFileDialog* OpenMainScreenDialog();
+    QFileDialog* SaveMainScreenDialog();
     QGroupBox* CommScanGroupBox = nullptr;
     TCommScanFrame* CommScanFrame1 = nullptr;
 
@@ -81,14 +82,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void RunOrderlyStop();
 
     TVclTimer* wizClickTimer_ = nullptr;
     bool activatedOnce_ = false;
+    bool fullScreen_ = false;
     QPoint fullScreenOffset_; // how far the components moved to centre the picture in full-screen mode
     void SetFullScreenLayout(bool fullScreen);
+    void PlaceComponents();
     bool stopStarted_ = false;
     int terminated_ = 0;
     const QEvent* lastKeyEvent_ = nullptr;

@@ -1,13 +1,17 @@
 // Program entry: one running copy only, every window created, the message loop, and the tidy-up after it.
+#include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_SingleInstance.h"
+#include "shell/CSRC_HookWiring.h"
+#include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_ProgramWindows.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -38,11 +42,22 @@ int WinMain(int argc, char** argv) {
     if (AcquireSingleInstanceLock() == 0) return 0;
 
     SelectXcbUnlessChosen(argc, argv);
+    WireLayerHooks();
     {
         QApplication app(argc, argv);
+        std::string problem;
+        if (EnterProgramFolder(problem) != 1) {
+            // Said at once: otherwise the first settings file the program writes fails with a message
+            // that names the file rather than the folder.
+            std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
+            PlatformMessageBox(problem.c_str(), "Program Folder", MB_OK | MB_ICONERROR);
+            ReleaseSingleInstanceLock();
+            return 1;
+        }
         try {
             CreateProgramWindows();
-            app.exec();
+            if (FRM_MainScreen) QApplication::setWindowIcon(FRM_MainScreen->windowIcon());
+            RunProgramMessageLoop();
         } catch (const std::exception& error) {
             ShowApplicationException(error.what());
         } catch (...) {
@@ -50,9 +65,7 @@ int WinMain(int argc, char** argv) {
         }
         ReleaseSingleInstanceLock();
         RunProgramExitTail();
-        // The application owns its windows and takes them with it.
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (!window->parentWidget()) delete window;
+        DeleteProgramWindows();
     }
     return 0;
 }

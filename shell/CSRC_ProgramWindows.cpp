@@ -6,12 +6,47 @@
 #include "link/scan/CSRC_FirmwareVersionError.h"
 #include "link/scan/CommScanWizardForm.h"
 #include "link/scan/ScanProgressForm.h"
+#include "platform/CSRC_DataFiles.h"
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool gMessageLoopRuns = false;
+
+// Whether a file can be created in `folder`, found by creating one: the permission bits alone do not
+// tell (a read-only file system, or root, who may write whatever the bits say).
+bool CanCreateFilesIn(const std::string& folder) {
+    // An unnamed file never shows in the folder, not even when the program is killed meanwhile.
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR) return false;
+    // A file system without unnamed files: a named one, removed at once.
+    std::string name = folder + "/.kelvane-write-check-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
+}
+
+} // namespace
 
 int CreateProgramWindows() {
     int created = 0;
@@ -72,4 +107,50 @@ void RunProgramExitTail() {
     }
     BindSoftMouseLibrary(K_SOFTMOUSE_RELEASE);
     FreeAllTrackedObjects();
+}
+
+int EnterProgramFolder(std::string& problem) {
+    const std::string& folder = ProgramFolder();
+    if (::chdir(folder.c_str()) != 0) {
+        problem = "Cannot open the program folder\n" + folder + "\n(" + std::strerror(errno) + ").";
+        return 0;
+    }
+    if (!CanCreateFilesIn(folder)) {
+        problem = "Cannot write in the program folder\n" + folder +
+                  "\n\nThe program keeps its settings files there. Give your user the right to write in "
+                  "that folder, or install the program in a folder of your own.";
+        return 0;
+    }
+    problem.clear();
+    return 1;
+}
+
+int RunProgramMessageLoop() {
+    // Also cleared when an exception leaves the loop.
+    struct Running {
+        Running() { gMessageLoopRuns = true; }
+        ~Running() { gMessageLoopRuns = false; }
+    } running;
+    return QApplication::exec();
+}
+
+void EndProgramMessageLoop() {
+    // Not quit(): that first asks every shown window to close, and the main window and the wizard pages
+    // refuse, which drops the request. An exit outside the loop would end the next modal loop at once.
+    if (gMessageLoopRuns) QCoreApplication::exit(0);
+}
+
+void DeleteProgramWindows() {
+    // The list holds the windows that others own as well (the main window's file dialogs), and deleting
+    // an owner deletes them: each is looked at only while it still exists.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.emplace_back(window);
+    for (const QPointer<QWidget>& window : windows)
+        if (window && !window->parentWidget()) delete window.data();
+    // The link's windows are gone with the rest; nothing may reach them through their names any more.
+    CommLostDialog = nullptr;
+    FirmwareErrorForm = nullptr;
+    CommScanForm = nullptr;
+    ProgressForm = nullptr;
 }

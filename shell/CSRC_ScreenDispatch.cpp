@@ -1,6 +1,8 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include "runtime/CSRC_TimeAndStop.h"
+#include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_StoreRecallScreens.h"
 #include "screens/CSRC_SystemSettings.h"
 
 #include <algorithm>
@@ -108,32 +110,31 @@ int DispatchElbow(int& currentId, ElbowColumn column) {
     }
     currentId = RunRoutine(*routine);
     if (currentId == -2 && (row->use[column] == MSG_E || row->use[column] == MSG_G)) {
-        ShowFatalErrorMessage(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
-        RequestProgramShutDown(0);
+        FatalShutDown(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
         return K_END_PROGRAM;
     }
     return currentId;
 }
 
 // Current screen ids, one per dispatcher; they survive reconnections and control-type changes.
-int g_hwDualEMGRateId = K_HW_FALLBACK_SCREEN; // shared with the first-over dispatcher
-int g_hwSingleEMGRateId = K_HW_FALLBACK_SCREEN;
-int g_hwSingleForceRateId = K_HW_FALLBACK_SCREEN;
-int g_hwCtrlType1512Id = K_HW_FALLBACK_SCREEN;
-int g_hwDualForceRateId = K_HW_FALLBACK_SCREEN;
-int g_elbowDualEMGRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowForceServoId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowSingleEMGRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowSingleForceRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowEMGServoId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
+int gHwDualEMGRateId = K_HW_FALLBACK_SCREEN; // shared with the first-over dispatcher
+int gHwSingleEMGRateId = K_HW_FALLBACK_SCREEN;
+int gHwSingleForceRateId = K_HW_FALLBACK_SCREEN;
+int gHwCtrlType1512Id = K_HW_FALLBACK_SCREEN;
+int gHwDualForceRateId = K_HW_FALLBACK_SCREEN;
+int gElbowDualEMGRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowForceServoId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowSingleEMGRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowSingleForceRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowEMGServoId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
 
 } // namespace
 
 // The controller screens join these tables as they are built (a null routine is an unknown id).
 SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
-    {200, "EstablishGlobalAutoCalRefCfg", nullptr, nullptr},
+    {200, "EstablishGlobalAutoCalRefCfg", EstablishGlobalAutoCalRefCfg, nullptr},
     {400, "Scrn_ManageAllSwitchCtrlBtns", nullptr, nullptr},
     {410, "Scrn_FeedbackSignalBtns", nullptr, nullptr},
     {500, "Scrn_EMG_MainMenu", nullptr, nullptr},
@@ -146,7 +147,7 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {1100, "Scrn_RelaxTimerCtrl", nullptr, nullptr},
     {1110, "Scrn_TactraAdjustments", nullptr, nullptr},
     {1120, "Scrn_ClasmoAdjustments", nullptr, nullptr},
-    {1200, "Scrn_SaveRecallSettings", nullptr, nullptr},
+    {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
     {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
     {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, nullptr},
     {1400, "Scrn_SelectControlType", nullptr, nullptr},
@@ -155,8 +156,8 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
 
 SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
-    {200, "EstablishGlobalAutoCalRefCfg", nullptr, nullptr},
-    {1200, "Scrn_SaveRecallSettings", nullptr, nullptr},
+    {200, "EstablishGlobalAutoCalRefCfg", EstablishGlobalAutoCalRefCfg, nullptr},
+    {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
     {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
     {10060, "Scrn_K9_Elbow_MainMenu", nullptr, nullptr},
     {10400, "Scrn_ManageAllElbowSwitchCtrlBtns", nullptr, nullptr},
@@ -183,52 +184,52 @@ const std::vector<SCREEN_ROUTINE> kElbowScreensAtStart(std::begin(GLBL_ElbowScre
 } // namespace
 
 void ScreenDispatchResetState() {
-    for (int* id : {&g_hwDualEMGRateId, &g_hwSingleEMGRateId, &g_hwSingleForceRateId, &g_hwCtrlType1512Id,
-                    &g_hwDualForceRateId})
+    for (int* id : {&gHwDualEMGRateId, &gHwSingleEMGRateId, &gHwSingleForceRateId, &gHwCtrlType1512Id,
+                    &gHwDualForceRateId})
         *id = K_HW_FALLBACK_SCREEN;
-    for (int* id : {&g_elbowDualEMGRateId, &g_elbowForceServoId, &g_elbowSingleEMGRateId,
-                    &g_elbowSingleForceRateId, &g_elbowEMGServoId, &g_elbowDualForceRateId})
+    for (int* id : {&gElbowDualEMGRateId, &gElbowForceServoId, &gElbowSingleEMGRateId,
+                    &gElbowSingleForceRateId, &gElbowEMGServoId, &gElbowDualForceRateId})
         *id = K_ELBOW_FALLBACK_SCREEN;
     std::copy(kHwScreensAtStart.begin(), kHwScreensAtStart.end(), GLBL_HwScreens);
     std::copy(kElbowScreensAtStart.begin(), kElbowScreensAtStart.end(), GLBL_ElbowScreens);
 }
 
 int RunHwDualEMGRateScreens() {
-    return DispatchHw(g_hwDualEMGRateId, HW_1506);
+    return DispatchHw(gHwDualEMGRateId, HW_1506);
 }
 int RunHwDualEMGFirstOverScreens() {
     return RunHwDualEMGRateScreens();
 }
 int RunHwSingleEMGRateScreens() {
-    return DispatchHw(g_hwSingleEMGRateId, HW_1508);
+    return DispatchHw(gHwSingleEMGRateId, HW_1508);
 }
 int RunHwSingleForceRateScreens() {
-    return DispatchHw(g_hwSingleForceRateId, HW_1509);
+    return DispatchHw(gHwSingleForceRateId, HW_1509);
 }
 int RunHwCtrlType1512Screens() {
-    return DispatchHw(g_hwCtrlType1512Id, HW_1512);
+    return DispatchHw(gHwCtrlType1512Id, HW_1512);
 }
 int RunHwDualForceRateScreens() {
-    return DispatchHw(g_hwDualForceRateId, HW_1514);
+    return DispatchHw(gHwDualForceRateId, HW_1514);
 }
 int RunElbowDualEMGRateScreens() {
     // This one passes a screen's -2 on without a message; the scheduler then ends the program.
-    return DispatchElbow(g_elbowDualEMGRateId, EL_11506);
+    return DispatchElbow(gElbowDualEMGRateId, EL_11506);
 }
 int RunElbowForceServoScreens() {
-    return DispatchElbow(g_elbowForceServoId, EL_11507);
+    return DispatchElbow(gElbowForceServoId, EL_11507);
 }
 int RunElbowSingleEMGRateScreens() {
-    return DispatchElbow(g_elbowSingleEMGRateId, EL_11508);
+    return DispatchElbow(gElbowSingleEMGRateId, EL_11508);
 }
 int RunElbowSingleForceRateScreens() {
-    return DispatchElbow(g_elbowSingleForceRateId, EL_11509);
+    return DispatchElbow(gElbowSingleForceRateId, EL_11509);
 }
 int RunElbowEMGServoScreens() {
-    return DispatchElbow(g_elbowEMGServoId, EL_11511);
+    return DispatchElbow(gElbowEMGServoId, EL_11511);
 }
 int RunElbowDualForceRateScreens() {
-    return DispatchElbow(g_elbowDualForceRateId, EL_11514);
+    return DispatchElbow(gElbowDualForceRateId, EL_11514);
 }
 
 DISPATCHER DispatcherOfCtrlType(int ctrlTypeCode) {

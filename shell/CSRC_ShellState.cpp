@@ -11,8 +11,5 @@ void ShellResetState() {
     SchedulerResetState();
     SchedCallsResetState();
     ScreenDispatchResetState();
-    GLBL_MouseClickBtn = K_NO_VALUE;
-    GLBL_MouseClickX = K_NO_VALUE;
-    GLBL_MouseClickY = K_NO_VALUE;
     GLBL_DrawnCursorOff = 1;
 }

@@ -1,5 +1,7 @@
 #include "storage/CSRC_SettingsStorage.h"
 
+#include "platform/CSRC_AtomicFile.h"
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -36,6 +38,9 @@ constexpr std::array<ObjTypeEntry, 6> kObjTypes = {{
 // A failure of the file itself (a scratch copy, a flush, the replacement, the close) after the record's
 // writer has done its part: nobody has told the user yet.
 constexpr int kUnreportedWriteFailure = -3;
+// The file could not be opened (the pack has reported it) or the paragraph header could not be written:
+// the write fails without a message of its own.
+constexpr int kQuietWriteFailure = -4;
 
 std::array<ObjReaderWriter, 6> gRegisteredReaders{};
 
@@ -57,21 +62,11 @@ bool IsValueEnd(int c) {
 }
 
 bool EqualsNoCase(const std::string& a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return EqualsIgnoringCase(a, b);
 }
 
 std::string Trimmed(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && IsBlank(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && IsBlank(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
+    return TrimChars(text);
 }
 
 int TypeIndex(int code) {
@@ -116,37 +111,21 @@ long FileLength(FILE* fp) {
     return std::ftell(fp);
 }
 
-// Writes the whole new content beside the file and renames it over the file, so that a failure at
-// any moment leaves either the old or the new file, never a mix.
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    std::string tmpl = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    size_t done = 0;
-    bool ok = true;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+// Puts content in place of everything the file holds.
+bool ResetFileContent(FILE* fp, const std::string& content) {
+    if (std::fflush(fp) != 0 || ::ftruncate(::fileno(fp), 0) != 0 || std::fseek(fp, 0, SEEK_SET) != 0)
+        return false;
+    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), fp) != content.size())
+        return false;
+    return std::fflush(fp) == 0;
 }
 
-// Rewrites an existing paragraph's key lines. The record's writer writes into a scratch file; a new
-// text of the old length goes over the old one in place, one of another length replaces the file
-// through a temporary copy, so that no other paragraph moves or is overwritten.
-int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer, const std::string& path) {
-    FILE* original = pack->fp;
-    const long firstKey = std::ftell(original);
+// Rewrites an existing paragraph's key lines in the working copy. The record's writer writes into a
+// scratch file, and the copy becomes what lies before the paragraph's keys, the new lines and what lay
+// behind the old ones, so that no other paragraph moves or is overwritten.
+int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer) {
+    FILE* copy = pack->fp;
+    const long firstKey = std::ftell(copy);
     if (firstKey < 0) return kUnreportedWriteFailure;
     const long oldEnd = ParagraphKeyLinesEnd(pack, firstKey);
     if (oldEnd < firstKey) return kUnreportedWriteFailure;
@@ -155,7 +134,7 @@ int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer,
     if (!scratch) return kUnreportedWriteFailure;
     pack->fp = scratch;
     const int rc = writer(record, pack);
-    pack->fp = original;
+    pack->fp = copy;
     std::string lines;
     const long newLength = FileLength(scratch);
     const bool readOk = newLength >= 0 && ReadRange(scratch, 0, newLength, lines);
@@ -163,18 +142,11 @@ int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer,
     if (rc != 1) return rc;
     if (!readOk) return kUnreportedWriteFailure;
 
-    if (newLength == oldEnd - firstKey) {
-        if (std::fseek(original, firstKey, SEEK_SET) != 0) return kUnreportedWriteFailure;
-        if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), original) != lines.size())
-            return kUnreportedWriteFailure;
-        return std::fflush(original) == 0 ? 1 : kUnreportedWriteFailure;
-    }
-    const long length = FileLength(original);
+    const long length = FileLength(copy);
     std::string head, tail;
-    if (length < oldEnd || !ReadRange(original, 0, firstKey, head) ||
-        !ReadRange(original, oldEnd, length, tail))
+    if (length < oldEnd || !ReadRange(copy, 0, firstKey, head) || !ReadRange(copy, oldEnd, length, tail))
         return kUnreportedWriteFailure;
-    return ReplaceFileAtomically(path, head + lines + tail) ? 1 : kUnreportedWriteFailure;
+    return ResetFileContent(copy, head + lines + tail) ? 1 : kUnreportedWriteFailure;
 }
 
 // True for an empty file or one whose last byte is CR or LF.
@@ -201,6 +173,69 @@ ObjReaderWriter ReaderWriterFor(int typeCode) {
             return i < 0 ? nullptr : gRegisteredReaders[size_t(i)];
         }
     }
+}
+
+// Writes one record: the file's bytes are copied into a scratch file, the record is found or appended
+// and written there exactly as it would be in the file itself, and the result then replaces the file in
+// one step. A crash or a kill at any moment leaves the old file or the new one whole. The writer's
+// result, kQuietWriteFailure or kUnreportedWriteFailure.
+int WriteRecordWhole(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter readerWriter,
+                     const std::string& path, bool exists) {
+    const OBJ_ID* id = *static_cast<OBJ_ID**>(record);
+    std::string original;
+    if (exists) {
+        // Opened for update only to learn that the file may be written; it is never written through this.
+        pack->FileMode = "rb+";
+        if (OpenTFPfile(pack, 1) != 1) return kQuietWriteFailure;
+        const long length = FileLength(pack->fp);
+        const bool readOk = length >= 0 && ReadRange(pack->fp, 0, length, original);
+        CloseTFPfile(pack);
+        if (!readOk) return kUnreportedWriteFailure;
+    } else {
+        // A file that cannot be created is an open failure, reported by the pack as always; the open
+        // itself creates nothing when it fails.
+        const size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            pack->FileMode = "wb+";
+            if (OpenTFPfile(pack, 1) != 1) return kQuietWriteFailure;
+            CloseTFPfile(pack);
+        }
+    }
+    FILE* copy = std::tmpfile();
+    if (!copy) return kUnreportedWriteFailure;
+    pack->fp = copy;
+    auto finish = [&](int result) {
+        std::fclose(copy);
+        pack->fp = nullptr;
+        return result;
+    };
+    if (!ResetFileContent(copy, original)) return finish(kUnreportedWriteFailure);
+
+    int rc = 1;
+    if (FindObjParagraph(id, pack) != 1) {
+        // A file that ends inside a line may end with this very header; ending the line makes it one,
+        // and the record is written behind it instead of behind a second header of the same name.
+        if (!EndsWithLineEnd(copy)) {
+            if (std::fseek(copy, 0, SEEK_END) != 0 || std::fputs("\r\n", copy) == EOF ||
+                std::fflush(copy) != 0)
+                return finish(kUnreportedWriteFailure);
+        }
+        if (FindObjParagraph(id, pack) != 1 || std::fseek(copy, 0, SEEK_END) != 0) {
+            if (AppendObjParagraph(id, pack) <= 0) return finish(kQuietWriteFailure);
+        }
+        rc = readerWriter ? readerWriter(record, pack) : -2;
+    } else if (!readerWriter) {
+        rc = -2;
+    } else {
+        rc = RewriteParagraph(record, pack, readerWriter);
+    }
+    if (rc != 1) return finish(rc);
+    std::string content;
+    const long length = FileLength(copy);
+    if (length < 0 || !ReadRange(copy, 0, length, content)) return finish(kUnreportedWriteFailure);
+    finish(1);
+    return ReplaceFileWhole(path, content) ? 1 : kUnreportedWriteFailure;
 }
 
 } // namespace
@@ -265,46 +300,24 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && reading) {
         AppMessageBox(pack->FileName.c_str(), "Required file:", MB_OK);
-        ShowFatalErrorMessage("RememberObjSettings: Missing configuration file!");
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown("RememberObjSettings: Missing configuration file!");
     }
-    // Reading needs no write access, so installed files in a read-only folder still load.
-    pack->FileMode = !exists ? "wb+" : reading ? "rb" : "rb+";
-    if (OpenTFPfile(pack, 1) != 1) return -2;
-
     const ObjReaderWriter readerWriter = ReaderWriterFor(id->ocp->ObjType);
     int rc = 1;
-    if (FindObjParagraph(id, pack) != 1) {
-        if (reading) {
+    if (reading) {
+        // Reading needs no write access, so installed files in a read-only folder still load.
+        pack->FileMode = "rb";
+        if (OpenTFPfile(pack, 1) != 1) return -2;
+        if (FindObjParagraph(id, pack) != 1) {
             CloseTFPfile(pack);
             return K_NO_VALUE;
         }
-        // A file that ends inside a line may end with this very header; ending the line makes it one,
-        // and the record is written behind it instead of behind a second header of the same name.
-        if (!EndsWithLineEnd(pack->fp)) {
-            if (std::fseek(pack->fp, 0, SEEK_END) != 0 || std::fputs("\r\n", pack->fp) == EOF ||
-                std::fflush(pack->fp) != 0) {
-                CloseTFPfile(pack);
-                return -2;
-            }
-        }
-        if (FindObjParagraph(id, pack) != 1 || std::fseek(pack->fp, 0, SEEK_END) != 0) {
-            if (AppendObjParagraph(id, pack) <= 0) {
-                CloseTFPfile(pack);
-                return -2;
-            }
-        }
         rc = readerWriter ? readerWriter(record, pack) : -2;
-    } else if (!readerWriter) {
-        rc = -2;
-    } else if (reading) {
-        rc = readerWriter(record, pack);
+        CloseTFPfile(pack);
     } else {
-        rc = RewriteParagraph(record, pack, readerWriter, path);
+        rc = WriteRecordWhole(record, pack, readerWriter, path, exists);
+        if (rc == kQuietWriteFailure) return -2;
     }
-    // Key lines wait in the file's buffer until the close: a close that fails has lost them.
-    if (CloseTFPfile(pack) != 1 && !reading && rc == 1) rc = kUnreportedWriteFailure;
     if (rc == kUnreportedWriteFailure) {
         // The record is not (or not wholly) in the file: the user must not believe it saved.
         const int i = TypeIndex(id->ocp->ObjType);
@@ -554,9 +567,7 @@ std::string SettingsWriteErrorText(const char* errorId, int which, bool newline)
 }
 
 int ReportStorageFatal(const std::string& text) {
-    ShowFatalErrorMessage(text.c_str());
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text.c_str());
 }
 
 int WriteObjKeyLine(const char* keyName, const std::string& value, int width, TEXT_FILE_PACK* pack,

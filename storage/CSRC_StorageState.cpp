@@ -12,4 +12,5 @@ void StorageResetState() {
     SettingsStorageResetState();
     SetCfgBtnDisplayModeLookup(nullptr);
     SetNodeCfgContextSource(nullptr);
+    SetObjTypeReaderWriter(K_OBJTYPE_VX_DIVA_DEV_CAPS, nullptr);
 }

@@ -2,6 +2,6 @@
 // starts.
 #pragma once
 
-// The hooks that higher layers hand this layer (display-mode keywords, node-configuration context) are
-// cleared: those layers install them again in their own reset.
+// The hooks that the shell wires into this layer (display-mode keywords, node-configuration context, the
+// device-capabilities record) are back to none: wiring them again is the shell's job.
 void StorageResetState();

@@ -1,5 +1,6 @@
 #include "storage/CSRC_TaggedValues.h"
 
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_ProfileIni.h"
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,10 +43,7 @@ constexpr size_t kModificationDateItem = 7;
 constexpr size_t kTitleItem = 8;
 
 std::string UpperTrimmed(const char* text) {
-    std::string t = text;
-    const size_t b = t.find_first_not_of(" \t\r\n\f\v");
-    const size_t e = t.find_last_not_of(" \t\r\n\f\v");
-    t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    std::string t = TrimChars(text);
     for (char& c : t)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return t;
@@ -82,9 +81,7 @@ std::string BlockSection(const MEMBLK* block) {
 }
 
 int FatalWrite() {
-    ShowFatalErrorMessage("WriteCfgBlkToTaggedValuesFile: Cannot write to output file!");
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown("WriteCfgBlkToTaggedValuesFile: Cannot write to output file!");
 }
 
 } // namespace
@@ -107,8 +104,14 @@ const char* ResolveSettingsFilePath(const char* fileName) {
     return path.c_str();
 }
 
-int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* title) {
-    if (!itemKey || !filePath) return -2;
+namespace {
+
+// The writes of the header items that the key selects, in the table's order, with their values kept in
+// values (which must outlive the writes). false when the title item is selected without a title: the
+// writes then end before it.
+bool HeaderItemWrites(const char* itemKey, const char* title,
+                      std::array<std::string, kHeaderItems.size()>& values,
+                      std::vector<PROFILE_WRITE>& writes) {
     // The caller's text is left as it was given.
     const std::string key = UpperTrimmed(itemKey);
     std::array<bool, kHeaderItems.size()> selected{};
@@ -126,10 +129,9 @@ int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* 
     const NODE_CFG_CONTEXT context = CurrentContext();
     char dateDigits[16] = {};
     DateTimeDigitsText(dateDigits);
-    bool allWritten = true;
     for (size_t i = 0; i < kHeaderItems.size(); ++i) {
         if (!selected[i]) continue;
-        std::string value;
+        std::string& value = values[i];
         switch (i) {
             case 0:
                 value = "CONFIGURATION_SETTINGS_GROUP";
@@ -150,18 +152,29 @@ int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* 
                 value = ControlSystemConstName(context.ControlSystem);
                 break;
             case kTitleItem:
-                if (!title || !*title) return -2;
+                if (!title || !*title) return false;
                 value = title;
                 break;
             default:
                 value = dateDigits;
                 break;
         }
-        if (WritePrivateProfileString(kHeaderItems[i].section, kHeaderItems[i].key, value.c_str(),
-                                      filePath) == 0)
-            allWritten = false;
+        writes.push_back({kHeaderItems[i].section, kHeaderItems[i].key, value.c_str()});
     }
-    return allWritten ? 1 : -2;
+    return true;
+}
+
+} // namespace
+
+int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* title) {
+    if (!itemKey || !filePath) return -2;
+    std::array<std::string, kHeaderItems.size()> values;
+    std::vector<PROFILE_WRITE> writes;
+    const bool complete = HeaderItemWrites(itemKey, title, values, writes);
+    // The items go to the file in one replacement: a crash leaves all of them or none.
+    const bool written =
+        writes.empty() || WritePrivateProfileStrings(writes.data(), writes.size(), filePath) == 1;
+    return complete && written ? 1 : -2;
 }
 
 int ReadCfgBlkFromTaggedValuesFile(MEMBLK* block, const char* fileName) {
@@ -191,15 +204,23 @@ int WriteCfgBlkToTaggedValuesFile(MEMBLK* block, const char* fileName) {
     BlockRange(block, &first, &last);
     const std::string path = ResolveSettingsFilePath(fileName);
     const std::string section = BlockSection(block);
+    // The whole block and its modification date replace the file once: a crash leaves the old block or
+    // the new one, never a mix of their values.
+    std::vector<std::string> values;
+    values.reserve(size_t(std::max(0, last - first + 1)));
+    std::vector<PROFILE_WRITE> writes;
     for (int i = first; i <= last; ++i) {
         const char* name = block->ValNames ? block->ValNames[i] : nullptr;
         if (!name || !*name || IsPlaceholderName(name) == 1) continue;
-        const std::string value = std::to_string(block->mem[i]);
-        if (WritePrivateProfileString(section.c_str(), name, value.c_str(), path.c_str()) == 0)
-            return FatalWrite();
+        values.push_back(std::to_string(block->mem[i]));
+        writes.push_back({section.c_str(), name, nullptr});
     }
-    if (WriteFileHeaderItems(path.c_str(), "FILE_TIME_INFO:MODIFICATION_DATE", nullptr) != 1)
+    for (size_t i = 0; i < writes.size(); ++i)
+        writes[i].value = values[i].c_str();
+    std::array<std::string, kHeaderItems.size()> headerValues;
+    if (!HeaderItemWrites("FILE_TIME_INFO:MODIFICATION_DATE", nullptr, headerValues, writes))
         return FatalWrite();
+    if (WritePrivateProfileStrings(writes.data(), writes.size(), path.c_str()) != 1) return FatalWrite();
     return 1;
 }
 

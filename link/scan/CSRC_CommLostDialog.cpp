@@ -3,8 +3,10 @@
 #include "link/scan/CSRC_CommScanWizardForm.h"
 #include "platform/CSRC_MsgPump.h"
 #include "platform/CSRC_SysClock.h"
+#include "platform/CSRC_TextFit.h"
+#include "runtime/CSRC_TimeAndStop.h"
 
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -12,12 +14,18 @@
 TCommLostDialog* CommLostDialog = nullptr;
 
 namespace {
+// Room between the label's end and the dialog's right edge, as on its left.
+constexpr int K_DIALOG_MARGIN = 16;
+
 void HideProgressForm() {
     if (ProgressForm) ProgressForm->hide();
 }
 
+// The program's own stop request: the main window ends the program once the transaction has returned.
+// (Asking the application to quit would first ask every shown window to close, and the main window
+// refuses.)
 void AskApplicationToEnd() {
-    if (QCoreApplication::instance()) QCoreApplication::quit();
+    GLBL_ExitRequested = 1;
 }
 } // namespace
 
@@ -44,6 +52,10 @@ TCommLostDialog::TCommLostDialog(QWidget* parent) : QDialog(parent) {
     ExitButton = new QPushButton("Exit Program", this);
     ExitButton->setObjectName("ExitButton");
     ExitButton->setGeometry(296, 64, 75, 25);
+    // The controls keep their places and grow to their texts; the dialog grows around them.
+    FitControlToText(CommLostLabel);
+    FitRowToText({ReconnectButton, RescanButton, ExitButton});
+    GrowToHoldControls(this, K_DIALOG_MARGIN);
     setTabOrder(ReconnectButton, RescanButton);
     setTabOrder(RescanButton, ExitButton);
 
@@ -73,6 +85,12 @@ void TCommLostDialog::ExitButtonClick() {
     ExitRequested = 1;
     AskApplicationToEnd();
     ProcessMessages();
+}
+
+void TCommLostDialog::reject() {}
+
+void TCommLostDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 void TCommLostDialog::commLostDialogUpdate() {
@@ -124,6 +142,16 @@ void CommLostDialogUpdate() {
 int RunCommLostDialog() {
     StartCommLostDialog();
     while (CommLostDialogWaiting() == 1) {
+        // Escape or a close request on the main window asked the program to stop: nobody is left to
+        // choose, and the stop cannot run while this wait holds the scheduler.
+        if (GLBL_ExitRequested == 1) {
+            CommLostDialog->hide();
+            if (CommScanForm) CommScanForm->hide();
+            CommLostDialog->Waiting = 0;
+            CommLostDialog->RescanRequested = 0;
+            CommLostDialog->ExitRequested = 1;
+            break;
+        }
         CommLostDialogUpdate();
         ProcessMessages();
         // The wait lasts as long as the user takes; it need not spin a core meanwhile.

@@ -26,6 +26,12 @@ public:
     QPushButton* ReconnectButton = nullptr;
     QPushButton* RescanButton = nullptr;
     QPushButton* ExitButton = nullptr;
+
+protected:
+    // Only the three buttons end the wait: Escape and the window's close request would hide the dialog
+    // while the transaction still waits for a choice.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 };
 
 extern TCommLostDialog* CommLostDialog;
@@ -37,5 +43,6 @@ int CommLostDialogWaiting();
 // The dialog update.
 void CommLostDialogUpdate();
 // The whole wait of a transaction: shows the dialog and runs its steps and the window messages until the
-// user's choice is carried out; 1 when the user chose "Exit Program", else 0.
+// user's choice is carried out; 1 when the user chose "Exit Program" or the program was asked to stop
+// meanwhile, else 0.
 int RunCommLostDialog();

@@ -5,6 +5,7 @@
 #include "link/scan/CSRC_GuiHandOver.h"
 #include "link/scan/CSRC_ScanLog.h"
 #include "link/scan/ScanProgressForm.h"
+#include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_PortEnum.h"
@@ -35,6 +36,10 @@ const std::array<std::array<uint8_t, 4>, K_SCAN_HEADER_PATTERN_COUNT> K_SCAN_HEA
     {0x0F, 0x64, 0x66, 0x64},
     {0x5A, 0xE1, 0x66, 0x66},
     {0x66, 0x66, 0x66, 0x60},
+    // The syncs of the extended map and the custom register stream: a controller keeps whichever stream
+    // the program selected last, also after the link was lost, and must be found in it.
+    {0xEE, 0x6A, 0xAC, 0xC5},
+    {0x77, 0xCC, 0x44, 0xB6},
 }};
 
 std::atomic<uint32_t> GLBL_ScanTick{0};
@@ -208,25 +213,27 @@ int WriteCommPortToConfig(int port) {
         RunOnGuiThread([] { AppMessageBox("Unable to open Configuration File!", "Error!!", MB_OK); });
         return 0;
     }
+    std::string bytes;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.append(chunk, n);
+    std::fclose(file);
     static const std::string kKey = "RS232CommPort=";
     std::string word;
-    long wordStart = 0;
-    long offset = 0;
+    size_t wordStart = 0;
     bool found = false;
-    for (;;) {
-        const int c = std::fgetc(file);
+    for (size_t offset = 0; offset <= bytes.size(); ++offset) {
+        const int c = offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : EOF;
         if (c == EOF || std::isspace(c)) {
             if (!word.empty() && word.rfind(kKey, 0) == 0) {
                 found = true;
                 break;
             }
             word.clear();
-            if (c == EOF) break;
         } else {
             if (word.empty()) wordStart = offset;
             word += char(c);
         }
-        ++offset;
     }
     // Only the fixed-width form the settings writer gives the entry is rewritten; anything else would
     // move or cut the rest of the file.
@@ -239,8 +246,9 @@ int WriteCommPortToConfig(int port) {
         port >= 1 && port <= K_COMM_PORT_COUNT) {
         char value[16];
         std::snprintf(value, sizeof value, "%05d", port - 1);
-        if (std::fseek(file, wordStart + long(kKey.size()), SEEK_SET) == 0) std::fwrite(value, 1, 5, file);
+        // The whole file is replaced, so a crash leaves the old port or the new one, never a torn line.
+        bytes.replace(wordStart + kKey.size(), 5, value, 5);
+        ReplaceFileWhole(path, bytes);
     }
-    std::fclose(file);
     return 1;
 }

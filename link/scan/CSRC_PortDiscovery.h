@@ -15,7 +15,7 @@ constexpr int K_PROBE_LISTEN_MS = 1000;   // 20 ticks of the scan window's 50-ms
 constexpr int K_PROBE_READ_CHUNK = 32;
 constexpr int K_PROBE_MIN_BYTES = 10;
 constexpr int K_PROBE_HITS_NEEDED = 4;
-constexpr int K_SCAN_HEADER_PATTERN_COUNT = 15;
+constexpr int K_SCAN_HEADER_PATTERN_COUNT = 17;
 constexpr const char* K_UI_PGM_SETTINGS_FILE = "$$uipgm.set";
 
 // The frame-start patterns of every controller family, in the order they are tried.

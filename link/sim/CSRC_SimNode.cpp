@@ -1,4 +1,5 @@
 #include "link/sim/CSRC_SimNode.h"
+#include "link/sim/CSRC_SimPackets.h"
 
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_ProtocolGuard.h"
@@ -658,8 +659,7 @@ void SimNodeStreamSwitch() {
 
 void SimFatal(const char* text) {
     GLBL_SimNode.fatal = true;
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
+    FatalShutDown(text);
 }
 
 uint32_t SimHandSingleSiteControlModeType() {
@@ -672,4 +672,11 @@ uint32_t SimHandTactraControlType() {
 
 uint32_t SimHandTDInterfaceHardwareType() {
     return GLBL_HandDevCaps.TD_InterfaceHardwareType;
+}
+
+void SimNodeSilence(int silent) {
+    static constexpr char K_SIM_SILENCE_PACKET[] = "~YDHNFGV****";
+    static constexpr char K_SIM_REVIVE_PACKET[] = "~OGMJRB*****";
+    SimNodeExecutePacket(
+        reinterpret_cast<const unsigned char*>(silent ? K_SIM_SILENCE_PACKET : K_SIM_REVIVE_PACKET));
 }

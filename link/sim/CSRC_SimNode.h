@@ -121,6 +121,9 @@ void SimNodeSeedRandom(unsigned seed);
 // null packet (or an unpacked packet with replies off); -4 a reply is pending; -6 start-up hold; -7
 // pseudo-packet; -8 the configuration-block reply could not be composed.
 int SimNodeExecutePacket(const unsigned char* packet);
+// The tester's switch: silent 1 makes the simulated controller fall silent, as on a lost link; 0 makes it
+// answer again.
+void SimNodeSilence(int silent);
 int SimNodePower(int op);
 int SimNodeIdentify();
 void SimNodeUpdateControlMode();

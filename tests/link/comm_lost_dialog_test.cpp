@@ -4,10 +4,15 @@
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CSRC_CommScanWizardForm.h"
 #include "link/scan/CSRC_FirmwareVersionError.h"
+#include "support/KeyInjector.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 QPushButton* Button(const char* name) {
@@ -45,6 +50,31 @@ TEST(CommLostDialogTest, EachButtonLeavesTheFlagsTheTransactionReads) {
         EXPECT_EQ(CommLostDialog->RescanRequested, c.rescan) << c.button;
         EXPECT_EQ(CommLostDialog->ExitRequested, c.exit) << c.button;
     }
+    GLBL_ExitRequested = 0; // "Exit Program" asked the program to stop
+}
+
+TEST(CommLostDialogTest, EscapeAndCloseRequestsLeaveTheDialogShownAndWaitingForAChoice) {
+    const struct {
+        const char* label;
+        std::function<void()> request;
+    } cases[] = {
+        {"Escape", [] { KeyInjector(CommLostDialog).Tap(Qt::Key_Escape); }},
+        {"close", [] { CommLostDialog->close(); }},
+        {"close request of the window system", [] { CommLostDialog->windowHandle()->close(); }},
+    };
+    GLBL_ExitRequested = 0;
+    for (const auto& c : cases) {
+        StartCommLostDialog();
+        CommLostDialog->activateWindow();
+        QCoreApplication::processEvents();
+        c.request();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(CommLostDialog->isVisible()) << c.label;
+        EXPECT_EQ(CommLostDialogWaiting(), 1) << c.label;
+        EXPECT_EQ(CommLostDialog->ExitRequested, 0) << c.label;
+    }
+    Button("ReconnectButton")->click();
+    EXPECT_EQ(GLBL_ExitRequested, 0);
 }
 
 TEST(CommLostDialogTest, TheDialogShowsItsTextAndButtonsWhereTheyBelong) {
@@ -54,7 +84,9 @@ TEST(CommLostDialogTest, TheDialogShowsItsTextAndButtonsWhereTheyBelong) {
     EXPECT_EQ(CommLostDialog->findChild<QLabel*>("CommLostLabel")->text(),
               "Communication with current device lost. Select an option below.");
     EXPECT_EQ(Button("ReconnectButton")->text(), "Reconnect to Device");
-    EXPECT_EQ(Button("RescanButton")->geometry(), QRect(168, 64, 105, 25));
+    EXPECT_EQ(Button("RescanButton")->pos(), QPoint(168, 64));
+    EXPECT_GE(Button("RescanButton")->width(), 105); // as wide as its text needs
+    EXPECT_EQ(Button("RescanButton")->height(), 25);
     EXPECT_EQ(Button("ExitButton")->text(), "Exit Program");
 }
 
@@ -87,6 +119,7 @@ TEST(CommLostDialogTest, ExitProgramInTheScanWindowEndsTheWaitAsAnExit) {
     EXPECT_EQ(CommLostDialogWaiting(), 0);
     EXPECT_EQ(CommLostDialog->RescanRequested, 0);
     EXPECT_EQ(CommLostDialog->ExitRequested, 1);
+    GLBL_ExitRequested = 0;
 }
 
 class CommLostDialogLoop : public LinkFixture {
@@ -118,6 +151,47 @@ TEST_F(CommLostDialogLoop, ExitProgramSetsTheExitRequest) {
     EXPECT_EQ(GLBL_ExitRequested, 1);
     EXPECT_EQ(ctl.openedPorts.size(), 1u);
 }
+
+// Escape or a close request on the main window asks the program to stop while the dialog waits: the wait
+// ends as an exit, also while the scan window is open for a rescan.
+class CommLostDialogStop : public CommLostDialogLoop, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CommLostDialogStop, AStopRequestedMeanwhileEndsTheWaitAsAnExit) {
+    const bool rescanning = GetParam();
+    ctl.SetFault(FakeController::Fault::NeverAnswer);
+    QObject owner;
+    bool unstuck = false;
+    auto* timer = new QTimer(&owner);
+    QObject::connect(timer, &QTimer::timeout, [&, rescanning] {
+        if (!CommLostDialog) return;
+        if (rescanning && CommLostDialog->isVisible()) Button("RescanButton")->click();
+        const bool choosing =
+            rescanning ? CommScanForm && CommScanForm->isVisible() : CommLostDialog->isVisible();
+        if (choosing) GLBL_ExitRequested = 1; // as Escape on the main window sets it
+    });
+    timer->start(0);
+    // A wait that does not end is ended after a while, so the test reports it instead of hanging.
+    QTimer::singleShot(3000, &owner, [&] {
+        unstuck = true;
+        CommLostDialog->ReconnectButtonClick();
+        CommLostDialog->RescanRequested = 0;
+    });
+    int value = 1;
+    int out = 0;
+    WriteRegisterConfirmed(&out, &value, 1, 0x1A0, 10);
+    EXPECT_FALSE(unstuck);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+    EXPECT_EQ(CommLostDialog->ExitRequested, 1);
+    EXPECT_FALSE(CommLostDialog->isVisible());
+    if (CommScanForm) {
+        EXPECT_FALSE(CommScanForm->isVisible());
+        CommScanForm->CommScanFrame->SetScanSession(0, 1);
+    }
+    GLBL_ExitRequested = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitingOrRescanning, CommLostDialogStop, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Rescanning" : "WaitingForAChoice"; });
 
 TEST(FirmwareErrorFormTest, TheNoticeNamesTheProblemAndItsButtonClosesItWithResult1) {
     TFirmwareErrorForm form;

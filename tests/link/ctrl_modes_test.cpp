@@ -58,11 +58,17 @@ TEST(CtrlModes, ANewChannelCountGivesTheModeOfTheTablePerController) {
 }
 
 TEST(CtrlModes, NothingIsChangedWhenTheControllerCannotBeMadeActive) {
+    const LINK_CALLS savedCalls = GLBL_LinkCalls;
+    const int savedActive = GLBL_ActiveController;
     GLBL_LinkCalls.SelectActiveController = [](int, int) { return -2; };
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
     EXPECT_EQ(SetElbowInputType(0), -2);
+    GLBL_ActiveController = K_ELBOW_CONTROLLER;
     EXPECT_EQ(SetHandControlMethod(1), -2);
     EXPECT_EQ(GetControlMode(K_HAND_WRIST_CONTROLLER), -2);
     EXPECT_EQ(SetHandInputType(-2), -2);
+    GLBL_LinkCalls = savedCalls;
+    GLBL_ActiveController = savedActive;
 }
 
 TEST(CtrlModes, TheMirrorWordIsStoredHighByteFirst) {
@@ -156,4 +162,84 @@ TEST_F(ModeChange, OldFirmwareChangingTheChannelCountRestoresTheFactoryDefaultsO
     EXPECT_EQ(Writes129(), 2u) << "once after the change, once before the defaults";
     EXPECT_EQ(modeCtl.memory[606], 100);
     EXPECT_EQ(modeCtl.memory[609], 128);
+}
+
+namespace {
+
+std::vector<int> gSelections; // the controllers selected, in order
+
+// Counts every selection of a controller; the selection itself always succeeds.
+class Selections : public LinkFixture {
+protected:
+    void SetUp() override {
+        savedCalls_ = GLBL_LinkCalls;
+        savedActive_ = GLBL_ActiveController;
+        savedCaps_ = GLBL_HandDevCaps;
+        LinkFixture::SetUp();
+        gSelections.clear();
+        GLBL_LinkCalls.SelectActiveController = [](int controller, int) {
+            gSelections.push_back(controller);
+            GLBL_ActiveController = controller;
+            return 1;
+        };
+        Init_VX_DIVA_DEV_CAPS(&GLBL_HandDevCaps, "TEST");
+    }
+    void TearDown() override {
+        LinkFixture::TearDown();
+        GLBL_LinkCalls = savedCalls_;
+        GLBL_ActiveController = savedActive_;
+        GLBL_HandDevCaps = savedCaps_;
+        gSelections.clear();
+    }
+    ModeTakingController modeCtl;
+
+private:
+    LINK_CALLS savedCalls_{};
+    int savedActive_ = 0;
+    VX_DIVA_DEV_CAPS savedCaps_{};
+};
+
+} // namespace
+
+TEST_F(Selections, AStatusReadSelectsTheHandWristControllerOnlyWhenAnotherIsActive) {
+    const int hand = K_HAND_WRIST_CONTROLLER, elbow = K_ELBOW_CONTROLLER;
+    const struct {
+        const char* name;
+        int (*read)();
+        int controller; // the controller the read is about
+    } reads[] = {
+        {"GetControlMode(hand)", [] { return GetControlMode(K_HAND_WRIST_CONTROLLER); }, hand},
+        {"GetControlMode(elbow)", [] { return GetControlMode(K_ELBOW_CONTROLLER); }, elbow},
+        {"IsFirstOverMode", [] { return IsFirstOverMode(K_HAND_WRIST_CONTROLLER); }, hand},
+        {"GetControlInputType", [] { return GetControlInputType(K_ELBOW_CONTROLLER); }, elbow},
+        {"GetInputChannelCount", [] { return GetInputChannelCount(K_HAND_WRIST_CONTROLLER); }, hand},
+        {"GetSeqOrSimMode", GetSeqOrSimMode, hand},
+        {"GetInputsAreSeparate", GetInputsAreSeparate, hand},
+        {"GetWristControlScheme", GetWristControlScheme, hand},
+        {"GetTermDevStatus", GetTermDevStatus, hand},
+        {"GetTermDevStatusLegacy", GetTermDevStatusLegacy, hand},
+    };
+    modeCtl.memory[130] = 7;
+    for (const auto& r : reads) {
+        const int other = r.controller == hand ? elbow : hand;
+        GLBL_ActiveController = r.controller;
+        gSelections.clear();
+        EXPECT_GE(r.read(), 0) << r.name;
+        EXPECT_TRUE(gSelections.empty()) << r.name << " selected the controller that was already active";
+
+        GLBL_ActiveController = other;
+        gSelections.clear();
+        EXPECT_GE(r.read(), 0) << r.name;
+        EXPECT_EQ(gSelections, std::vector<int>{r.controller}) << r.name;
+    }
+}
+
+TEST_F(Selections, AModeChangeOfTheActiveControllerSelectsItOnceAfterTheChange) {
+    GLBL_HandDevCaps.CommunicationSystemType = 20051117u;
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    modeCtl.memory[130] = 7;
+    ASSERT_EQ(SetHandInputChannels(2), 1);
+    EXPECT_EQ(modeCtl.memory[130] & 15, 6);
+    EXPECT_EQ(gSelections, std::vector<int>{K_HAND_WRIST_CONTROLLER})
+        << "the stream restarts with the new mode, so the link is set up again";
 }

@@ -1,10 +1,13 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_fpktcomm.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/MsgBoxRecorder.h"
 #include "link/LinkModelTestSupport.h"
+#include "support/KeyInjector.h"
 #include "support/LinkFixture.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,6 +34,7 @@ void PrimeIdentity(int layout, char letter, const std::string& text) {
 } // namespace
 
 TEST(DevCaps, IntegersMustHaveExactlyTenDigits) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -44,6 +48,7 @@ TEST(DevCaps, IntegersMustHaveExactlyTenDigits) {
 }
 
 TEST(DevCaps, KeysAreReadIgnoringCaseInAnyOrder) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -68,6 +73,7 @@ TEST(DevCaps, AFlagOtherThanTrueOrFalseEndsTheRead) {
 }
 
 TEST(DevCaps, AStringWithoutItsQuotesStopsTheProgram) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -106,6 +112,7 @@ TEST(DevCaps, TheIdentifierIsAssembledForBothAddressLayouts) {
 }
 
 TEST(DevCaps, EachSimulatedFirmwareIsIdentifiedAndItsRecordRead) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     FakeClockScope clock;
     MessageBoxRecorder boxes;
@@ -137,6 +144,7 @@ TEST(DevCaps, EachSimulatedFirmwareIsIdentifiedAndItsRecordRead) {
 }
 
 TEST(DevCaps, AnOldElbowUsesTheOldLockSchemeWithoutAskingTheController) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     FakeClockScope clock;
     MessageBoxRecorder boxes;
@@ -264,4 +272,34 @@ TEST_F(HandDeviceByte, ASilentControllerEndsTheQueryThroughTheLostLinkDialog) {
         EXPECT_EQ(gDialogRuns, c.dialogs);
         EXPECT_EQ(GLBL_ExitRequested, c.answer);
     }
+}
+
+// The controller is being identified: its waits are plain sleeps, so nothing of the program runs in them
+// and Escape does not end the program half-way.
+TEST_F(HandDeviceByte, TheQuerySleepsWithoutServicingWindowsOrEscape) {
+    QWidget pollForm;
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    QObject context;
+    uint32_t servicedAt = 0;
+    QTimer::singleShot(0, &context, [&] { servicedAt = clock.Now(); });
+    const uint32_t t0 = clock.Now();
+    bool tapped = false;
+    SysClockSetSleepHook([&](uint32_t tick) {
+        if (tapped || tick - t0 < 30) return;
+        tapped = true;
+        KeyStateInjectForTests(VK_ESCAPE, true);
+        KeyStateInjectForTests(VK_ESCAPE, false);
+    });
+    const int byte = QueryHandDeviceByte();
+    SysClockSetSleepHook(nullptr);
+    GLBL_KeyPollForm = nullptr;
+    (void)GetAsyncKeyState(VK_ESCAPE);
+    EXPECT_TRUE(tapped);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+    EXPECT_EQ(byte, 17);
+    // The reads of the reply may service windows while they poll; the 200 ms after the fetch may not.
+    const auto fetches = hand.Commands(56);
+    ASSERT_EQ(fetches.size(), 1u);
+    if (servicedAt != 0) EXPECT_GE(servicedAt - fetches[0].tick, 200u);
 }

@@ -3,8 +3,10 @@
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramWiring.h"
 #include "link/LinkModelTestSupport.h"
 #include "link/CSRC_ProtocolGuard.h"
+#include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/ScreenTestSupport.h"
 #include "support/LinkFixture.h"
 
@@ -49,6 +51,7 @@ void WriteButtonNames(const DataFolderScope& folder, const std::vector<std::stri
 } // namespace
 
 TEST(NodeCfgSets, TheListOfEveryModeLoadsFromTheShippedFiles) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     const struct {
@@ -87,11 +90,14 @@ TEST(NodeCfgSets, AListOfSeventeenEntriesDoesNotLoad) {
     WriteButtonNames(folder, std::vector<std::string>(17, "25E:7,0,KDM_STD"));
     EXPECT_EQ(LoadListOfMode(6), -2);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Unable to re-load the node configuration map index");
+    // A list cut short is a damaged file: the message names the file and the paragraph.
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to re-load the node configuration map index\n\nfrom the paragraph "
+                                   "\"CFGBTNS_SET_06_DUAL_EMG_RATE\"\n\nof the file named \"TESTBTNS.STG\"");
     EXPECT_EQ(boxes.boxes[0].caption, "NameTbl_NodeCfgRegs():");
 }
 
 TEST(NodeCfgSets, ABitTargetAboveBitSevenEndsTheList) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
@@ -117,6 +123,7 @@ TEST(NodeCfgSets, AMissingParagraphIsNamedWithItsFile) {
 }
 
 TEST(NodeCfgSets, AnEEPROMFrameOfAnUnknownExpansionKindIsRefusedAndTheProgramGoesOn) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
@@ -143,6 +150,7 @@ TEST(NodeCfgSets, AnEEPROMFrameOfAnUnknownExpansionKindIsRefusedAndTheProgramGoe
 }
 
 TEST(NodeCfgSets, TheLegacyEEPROMPacketFillsTheFirstEighteenValues) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;

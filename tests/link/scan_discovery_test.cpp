@@ -83,8 +83,12 @@ TEST_F(ScanFolder, PatternTestNeedsOnePatternFourTimesWithinTheFirst511Bytes) {
          "COM7: Packet header found in buffer in scanBufferForPacket"},
         {"hits only past the window", BufferWith(512, kRegMapSync, {508}), 0,
          "COM7: Packet header not found in buffer in scanBufferForPacket."},
-        // Zero bytes become 'f' (0x66) before the search, which makes this the last pattern.
+        // Zero bytes become 'f' (0x66) before the search, which makes this the pattern 66 66 66 60.
         {"zeros read as f", BufferWith(200, {0x00, 0x00, 0x00, 0x60}, {10, 50, 90, 130}), 1,
+         "COM7: Packet header found in buffer in scanBufferForPacket"},
+        {"extended map sync", BufferWith(512, {0xEE, 0x6A, 0xAC, 0xC5}, {123, 250, 377, 504}), 1,
+         "COM7: Packet header found in buffer in scanBufferForPacket"},
+        {"custom stream sync", BufferWith(200, {0x77, 0xCC, 0x44, 0xB6}, {23, 52, 81, 110}), 1,
          "COM7: Packet header found in buffer in scanBufferForPacket"},
         {"a later pattern is tried", BufferWith(200, {0x5A, 0xE1, 0x66, 0x66}, {4, 40, 80, 120}), 1,
          "COM7: Packet header found in buffer in scanBufferForPacket"},

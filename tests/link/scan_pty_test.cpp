@@ -1,5 +1,7 @@
 // The port scan against pseudo-terminals: one plays a controller streaming hand/wrist frames, others stay
 // silent. The probe runs on the real termios path and the real clock.
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_PortDiscovery.h"
 #include "link/scan/CSRC_ScanLog.h"
@@ -10,8 +12,10 @@
 #include "platform/CSRC_PortEnum.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "runtime/CSRC_TimeAndStop.h"
+#include "support/FakeClock.h"
 #include "support/FrameBuilder.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/PtyControllerPeer.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -67,13 +71,17 @@ public:
     }
     const std::string& Path() const { return path_; }
 
-    void Stream(int frames = -1) {
+    static frames::Bytes RegMapFrame() {
+        frames::Bytes values(60, 0x00);
+        for (int i = 0; i < 60; ++i)
+            values[size_t(i)] = uint8_t(i * 3);
+        return frames::RegMap(values, 118, 0x21);
+    }
+
+    // Sends `frame` (a register-map frame unless given) every 5 ms, `frames` times or until stopped.
+    void Stream(int frames = -1, frames::Bytes frame = RegMapFrame()) {
         running_ = true;
-        worker_ = std::thread([this, frames] {
-            frames::Bytes values(60, 0x00);
-            for (int i = 0; i < 60; ++i)
-                values[size_t(i)] = uint8_t(i * 3);
-            const frames::Bytes frame = frames::RegMap(values, 118, 0x21);
+        worker_ = std::thread([this, frames, frame] {
             for (int sent = 0; running_ && (frames < 0 || sent < frames); ++sent) {
                 (void)!write(master_, frame.data(), frame.size());
                 Drain();
@@ -171,6 +179,61 @@ TEST_F(ScanPty, ThreeFramesAreNotEnoughToCountAsAController) {
     EXPECT_EQ(0, ListenForControllerStream(4, 0, 1));
     EXPECT_EQ(3 * 73, GLBL_ProbeCount);
     EXPECT_NE(std::string::npos, Read(K_SCAN_LOG_FILE).find("COM4:  <4 packet headers found"));
+}
+
+// A controller keeps the stream it was last asked for: the extended map (stream 2 on older firmware) or
+// its custom register stream (stream 165).
+TEST_F(ScanPty, AControllerStreamingTheExtendedMapOrItsCustomStreamIsHeard) {
+    const struct {
+        const char* stream;
+        frames::Bytes frame;
+    } cases[] = {
+        {"extended register map", frames::ExtRegMap(frames::Counting(114, 1), 607, 0x42)},
+        {"custom register stream",
+         frames::CustomStream({{606, frames::Counting(8, 9)}, {91, {1, 2, 3}}, {994, {7, 8}}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream);
+        PtyDevice device;
+        ASSERT_FALSE(device.Path().empty());
+        Map({{3, &device}});
+        device.Stream(-1, c.frame);
+        EXPECT_EQ(1, ListenForControllerStream(3, 0, 1));
+        device.Stop();
+    }
+}
+
+// After a lost link the controller still streams what the program selected; a rescan must find it there.
+TEST_F(ScanPty, AControllerThatTheProgramLeftOnItsCustomStreamIsFoundByARescan) {
+    PtyControllerPeer controller;
+    ASSERT_TRUE(controller.Start(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER));
+    setenv("KELVANE_SERIAL_PORTS", ("COM3=" + controller.SlavePath()).c_str(), 1);
+    const VX_DIVA_DEV_CAPS savedCaps = GLBL_HandDevCaps;
+    const int savedActive = GLBL_ActiveController;
+    Init_VX_DIVA_DEV_CAPS(&GLBL_HandDevCaps, "CORLAN2_TEST");
+    GLBL_HandDevCaps.CommunicationSystemType = 20051117u;
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    {
+        FakeClockScope openWithoutTheSettlingSecond;
+        ASSERT_EQ(0, CommPortOpen(2, 1024, 512));
+    }
+    GLBL_CommPortIdx = 2;
+    SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
+    // The stream the program asks for when it connects; this firmware is given its custom stream.
+    ASSERT_EQ(1, SelectReplyStream(2, K_NO_VALUE));
+    bool custom = false;
+    for (const auto start = Clock::now(); !custom && MsSince(start) < 3000;) {
+        custom = ReceivePump() == K_FRAME_CUSTOM_STREAM;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CommPortClose(2);
+    GLBL_CommPortIdx = K_NO_VALUE;
+    GLBL_HandDevCaps = savedCaps;
+    GLBL_ActiveController = savedActive;
+    ASSERT_TRUE(custom) << "the controller never switched to its custom stream";
+
+    EXPECT_EQ(1, ListenForControllerStream(3, 0, 1));
+    EXPECT_NE(std::string::npos, Read(K_SCAN_LOG_FILE).find("COM3: Packet header found in buffer"));
 }
 
 TEST_F(ScanPty, APortThatCannotBeOpenedCountsAsNoDevice) {

@@ -256,6 +256,48 @@ TEST_F(SerialDriver, BlockWritesCountTheWritesThatMovedNothing) {
     EXPECT_EQ(EIO, GLBL_CommPortLastError);
 }
 
+TEST_F(SerialDriver, WaitingBytesAreTakenInOneReadAndHandedOutInOrderWithWhatArrivesLater) {
+    OpenPort();
+    std::vector<uint8_t> burst(300);
+    for (size_t i = 0; i < burst.size(); ++i)
+        burst[i] = uint8_t(i);
+    os.Queue(burst);
+    os.readCalls = 0;
+    EXPECT_EQ(0, CommPortGetByte(2));
+    os.Queue({0xA1, 0xA2}); // arrives while the first bytes are handed out
+    EXPECT_GE(CommPortRxCount(2), 299) << "bytes read ahead still wait";
+    std::vector<uint8_t> got{0};
+    for (int b; (b = CommPortGetByte(2)) >= 0;)
+        got.push_back(uint8_t(b));
+    burst.insert(burst.end(), {0xA1, 0xA2});
+    EXPECT_EQ(burst, got);
+    EXPECT_EQ(2, os.readCalls) << "one read per burst, not one per byte";
+    EXPECT_EQ(0, CommPortRxCount(2));
+}
+
+TEST_F(SerialDriver, BytesReadAheadGoWithAFlushOrAClose) {
+    const struct {
+        const char* what;
+        void (*drop)();
+    } cases[] = {
+        {"flush", [] { CommPortFlushRx(2); }},
+        {"close and open",
+         [] {
+             CommPortClose(2);
+             CommPortOpen(2, 1024, 512);
+         }},
+    };
+    OpenPort();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        os.Queue({1, 2, 3, 4});
+        ASSERT_EQ(1, CommPortGetByte(2));
+        c.drop();
+        EXPECT_EQ(0, CommPortRxCount(2));
+        EXPECT_EQ(COMM_NO_DATA, CommPortGetByte(2));
+    }
+}
+
 TEST_F(SerialDriver, FlushDiscardsEverythingWaitingAndCountQueryFailureGivesZero) {
     OpenPort();
     os.Queue(std::vector<uint8_t>(1500, 0x55));

@@ -352,10 +352,14 @@ TEST_F(Transactions, AThousandWaitingBytesAreDiscardedUnread) {
 }
 
 TEST_F(Transactions, AReceiveCallEndsAfter250ms) {
+    // A line that never stops delivering bytes that make no packet.
     ctl.readCostMs = 10;
+    ctl.arrivesPerRead = frames::Bytes(20, 0x11);
     ctl.Queue(frames::Bytes(200, 0x11));
+    const uint32_t start = clock.Now();
     EXPECT_EQ(ReceivePump(), RC_ESC_ABORT);
-    EXPECT_FALSE(ctl.rx.empty());
+    EXPECT_LE(clock.Now() - start, 270u);
+    EXPECT_GT(CommPortRxCount(0), 0) << "what came after the limit stays waiting";
 }
 
 TEST_F(Transactions, InDemoModeTheSimulatorsReplyIsReadAndWhatFollowsThePacketDropped) {
@@ -403,4 +407,58 @@ TEST_F(Transactions, ARangeReadStopsAtTheFirstFailure) {
     EXPECT_EQ(ReadRegisterRange(buffer.data(), 3072, 3080, 300, 5, 0), -2);
     EXPECT_EQ(ReadRegisterRange(buffer.data(), 10, 5, 300, 5, 0), 0);
     EXPECT_EQ(ReadRegisterRange(nullptr, 10, 12, 300, 5, 0), -2);
+}
+
+namespace {
+
+// Counts how often the link asks the port for its waiting bytes and line errors: twice per pass of a
+// wait that services the link.
+class QueryCountingController : public FakeController {
+public:
+    int queries = 0;
+    bool ClearErrors(int h, uint32_t* errors, uint32_t* count) override {
+        ++queries;
+        return FakeController::ClearErrors(h, errors, count);
+    }
+};
+
+} // namespace
+
+// On the real clock: a wait bounded only by time must not spin a core while nothing arrives.
+TEST(LinkWaits, WaitsBoundedByTimeSleepBetweenTheirPasses) {
+    const struct {
+        const char* wait;
+        int (*run)();
+    } waits[] = {
+        // A value never received is trusted only after 100 ms of servicing the link.
+        {"a read's settling phase",
+         [] { return ReadRegister(0x2A0, 10, 1, 1, -1, 1000, 0) == 0x2A ? 1 : 0; }},
+        // A send that waits for the next packet waits up to 200 ms for one.
+        {"a send waiting for a packet",
+         [] {
+             GLBL_WaitForPacket = 1;
+             const int r = CmdRequestRegisters(0x2A0, 1);
+             GLBL_WaitForPacket = 0;
+             return r;
+         }},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.wait);
+        QueryCountingController ctl;
+        ctl.memory[0x2A0] = 0x2A;
+        {
+            FakeClockScope openWithoutWaiting;
+            ASSERT_EQ(CommPortOpen(0, 1024, 512), 0);
+        }
+        GLBL_CommPortIdx = 0;
+        SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
+        const int32_t stamp = RegTimeStamps[0x2A0];
+        RegTimeStamps[0x2A0] = 0;
+        EXPECT_EQ(w.run(), 1);
+        RegTimeStamps[0x2A0] = stamp;
+        CommPortClose(0);
+        GLBL_CommPortIdx = K_NO_VALUE;
+        // About a hundred passes of a millisecond or more; a spinning wait makes tens of thousands.
+        EXPECT_LT(ctl.queries, 1000);
+    }
 }

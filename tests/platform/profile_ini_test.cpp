@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -294,7 +295,8 @@ const std::vector<WriteCase>& WriteCases() {
          "\xEF\xBB\xBF[S]\r\nA=2\r\n"s},
         {"a UTF-16 file stays UTF-16", "\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\x31\0\r\0\n\0"s, "S", "A", "2", 1,
          "\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\x32\0\r\0\n\0"s},
-        {"a U+FFFE or U+FEFF character inside a UTF-16 file is text, not a byte-order mark that swaps the rest",
+        {"a U+FFFE or U+FEFF character inside a UTF-16 file is text, not a byte-order mark that swaps the "
+         "rest",
          "\xFE\xFF\xFF\xFE\xFE\xFF\0\r\0\n\0[\0S\0]\0\r\0\n"s, "S", "A", "1", 1,
          "\xFE\xFF\xFF\xFE\xFE\xFF\0\r\0\n\0[\0S\0]\0\r\0\n\0A\0=\0\x31\0\r\0\n"s},
         {"a null value deletes the key and its repeats in that section, nothing else",
@@ -406,3 +408,29 @@ TEST_F(ProfileWrites, ManyWritesBuildAFileThatReadsBackEveryValue) {
 }
 
 } // namespace
+
+// Several writes in one call are one replacement of the file: together they leave exactly what the same
+// writes leave one by one, and a refused write among them leaves the file as it was.
+TEST_F(ProfileWrites, WritesMadeTogetherLeaveWhatTheyLeaveOneByOneOrNothing) {
+    const std::string start = "; kept\r\n[S]\r\nA=1\r\n\r\n[T]\r\nK=t\r\n";
+    const PROFILE_WRITE writes[] = {
+        {"S", "A", "2"},     {"S", "B", "3"}, {"U", "X", "\"quoted\""},
+        {"T", "K", nullptr}, {"s", "a", "4"}, {"T", nullptr, nullptr},
+    };
+    const std::string one = PathOf("one.ini"), all = PathOf("all.ini");
+    WriteFileBytes(one, start);
+    WriteFileBytes(all, start);
+    for (const PROFILE_WRITE& w : writes)
+        ASSERT_EQ(WritePrivateProfileString(w.section, w.key, w.value, one.c_str()), 1);
+    EXPECT_EQ(WritePrivateProfileStrings(writes, std::size(writes), all.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(all), ReadFileBytes(one));
+
+    const PROFILE_WRITE refused[] = {{"S", "C", "5"}, {nullptr, "K", "V"}};
+    EXPECT_EQ(WritePrivateProfileStrings(refused, std::size(refused), all.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(all), ReadFileBytes(one));
+
+    const std::string missing = PathOf("missing.ini");
+    const PROFILE_WRITE deletions[] = {{"S", "A", nullptr}, {"S", nullptr, nullptr}};
+    EXPECT_EQ(WritePrivateProfileStrings(deletions, std::size(deletions), missing.c_str()), 1);
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "deleting from a missing file creates none";
+}

@@ -312,12 +312,13 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST_F(UserHome, TheThreeShortcutsStartTheProgramsFromTheProgramFolder) {
+TEST_F(UserHome, TheTwoShortcutsStartTheProgramFromTheProgramFolderAndNoneStartsAMissingProgram) {
     const std::string folder = program.string();
     CreateProgramShortcuts();
 
-    EXPECT_EQ(FolderEntries(Desktop()), (std::vector<std::string>{"K9 & CL2 Demo.desktop", "K9 & CL2.desktop",
-                                                                  "VX Comm. Diagnostic.desktop"}));
+    // The diagnostic program that a third shortcut started on Windows does not exist here.
+    EXPECT_EQ(FolderEntries(Desktop()),
+              (std::vector<std::string>{"K9 & CL2 Demo.desktop", "K9 & CL2.desktop"}));
     struct Entry {
         const char* file;
         std::string name;
@@ -326,7 +327,6 @@ TEST_F(UserHome, TheThreeShortcutsStartTheProgramsFromTheProgramFolder) {
     const std::vector<Entry> entries = {
         {"K9 & CL2.desktop", "K9 & CL2", "Exec=\"" + folder + "/kelvane\""},
         {"K9 & CL2 Demo.desktop", "K9 & CL2 Demo", "Exec=\"" + folder + "/kelvane\" demo"},
-        {"VX Comm. Diagnostic.desktop", "VX Comm. Diagnostic", "Exec=\"" + folder + "/diRivOde.exe\""},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.file);
@@ -353,7 +353,7 @@ TEST_F(UserHome, ShortcutsReplaceOldEntriesAndGoToTheDesktopTheUserDirsFileNames
     CreateProgramShortcuts();
 
     EXPECT_FALSE(fs::exists(Desktop()));
-    EXPECT_EQ(FolderEntries(desktop).size(), 3u);
+    EXPECT_EQ(FolderEntries(desktop).size(), 2u);
     const std::string text = ReadFile(desktop / "K9 & CL2.desktop");
     EXPECT_EQ(text.find("/old/place"), std::string::npos);
     EXPECT_NE(text.find("Exec=\"" + program.string() + "/kelvane\"\n"), std::string::npos);

@@ -2,6 +2,7 @@
 // screen run them: the command line, the installation run, the settings file, the selected port under
 // its lock, the port probe, and connecting to the simulated controller and to a controller behind a
 // pseudo-terminal.
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_ProgramStartUp.h"
 
 #include "link/CSRC_DevCaps.h"
@@ -17,6 +18,7 @@
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/FakeSerialOs.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PtyControllerPeer.h"
@@ -64,6 +66,9 @@ std::string Slurp(const fs::path& path) {
 // A program folder of its own (the current folder, as the launcher sets it) and a home of its own.
 class StartUp : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const fs::path root = dir.path().toStdString();
@@ -79,7 +84,7 @@ protected:
              {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR", "KELVANE_SERIAL_PORTS"})
             unsetenv(name);
         Args({});
-        GLBL_SchedCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
+        GLBL_ConnectionCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
         gSystemSettingsMessages.clear();
         GLBL_ExitRequested = 0;
         GLBL_DemoMode = 0;
@@ -194,10 +199,12 @@ TEST_F(StartUp, InstallationWritesTheFontsAndTheThreeDesktopEntriesTellsWhatItDo
         EXPECT_EQ(GLBL_ExitRequested, 1);
         for (const char* font : {"VGAOEM_0.FON", "VGAFIX_0.FON"})
             EXPECT_EQ(fs::is_regular_file(home / ".local/share/fonts" / font), !c.fontFolderBlocked) << font;
-        for (const char* entry : {"K9 & CL2.desktop", "K9 & CL2 Demo.desktop", "VX Comm. Diagnostic.desktop"})
+        for (const char* entry : {"K9 & CL2.desktop", "K9 & CL2 Demo.desktop"})
             EXPECT_TRUE(fs::is_regular_file(home / "Desktop" / entry)) << entry;
+        EXPECT_FALSE(fs::exists(home / "Desktop" / "VX Comm. Diagnostic.desktop"));
         EXPECT_NE(Slurp(home / "Desktop/K9 & CL2 Demo.desktop").find("demo"), std::string::npos);
         EXPECT_EQ(FRM_MainScreen->windowTitle(), "Creating desktop shortcuts...");
+        EXPECT_TRUE(FRM_MainScreen->isVisible()) << "the user sees what the installation does";
 
         // White title text on the background colour, one line per step at its height.
         const QImage& picture = MainPicture();
@@ -257,6 +264,70 @@ TEST_F(StartUp, AnUnreadableSettingsFileEndsTheProgram) {
     EXPECT_EQ(boxes.boxes[0].text,
               "SetOrGetGlobalCommPortID(): Cannot access User Interface Configuration file\n");
     EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+// A settings file cut short by a crash (or emptied) once ended every later start; now the start keeps it
+// aside, goes on with the defaults and says which file it was.
+TEST_F(StartUp, ADamagedSettingsFileIsKeptAsideAndTheDefaultsAreUsed) {
+    const std::string whole = UIPgmSettingsText(K_ELBOW_CONTROLLER, K_CTRL_SYSTEM_OSTREL_ARM_3, 4);
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut inside the header", whole.substr(0, 12)},
+        {"cut inside a value", whole.substr(0, whole.find("MotorControllerType=") + 23)},
+        {"cut after a whole line, four settings missing",
+         whole.substr(0, whole.find("MotorControllerType="))},
+        {"a key of another file", "\r\nUI_PROGRAM_CONFIG_SETTINGS~MEMBLK\r\nSomethingElse=00001;;;\r\n"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ++round;
+        boxes.boxes.clear();
+        std::ofstream(folder / "$$UIPGM.SET", std::ios::binary) << c.bytes;
+        EXPECT_EQ(ProgramStartUp(), 0);
+        EXPECT_EQ(GLBL_ExitRequested, 0);
+        EXPECT_EQ(GLBL_ControlSystem, K_CTRL_SYSTEM_CORLAN_2);
+        EXPECT_EQ(GLBL_RequestedController, K_HAND_WRIST_CONTROLLER);
+        EXPECT_EQ(Slurp(folder / "$$UIPGM.SET"), UIPgmSettingsText());
+        // Each damaged file is kept, none overwritten by the next.
+        const std::string kept =
+            round == 1 ? "$$UIPGM.SET.damaged" : "$$UIPGM.SET.damaged" + std::to_string(round);
+        EXPECT_EQ(Slurp(folder / kept), c.bytes);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "The User Interface Configuration file \"$$UIPGM.SET\" was damaged.\n\n"
+                  "It has been kept as \"" +
+                      kept + "\", and the default settings are used in its place.");
+        EXPECT_EQ(boxes.boxes[0].caption, "Damaged settings file");
+    }
+    // A whole file is read as it is, with nothing to tell.
+    boxes.boxes.clear();
+    std::ofstream(folder / "$$UIPGM.SET", std::ios::binary) << whole;
+    EXPECT_EQ(ProgramStartUp(), 0);
+    EXPECT_EQ(GLBL_RequestedController, K_ELBOW_CONTROLLER);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(fs::exists(folder / ("$$UIPGM.SET.damaged" + std::to_string(round + 1))));
+}
+
+// Replacements cut short by a crash leave their temporaries; the start removes ours and nothing else.
+TEST_F(StartUp, TheStartRemovesTheTemporariesOfCutReplacementsOnly) {
+    WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 2);
+    const char* ours[] = {".$$UIPGM.SET~kvtmp.a1B2c3", ".Kelvane_AppCfgSettings.ini~kvtmp.ZZZZZZ"};
+    const char* others[] = {"notes~kvtmp.a1B2c3", ".$$UIPGM.SET~kvtmp.short", ".hidden", "SetUp.fsgf.XXXXXX"};
+    for (const char* name : ours)
+        std::ofstream(folder / name) << "half a file";
+    for (const char* name : others)
+        std::ofstream(folder / name) << "kept";
+    fs::create_directory(folder / ".folder~kvtmp.abcdef");
+    EXPECT_EQ(ProgramStartUp(), 0);
+    for (const char* name : ours)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : others)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_TRUE(fs::is_directory(folder / ".folder~kvtmp.abcdef"));
 }
 
 TEST_F(StartUp, FullScreenModeIsOnOnlyWhenTheDisplayWasSwitched) {
@@ -504,6 +575,27 @@ TEST_F(StartUp, InDemoModeTheProgramConnectsToTheSimulatedCorlan2HandWristContro
     EXPECT_TRUE(serial.openedPorts.empty());
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+// A damaged button-names file once ended, in demo mode, in a message about the serial port. The file is
+// named where it is found wanting, and no port is blamed: the simulated controller has none.
+TEST_F(StartUp, InDemoModeADamagedDataFileIsNamedAndNoSerialPortIsBlamed) {
+    FakeClockScope clock;
+    FakeSerialOs serial;
+    CopyDataFiles();
+    std::ofstream(folder / "CL2BTNS.STG", std::ios::binary | std::ios::trunc);
+    Args({"demo"});
+    ASSERT_EQ(ProgramStartUp(), 0);
+    SimNodePower(K_SIM_START);
+    EXPECT_EQ(ConnectToController(GLBL_RequestedController), K_CONNECT_SHOW_SYSTEM_SETTINGS);
+
+    EXPECT_EQ(gSystemSettingsMessages, std::vector<int>{K_SYSSET_MSG_CLEAR});
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to find a paragraph named\n\n\"CFGBTNS_SET_06_DUAL_EMG_RATE\"\n\n"
+                                   "within the file named \"CL2BTNS.STG\"");
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.text.find("Serial Port"), std::string::npos) << box.text;
+    EXPECT_TRUE(serial.openedPorts.empty());
 }
 
 TEST_F(StartUp, OverTheSerialDriverTheProgramConnectsToTheControllerOnTheStoredPort) {

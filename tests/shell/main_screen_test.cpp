@@ -18,19 +18,31 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include "link/scan/CommScanWizardFrame.h"
 #include "shell/CSRC_ProgramWindows.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,8 +107,6 @@ TEST_F(MainWindow, HasTheTealClientAreaAndItsComponentsWhereTheyBelong) {
     }
     EXPECT_EQ(form->findChild<QGroupBox*>("CommScanGroupBox")->title(), "Communications Configuration");
     EXPECT_NE(form->findChild<QWidget*>("CommScanFrame1"), nullptr);
-    EXPECT_NE(form->findChild<QFileDialog*>("DLG_OpenMainScreen"), nullptr);
-    EXPECT_NE(form->findChild<QFileDialog*>("DLG_SaveMainScreen"), nullptr);
     EXPECT_FALSE(form->SHP_MouseCursor->isEnabled());
     EXPECT_TRUE(form->Label1->font().bold());
     EXPECT_EQ(form->Label1->font().pixelSize(), 16);
@@ -108,6 +118,91 @@ TEST_F(MainWindow, HasTheTealClientAreaAndItsComponentsWhereTheyBelong) {
     EXPECT_EQ(timer->Interval(), 1u);
     EXPECT_EQ(timer->EffectiveIntervalMs(), 16u);
     EXPECT_EQ(FindProgramWindow("FRM_MainScreen"), form);
+}
+
+TEST_F(MainWindow, TheFileDialogsOfTheStoreAndRecallScreensAreMadeOnlyWhenFirstUsed) {
+    // A file dialog starts threads that read the folder it shows: none may exist before one is used.
+    EXPECT_TRUE(form->findChildren<QFileDialog*>().isEmpty());
+    const struct {
+        const char* name;
+        std::function<QFileDialog*()> get;
+        QFileDialog::AcceptMode mode;
+    } cases[] = {
+        {"DLG_OpenMainScreen", [this] { return form->OpenMainScreenDialog(); }, QFileDialog::AcceptOpen},
+        {"DLG_SaveMainScreen", [this] { return form->SaveMainScreenDialog(); }, QFileDialog::AcceptSave},
+    };
+    for (const auto& c : cases) {
+        QFileDialog* dialog = c.get();
+        ASSERT_NE(dialog, nullptr) << c.name;
+        EXPECT_EQ(dialog, c.get()) << c.name << ": one dialog, made once";
+        EXPECT_EQ(dialog->objectName(), c.name);
+        EXPECT_EQ(dialog->acceptMode(), c.mode) << c.name;
+        EXPECT_EQ(dialog->parentWidget(), form) << c.name;
+        EXPECT_EQ(form->findChild<QFileDialog*>(c.name), dialog) << c.name;
+    }
+}
+
+TEST_F(MainWindow, TheWindowShowsTheProgramsOwnIcon) {
+    delete form;
+    SetProgramFolderForTests(KELVANE_DATA_DIR);
+    form = FRM_MainScreen = new TFRM_MainScreen;
+    SetProgramFolderForTests("");
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+}
+
+// Every text of the lost-link dialog and of the scan frame, standalone and inside the main window, fits
+// its control in the font it is drawn with, and no control runs into its neighbour or out of its window.
+TEST_F(MainWindow, TheTextsOfTheLinkWindowsFitTheirControls) {
+    const std::vector<const char*> frameRows[] = {
+        {"StartScanButton", "RetryButton", "ExitButton", "ShowLogButton"},
+        {"ManualPortSelectionLabel", "ManualCommPortLabel", "ManualPortSelectionEdit",
+         "ManualPortSelectionUpDown"},
+    };
+    struct Host {
+        const char* name;
+        QWidget* window;
+        std::vector<std::vector<const char*>> rows;
+    } hosts[] = {
+        {"lost-link dialog",
+         FindProgramWindow("CommLostDialog"),
+         {{"CommLostLabel"}, {"ReconnectButton", "RescanButton", "ExitButton"}}},
+        {"scan window", FindProgramWindow("CommScanForm"), {{"ScanStatusLabel"}, frameRows[0], frameRows[1]}},
+        {"main window's scan frame", form->CommScanFrame1, {{"ScanStatusLabel"}, frameRows[0], frameRows[1]}},
+    };
+    for (const Host& host : hosts) {
+        ASSERT_NE(host.window, nullptr) << host.name;
+        for (const std::vector<const char*>& row : host.rows) {
+            QRect previous;
+            for (const char* name : row) {
+                SCOPED_TRACE(std::string(host.name) + ": " + name);
+                auto* control = host.window->findChild<QWidget*>(name);
+                ASSERT_NE(control, nullptr);
+                const QFontMetrics metrics(control->font());
+                if (auto* label = qobject_cast<QLabel*>(control)) {
+                    EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text()));
+                }
+                if (auto* button = qobject_cast<QPushButton*>(control)) {
+                    const int frame =
+                        button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+                    EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()) + 2 * frame);
+                }
+                // Its right and bottom edges inside each widget it sits in, up to the window (the manual
+                // panel starts left of its frame on purpose).
+                for (QWidget* w = control; w != host.window; w = w->parentWidget()) {
+                    const QWidget* parent = w->parentWidget();
+                    EXPECT_TRUE(w->geometry().right() < parent->width() &&
+                                w->geometry().bottom() < parent->height())
+                        << w->objectName().toStdString() << " runs out of "
+                        << parent->objectName().toStdString();
+                }
+                const QRect here(control->mapTo(host.window, QPoint(0, 0)), control->size());
+                EXPECT_FALSE(previous.intersects(here)) << "runs into the control before it";
+                previous = here;
+            }
+        }
+    }
 }
 
 TEST_F(MainWindow, TheImageShowsThePicture) {
@@ -151,6 +246,62 @@ TEST_F(MainWindow, TheDrawnCursorShowsOnlyInsideItsHotRectangle) {
     EXPECT_TRUE(form->SHP_MouseCursor->isHidden());
 }
 
+TEST_F(MainWindow, TheDrawnCursorIsABlackArrowFilledWhiteWithItsTipOnTheMouse) {
+    const QColor picture(10, 200, 30);
+    MainPicture().fill(picture);
+    form->IMG_MainScreen->show();
+    GLBL_DrawnCursorOff = 0;
+    form->IMG_MainScreenMouseMove(400, 300);
+    ASSERT_FALSE(form->SHP_MouseCursor->isHidden());
+    const QRect box = form->SHP_MouseCursor->geometry();
+    ASSERT_EQ(box.size(), QSize(17, 11));
+    const QImage shown = form->grab(box).toImage();
+    const QColor black(Qt::black), white(Qt::white);
+    EXPECT_EQ(shown.pixelColor(0, 5), black) << "the tip lies on the mouse position";
+    int whites = 0;
+    for (int y = 0; y < 11; ++y) {
+        int firstBlack = -1, lastBlack = -1;
+        for (int x = 0; x < 17; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            ASSERT_TRUE(c == black || c == white || c == picture)
+                << "only black, white and the picture show (no dimmed colours) at " << x << "," << y;
+            if (c == black) {
+                if (firstBlack < 0) firstBlack = x;
+                lastBlack = x;
+            }
+        }
+        // White only inside the outline: never before the row's first or after its last black mark.
+        for (int x = 0; x < 17; ++x)
+            if (shown.pixelColor(x, y) == white) {
+                ++whites;
+                EXPECT_TRUE(x > firstBlack && x < lastBlack)
+                    << "white outside the outline at " << x << "," << y;
+            }
+    }
+    EXPECT_GT(whites, 20) << "the arrow is filled";
+    for (const QPoint corner : {QPoint(0, 0), QPoint(16, 0), QPoint(0, 10), QPoint(16, 10)})
+        EXPECT_EQ(shown.pixelColor(corner), picture) << "transparent at " << corner.x() << "," << corner.y();
+}
+
+// Idle, one timer wakes the program per tick; the wizard's click timing has its own timer only while a
+// scheduler step runs, since the scheduler's timer does not fire again inside its own step.
+TEST_F(MainWindow, TheClickTimingTimerRunsOnlyDuringASchedulerStep) {
+    auto* clickTiming = form->findChild<TVclTimer*>("TMR_WizClickTiming");
+    ASSERT_NE(clickTiming, nullptr);
+    EXPECT_FALSE(clickTiming->IsRunning());
+    static TVclTimer* duringStep;
+    static bool runningDuringStep;
+    duringStep = clickTiming;
+    runningDuringStep = false;
+    GLBL_SchedCalls.Scrn_Welcome = [](int) {
+        runningDuringStep = duringStep->IsRunning();
+        return 100;
+    };
+    form->TMR_SchedMainTimer();
+    EXPECT_TRUE(runningDuringStep);
+    EXPECT_FALSE(clickTiming->IsRunning());
+}
+
 TEST_F(MainWindow, EscapeEndsTheProgramWithinOneTimerPeriod) {
     ShowAndActivate(*form);
     FlushKeyQueue();
@@ -183,6 +334,85 @@ TEST_F(MainWindow, ClosingTheWindowEndsTheProgramFromTheNextTick) {
     EXPECT_EQ(GLBL_ExitRequested, 1);
     EXPECT_LT(RunUntilTerminated(1000), 100);
     EXPECT_EQ(form->Terminated(), 1);
+}
+
+// A shown window that refuses to close, as the wizard pages do.
+class RefusesToClose : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Every holder of the exit request ends the message loop while the main window is shown, whatever the
+// close handlers of the shown windows say.
+TEST_F(MainWindow, EveryWayOfStoppingEndsTheMessageLoopWithinASecond) {
+    RefusesToClose page;
+    page.show();
+    const struct {
+        const char* label;
+        std::function<void(TFRM_MainScreen*)> stop;
+    } cases[] = {
+        {"exit request", [](TFRM_MainScreen*) { GLBL_ExitRequested = 1; }},
+        {"Escape", [](TFRM_MainScreen* window) { KeyInjector(window).Tap(Qt::Key_Escape); }},
+        {"close request", [](TFRM_MainScreen* window) { window->close(); }},
+        {"close request of the window system",
+         [](TFRM_MainScreen* window) { window->windowHandle()->close(); }},
+        {"fatal message",
+         [](TFRM_MainScreen*) {
+             // The box is answered as a user would, from inside its own loop.
+             QTimer::singleShot(50, [] {
+                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+             });
+             ShowFatalErrorMessage("Something went badly wrong");
+         }},
+        {"scheduler result",
+         [](TFRM_MainScreen*) { GLBL_SchedCalls.Scrn_Welcome = [](int) { return K_END_PROGRAM; }; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GLBL_ExitRequested = 0;
+        GLBL_BackgroundJob = 0;
+        GLBL_SchedCalls.Scrn_Welcome = [](int) { return 100; };
+        delete form;
+        form = FRM_MainScreen = new TFRM_MainScreen;
+        ShowAndActivate(*form);
+
+        QElapsedTimer clock;
+        bool stuck = false;
+        QTimer::singleShot(0, [&] {
+            clock.start();
+            c.stop(form);
+        });
+        // A loop that does not end is ended here, so the test reports it instead of hanging.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stuck = true;
+            QCoreApplication::exit(99);
+        });
+        watchdog.start(3000);
+        const int result = RunProgramMessageLoop();
+        const qint64 took = clock.elapsed();
+        watchdog.stop();
+
+        EXPECT_FALSE(stuck);
+        EXPECT_EQ(result, 0);
+        EXPECT_LT(took, 1000);
+        EXPECT_EQ(form->Terminated(), 1);
+        EXPECT_EQ(GLBL_ExitRequested, 1);
+    }
+    GLBL_ExitRequested = 0;
+}
+
+// The stop that runs outside the message loop (a step driven by a test, a nested pump) must not leave the
+// application ending every later modal loop at once.
+TEST_F(MainWindow, AStopOutsideTheMessageLoopLeavesLaterModalLoopsWorking) {
+    GLBL_ExitRequested = 1;
+    form->TMR_SchedMainTimer();
+    ASSERT_EQ(form->Terminated(), 1);
+    GLBL_ExitRequested = 0;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
 }
 
 TEST_F(MainWindow, ATabPressQueuesExactlyOneTabCodeWithOrWithoutShift) {
@@ -317,6 +547,60 @@ TEST(MainWindowActivation, TheFirstActivationSetsUpDisplayAndHelpUnlessTheProgra
     SetDisplaySizeReaderForTests({});
 }
 
+TEST_F(MainWindow, ShowingTheWindowDoesTheFirstActivationsWorkWhenNoActivationComes) {
+    // A window manager may never activate the window; start-up reads what the first activation set up
+    // right after showing it.
+    const std::vector<std::string> none;
+    SetCmdLineArgsForTests(&none);
+    GLBL_HelpFilePaths = {};
+    SetApplicationHelpFile("");
+    GLBL_SavedDisplaySize = {5, 6};
+    form->show();
+    EXPECT_NE(GLBL_HelpFilePaths[1], "");
+    EXPECT_EQ(ApplicationHelpFile(), GLBL_HelpFilePaths[1]);
+    EXPECT_EQ(GLBL_SavedDisplaySize.Width, K_NO_VALUE);
+    // The activation that comes later does nothing more.
+    SetApplicationHelpFile("");
+    form->FormActivate();
+    EXPECT_EQ(ApplicationHelpFile(), "");
+    SetCmdLineArgsForTests(nullptr);
+}
+
+TEST_F(MainWindow, FullScreenModeShowsTheWholePictureCentredWhateverSizeTheWindowGets) {
+    const std::vector<std::string> args = {"FULL_SCREEN_MODE"};
+    SetCmdLineArgsForTests(&args);
+    SetDisplaySizeReaderForTests([](int& width, int& height) {
+        width = 1024;
+        height = 768;
+        return true;
+    });
+    GLBL_DrawnCursorOff = 0;
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isFullScreen());
+    EXPECT_EQ(form->size(), form->screen()->geometry().size());
+
+    // The screen's size, a window manager that kept the window's own size, and a larger screen.
+    for (const QSize size : {form->screen()->geometry().size(), QSize(793, 577), QSize(1280, 1024)}) {
+        SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        form->resize(size);
+        QCoreApplication::processEvents();
+        const QPoint offset((size.width() - 793) / 2, (size.height() - 577) / 2);
+        EXPECT_EQ(form->IMG_MainScreen->geometry(), QRect(offset + QPoint(0, -2), QSize(793, 577)));
+        EXPECT_EQ(form->Label1->geometry(), QRect(offset + QPoint(96, 512), QSize(609, 20)));
+        EXPECT_EQ(form->CommScanGroupBox->geometry(), QRect(offset + QPoint(334, 218), QSize(438, 256)));
+        EXPECT_TRUE(form->rect().contains(form->IMG_MainScreen->geometry().adjusted(0, 2, 0, 0)));
+        // The drawn cursor stays on the picture's point under the mouse.
+        form->IMG_MainScreenMouseMove(400, 300);
+        EXPECT_EQ(form->SHP_MouseCursor->pos(), offset + QPoint(400, 295));
+    }
+    SetCmdLineArgsForTests(nullptr);
+    SetDisplaySizeReaderForTests({});
+    SetFullScreenHook({});
+    GLBL_SavedDisplaySize = {K_NO_VALUE, K_NO_VALUE};
+    GLBL_DrawnCursorOff = 1;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 // The built program, beside the test program's folder.
@@ -365,6 +649,75 @@ TEST(ProgramEntry, TheExitRoutineClosesEveryOpenSerialPort) {
     ASSERT_EQ(os.openHandles.size(), 3u);
     CloseAllCommPortsAtExit();
     EXPECT_TRUE(os.openHandles.empty());
+}
+
+TEST(ProgramEntry, TheProgramFolderBecomesTheWorkingFolderAndOneThatCannotBeWrittenIsNamed) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    QTemporaryDir writable;
+    const struct {
+        const char* label;
+        std::string folder;
+        int result;
+        bool entered; // the working folder is the program folder afterwards
+        const char* says;
+    } cases[] = {
+        {"a folder of the user", writable.path().toStdString(), 1, true, ""},
+        // Not even root creates a file here.
+        {"a folder that takes no files", "/proc", 0, true, "Cannot write in the program folder\n/proc\n"},
+        {"a folder that is gone", writable.path().toStdString() + "/gone", 0, false,
+         "Cannot open the program folder\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::current_path("/");
+        SetProgramFolderForTests(c.folder);
+        std::string problem = "stale";
+        EXPECT_EQ(EnterProgramFolder(problem), c.result);
+        EXPECT_EQ(std::filesystem::current_path() == std::filesystem::path(c.folder), c.entered);
+        if (c.result == 1) {
+            EXPECT_EQ(problem, "");
+            EXPECT_TRUE(std::filesystem::is_empty(c.folder)) << "the check leaves nothing behind";
+        } else {
+            EXPECT_EQ(problem.rfind(c.says, 0), 0u) << problem;
+        }
+    }
+    SetProgramFolderForTests("");
+    std::filesystem::current_path(before);
+}
+
+// Creates the windows with both file dialogs, runs the clean-up after the message loop and ends the
+// process: 0 when every window is gone.
+void CleanUpEveryWindowAndExit() {
+    CreateProgramWindows();
+    FRM_MainScreen->OpenMainScreenDialog();
+    FRM_MainScreen->SaveMainScreenDialog();
+    const QPointer<QWidget> window = FRM_MainScreen;
+    const QPointer<QWidget> dialog = FRM_MainScreen->DLG_SaveMainScreen;
+    const QPointer<QWidget> lost = FindProgramWindow("CommLostDialog");
+    // The application lists its windows in no fixed order; the clean-up must also cope with a window
+    // listed after the window that owns it, so more owned windows are made until one is.
+    const auto ownedListedLater = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const qsizetype main = windows.indexOf(FRM_MainScreen);
+        for (qsizetype i = main + 1; i < windows.size(); ++i)
+            if (windows[i]->parentWidget() == FRM_MainScreen) return true;
+        return false;
+    };
+    for (int i = 0; i < 100 && !ownedListedLater(); ++i)
+        new QDialog(FRM_MainScreen);
+    if (!ownedListedLater()) ::_exit(2);
+    DeleteProgramWindows();
+    const bool gone = window.isNull() && dialog.isNull() && lost.isNull() &&
+                      QApplication::topLevelWidgets().isEmpty() && FRM_MainScreen == nullptr;
+    ::_exit(gone ? 0 : 1);
+}
+
+// The clean-up runs in a process of its own, where it may delete every window.
+TEST(ProgramEntryDeathTest, TheCleanUpDeletesEveryWindowOnceWithTheDialogsItOwns) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CleanUpEveryWindowAndExit(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(ProgramEntry, TheLockFileLivesInTheRuntimeFolderElseInTmp) {

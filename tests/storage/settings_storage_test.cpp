@@ -9,10 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -408,3 +410,106 @@ TEST_F(SettingsStorage, PlaceholderNamesAreReservedSlots) {
 }
 
 } // namespace
+
+namespace {
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The files of a folder (the program folder's subfolders aside).
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (!entry.is_directory()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A kill in the middle of a write once left a new file empty or a paragraph half rewritten. Every write
+// now builds the new file aside and puts it in place in one step: the old file is never written into
+// (a second link to it keeps the old bytes), and nothing is left beside it.
+TEST_F(SettingsStorage, EveryRecordWriteReplacesTheFileWholeInsteadOfWritingIntoIt) {
+    const std::string threeBlocks = Fixture("three_blocks.stg");
+    ASSERT_FALSE(threeBlocks.empty());
+    const struct {
+        const char* label;
+        bool exists;
+        const char* paragraph;
+        std::vector<int> values;
+    } cases[] = {
+        {"a record written to a new file", false, "CFG", {7, -7, 1, 2}},
+        {"a paragraph rewritten with the same length", true, "SECOND", {51, -6, K_NO_VALUE, K_NO_VALUE}},
+        {"a paragraph appended", true, "FOURTH", {1, 2, 3, 4}},
+        {"a paragraph that grows", true, "SECOND", {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = Path("f.stg"), link = Path("old-link");
+        std::filesystem::remove(file);
+        std::filesystem::remove(link);
+        ino_t before = 0;
+        if (c.exists) {
+            Spill(file, threeBlocks);
+            std::filesystem::create_hard_link(file, link);
+            before = InodeOf(file);
+        }
+        MEMBLK* block = Block(c.paragraph, 'W');
+        std::copy(c.values.begin(), c.values.end(), block->mem);
+        ASSERT_EQ(Remember(block, file), 1);
+        MEMBLK* back = Block(c.paragraph, 'R');
+        ASSERT_EQ(Remember(back, file), 1);
+        EXPECT_EQ(Values(back), c.values);
+        if (c.exists) {
+            EXPECT_EQ(Slurp(link), threeBlocks) << "the old file was written into";
+            EXPECT_NE(InodeOf(file), before);
+            EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"f.stg", "old-link"}));
+        } else {
+            EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"f.stg"});
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A writer that fails after some of its lines (here at a value name that cannot be a key) leaves the
+// file as it was, or no file at all: the lines it did write never reach the disk.
+TEST_F(SettingsStorage, ARecordThatFailsPartWayLeavesTheOldFileOrNone) {
+    const char* const badNames[] = {"Gain", "Thresh", "bad name", "Extra"};
+    const std::string threeBlocks = Fixture("three_blocks.stg");
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "an existing file" : "a new file");
+        boxes.boxes.clear();
+        GLBL_ExitRequested = 0;
+        const std::string file = Path(exists ? "old.stg" : "new.stg");
+        if (exists) Spill(file, threeBlocks);
+        MEMBLK* block = nullptr;
+        ASSERT_EQ(ConstructMemBlock(&block, 4, badNames, exists ? "SECOND" : "CFG"), 1);
+        block->srjdx = 3;
+        block->id->Mode = 'W';
+        for (int i = 0; i < 4; ++i)
+            block->mem[i] = 10 + i;
+        EXPECT_EQ(Remember(block, file), K_NO_VALUE);
+        if (exists)
+            EXPECT_EQ(Slurp(file), threeBlocks);
+        else
+            EXPECT_FALSE(std::filesystem::exists(file));
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[1].text, "199401211200: Error writing to settings storage file!\n");
+        EXPECT_EQ(GLBL_ExitRequested, 1);
+    }
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"old.stg"}));
+}
+
+// A file that cannot be created fails as an open failure always did: -2, told on the diagnostic output
+// only, and nothing is left behind.
+TEST_F(SettingsStorage, ARecordForAFileThatCannotBeCreatedFailsAsAnOpenFailure) {
+    MEMBLK* block = Block("CFG", 'W');
+    block->mem[0] = 7;
+    EXPECT_EQ(Remember(block, Path("no-such-folder/new.stg")), -2);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+    EXPECT_TRUE(NamesIn(dir).empty());
+}

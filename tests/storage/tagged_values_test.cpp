@@ -8,7 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,3 +163,69 @@ TEST_F(TaggedValues, BareNamesResolveIntoTheProgramFolderAndPathsStayAsGiven) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the files renamed into a folder while it lives: each whole-file replacement is one.
+class ReplacementCounter {
+public:
+    explicit ReplacementCounter(const std::string& folder) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    }
+    ~ReplacementCounter() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool valid() const { return fd_ >= 0; }
+    int Count(const std::string& name) {
+        int count = 0;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len > 0 && name == event->name) ++count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The dates follow the clock, not the write.
+std::string WithoutDates(std::string text) {
+    for (const char* key : {"CREATION_DATE=", "MODIFICATION_DATE="})
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+            text.replace(at + std::strlen(key), 12, "YYYYMMDDhhmm");
+    return text;
+}
+
+} // namespace
+
+// A store once replaced the file once per value, so a kill left a block mixing old and new values. The
+// header and a whole block now each reach the disk in one replacement, with the very bytes that writing
+// the values one by one gives.
+TEST_F(TaggedValues, TheHeaderAndAWholeBlockEachReplaceTheFileOnce) {
+    ReplacementCounter renames(dir);
+    ASSERT_TRUE(renames.valid());
+    ASSERT_EQ(WriteFileHeaderItems(Path("blk.set").c_str(), "ALL_ITEMS", "Patient one"), 1);
+    EXPECT_EQ(renames.Count("blk.set"), 1);
+    const std::string header = Slurp(Path("blk.set"));
+    Spill(Path("one-by-one.set"), header);
+
+    MEMBLK* out = Block();
+    const int values[] = {120, -5, 77, K_NO_VALUE, 32767, 9};
+    std::copy(std::begin(values), std::end(values), out->mem);
+    ASSERT_EQ(WriteCfgBlkToTaggedValuesFile(out, "blk.set"), 1);
+    EXPECT_EQ(renames.Count("blk.set"), 1);
+
+    for (const int i : {0, 1, 3, 4})
+        WritePrivateProfileString("FACTORY_SET~MEMBLK", kNames[i], std::to_string(values[i]).c_str(),
+                                  Path("one-by-one.set").c_str());
+    WritePrivateProfileString("FILE_TIME_INFO", "MODIFICATION_DATE", "202001010000",
+                              Path("one-by-one.set").c_str());
+    EXPECT_EQ(WithoutDates(Slurp(Path("blk.set"))), WithoutDates(Slurp(Path("one-by-one.set"))));
+    EXPECT_TRUE(boxes.boxes.empty());
+}

@@ -41,7 +41,8 @@ public:
     std::array<uint8_t, 3> family = kHandWrist; // the family this controller belongs to
     bool muted = false;
     int roving = 0;
-    uint32_t readCostMs = 0; // fake-clock time each read of the port takes
+    uint32_t readCostMs = 0;             // fake-clock time each read of the port takes
+    std::vector<uint8_t> arrivesPerRead; // bytes the line delivers while each read of the port takes
 
     void SetFault(Fault f) {
         fault_ = f;
@@ -58,7 +59,9 @@ public:
     }
     int Read(int h, uint8_t* buffer, int length) override {
         if (readCostMs) SysClockAdvance(readCostMs);
-        return FakeSerialOs::Read(h, buffer, length);
+        const int n = FakeSerialOs::Read(h, buffer, length);
+        Queue(arrivesPerRead);
+        return n;
     }
 
     // Queues a frame that delivers the given addresses, as the controller's stream would.

@@ -37,6 +37,7 @@ public:
     SERIAL_TIMEOUTS timeouts;
     int setQueueRx = -1, setQueueTx = -1;
     int writeCalls = 0;
+    int readCalls = 0;
 
     int Open(int portIdx, bool d, bool r) override {
         if (Fails("Open")) return -1;
@@ -98,6 +99,7 @@ public:
         return true;
     }
     int Read(int h, uint8_t* buffer, int length) override {
+        ++readCalls;
         if (Fails("Read") || !Known(h)) return -1;
         int n = 0;
         while (n < length && !rx.empty()) {

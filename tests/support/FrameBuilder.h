@@ -84,6 +84,23 @@ inline Bytes EEPROMFrame(const Bytes& values18, int kind, const Bytes& expansion
     return Framed(0xFD, p);
 }
 
+struct StreamEntry {
+    int address;
+    Bytes values; // 1 to 8 bytes for consecutive addresses
+};
+
+// Type 0xA5: entries (header: byte count - 1 and address bits 8-11; address low; values), then the sync.
+inline Bytes CustomStream(const std::vector<StreamEntry>& entries) {
+    Bytes p;
+    for (const auto& e : entries) {
+        p.push_back(uint8_t(((e.values.size() - 1) << 4) | ((e.address >> 8) & 15)));
+        p.push_back(uint8_t(e.address & 0xFF));
+        Append(p, e.values);
+    }
+    Append(p, {0x77, 0xCC, 0x44, 0xB6});
+    return Framed(0xA5, p);
+}
+
 // LegacyFastPkt / LegacyEEPROMFastPkt: sync, data, 255 - S, S.
 inline Bytes Legacy(const uint8_t sync[4], const Bytes& data) {
     Bytes f(sync, sync + 4);

@@ -11,12 +11,15 @@
 #include "storage/CSRC_StorageState.h"
 
 inline void ResetProgramState() {
-    // Low to high: a higher layer's reset installs its hooks into the lower layers again.
-    PlatformResetState();
-    RuntimeResetState();
-    StorageResetState();
-    LinkResetState();
-    ScreenkitResetState();
-    ScreensResetState();
+    // High to low: each layer lets go of what it holds while the blocks and windows below it still
+    // exist, and the runtime frees the tracked blocks last but one. Afterwards every hook table holds its
+    // stand-ins, as in a process that has not wired them yet: a test that needs the program's wiring
+    // holds a ScopedProgramWiring.
     ShellResetState();
+    ScreensResetState();
+    ScreenkitResetState();
+    LinkResetState();
+    StorageResetState();
+    RuntimeResetState();
+    PlatformResetState();
 }

@@ -1,0 +1,242 @@
+// Writes settings files through the program's own writers, for the durability check
+// (scripts/check-durability), which kills this program at random moments and then checks that every file
+// is one of the whole states that the writes go through.
+//
+//   durability_writer refs  <kind> <folder>   writes one full round of states, keeping each as ref-N
+//   durability_writer loop  <kind> <folder>   writes the same round over and over until killed
+//   durability_writer check <kind> <folder> <refs folder>
+//                                             1 (exit 1) unless every file is absent or a whole state;
+//                                             then removes stale temporaries as the start-up does
+//
+// kind: records (settings storage records: a new file, a same-length rewrite, an appended paragraph, a
+// paragraph that shrinks), profile (profile keys one at a time) or tagged (a tagged-values block of 48).
+#include "link/CSRC_NodeCfgSets.h"
+#include "platform/CSRC_AtomicFile.h"
+#include "platform/CSRC_MsgBox.h"
+#include "platform/CSRC_ProfileIni.h"
+#include "storage/CSRC_MemBlock.h"
+#include "storage/CSRC_SettingsStorage.h"
+#include "storage/CSRC_TaggedValues.h"
+#include "shell/CSRC_HookWiring.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <cctype>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kRecordsFile = "DURABLE.STG";
+constexpr const char* kProfileFile = "Kelvane_AppCfgSettings.ini";
+constexpr const char* kTaggedFile = "DURABLE.FSGF";
+
+std::string Slurp(const std::string& path, bool* exists) {
+    std::ifstream in(path, std::ios::binary);
+    *exists = bool(in);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "durability_writer: %s\n", what);
+    std::exit(2);
+}
+
+// ---- the rounds of writes; each step leaves one whole state ----
+
+const char* const kBlockNames[48] = {"V00", "V01", "V02", "V03", "V04", "V05", "V06", "V07", "V08", "V09",
+                                     "V10", "V11", "V12", "V13", "V14", "V15", "V16", "V17", "V18", "V19",
+                                     "V20", "V21", "V22", "V23", "V24", "V25", "V26", "V27", "V28", "V29",
+                                     "V30", "V31", "V32", "V33", "V34", "V35", "V36", "V37", "V38", "V39",
+                                     "V40", "V41", "V42", "V43", "V44", "V45", "V46", "V47"};
+
+MEMBLK* Block(const char* name) {
+    MEMBLK* block = nullptr;
+    ConstructMemBlock(&block, 48, kBlockNames, name);
+    block->sridx = 0;
+    block->srjdx = 47;
+    return block;
+}
+
+void Fill(MEMBLK* block, int base, int count) {
+    for (int i = 0; i < block->size; ++i)
+        block->mem[i] = i < count ? base + i : -32767;
+}
+
+int WriteRecord(MEMBLK* block) {
+    TEXT_FILE_PACK pack;
+    InitTextFilePack(&pack, "Durability records", kRecordsFile, "rb+");
+    block->id->Mode = 'W';
+    return RememberObjSettings(block, &pack);
+}
+
+// Records: the program settings file as the first start creates it and a port stored into it, then a
+// second file whose paragraphs are created, rewritten in place, appended and shrunk.
+void RecordsRound(const std::function<void()>& after) {
+    static MEMBLK* first = Block("FIRST");
+    static MEMBLK* second = Block("SECOND");
+    std::remove(K_UIPGM_SETTINGS_FILE);
+    if (RememberUIPgmConfigSettings('R') != 1) Fail("program settings not created");
+    after();
+    GLBL_UIPgmSettings->mem[5] = 7;
+    if (RememberUIPgmConfigSettings('W') != 1) Fail("program settings not written");
+    after();
+    std::remove(kRecordsFile);
+    after();
+    Fill(first, 100, 48);
+    if (WriteRecord(first) != 1) Fail("new file");
+    after();
+    Fill(first, 200, 48);
+    if (WriteRecord(first) != 1) Fail("same-length rewrite");
+    after();
+    Fill(second, 300, 40);
+    if (WriteRecord(second) != 1) Fail("appended paragraph");
+    after();
+    Fill(first, 400, 20);
+    if (WriteRecord(first) != 1) Fail("shrunk paragraph");
+    after();
+}
+
+// Each round starts from no file, so a killed round's mix of passes never meets the next round.
+void ProfileRound(const std::function<void()>& after) {
+    std::remove(kProfileFile);
+    after();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < 6; ++k) {
+            const std::string key = "Key" + std::to_string(k);
+            const std::string value =
+                (pass == 0 ? "/home/user/Patients/First" : "/srv/SetUps/") + std::to_string(k);
+            if (WritePrivateProfileString("CORLAN_K9_USER_INTERFACE", key.c_str(), value.c_str(),
+                                          kProfileFile) != 1)
+                Fail("profile write");
+            after();
+        }
+    }
+}
+
+void TaggedRound(const std::function<void()>& after) {
+    static MEMBLK* block = Block("CONFIG_SET_06_DUAL_EMG_RATE");
+    static bool headed = false;
+    if (!headed) {
+        std::remove(kTaggedFile);
+        if (WriteFileHeaderItems(kTaggedFile, "ALL_ITEMS", "Durability") != 1) Fail("tagged header");
+        headed = true;
+        after();
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        Fill(block, pass == 0 ? 1000 : -2000, 48);
+        if (WriteCfgBlkToTaggedValuesFile(block, kTaggedFile) != 1) Fail("tagged block");
+        after();
+    }
+}
+
+void Round(const std::string& kind, const std::function<void()>& after) {
+    if (kind == "records")
+        RecordsRound(after);
+    else if (kind == "profile")
+        ProfileRound(after);
+    else if (kind == "tagged")
+        TaggedRound(after);
+    else
+        Fail("unknown kind");
+}
+
+std::vector<std::string> FilesOf(const std::string& kind) {
+    if (kind == "records") return {K_UIPGM_SETTINGS_FILE, kRecordsFile};
+    if (kind == "profile") return {kProfileFile};
+    return {kTaggedFile};
+}
+
+// The dates of a tagged-values file change with the clock, not with the write.
+std::string Normalised(std::string text) {
+    for (const char* key : {"CREATION_DATE=", "MODIFICATION_DATE="}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            for (size_t i = at + std::strlen(key);
+                 i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+                text[i] = 'D';
+        }
+    }
+    return text;
+}
+
+int Check(const std::string& kind, const std::string& refs) {
+    int bad = 0;
+    for (const std::string& name : FilesOf(kind)) {
+        bool exists = false;
+        const std::string now = Normalised(Slurp(name, &exists));
+        if (!exists) continue;
+        bool whole = false;
+        for (int n = 0; !whole; ++n) {
+            bool refExists = false;
+            const std::string ref = Slurp(refs + "/ref-" + name + "-" + std::to_string(n), &refExists);
+            if (!refExists) break;
+            whole = Normalised(ref) == now;
+        }
+        if (!whole) {
+            std::fprintf(stderr, "durability_writer: %s is no whole state (%zu bytes)\n", name.c_str(),
+                         now.size());
+            ++bad;
+        }
+    }
+    const int removed = RemoveStaleReplacementFiles(".");
+    DIR* dir = opendir(".");
+    while (const dirent* entry = dir ? readdir(dir) : nullptr) {
+        if (IsReplacementTempName(entry->d_name)) {
+            std::fprintf(stderr, "durability_writer: %s was not removed\n", entry->d_name);
+            ++bad;
+        }
+    }
+    if (dir) closedir(dir);
+    std::printf("%d\n", removed);
+    return bad == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WireLayerHooks();
+    if (argc < 4) Fail("usage: durability_writer refs|loop|check <kind> <folder> [<refs folder>]");
+    const std::string op = argv[1], kind = argv[2];
+    std::string refs = argc > 4 ? argv[4] : "";
+    if (!refs.empty() && refs[0] != '/') {
+        char* cwd = getcwd(nullptr, 0);
+        refs = std::string(cwd) + "/" + refs;
+        std::free(cwd);
+    }
+    if (chdir(argv[3]) != 0) Fail("cannot enter the folder");
+    // Every failure of a writer goes through a message box: here it ends the run with a failure.
+    SetMessageBoxHook([](const std::string& text, const std::string& caption, unsigned) -> int {
+        std::fprintf(stderr, "durability_writer: message \"%s\" / \"%s\"\n", caption.c_str(), text.c_str());
+        std::exit(3);
+    });
+    if (op == "refs") {
+        std::vector<int> counts(FilesOf(kind).size(), 0);
+        const auto keep = [&] {
+            const std::vector<std::string> files = FilesOf(kind);
+            for (size_t f = 0; f < files.size(); ++f) {
+                bool exists = false;
+                const std::string bytes = Slurp(files[f], &exists);
+                if (!exists) continue;
+                std::ofstream(std::string("ref-") + files[f] + "-" + std::to_string(counts[f]++),
+                              std::ios::binary)
+                    << bytes;
+            }
+        };
+        Round(kind, keep);
+        Round(kind, keep);
+        return 0;
+    }
+    if (op == "loop") {
+        for (;;)
+            Round(kind, [] {});
+    }
+    if (op == "check") return Check(kind, refs);
+    Fail("unknown operation");
+}
