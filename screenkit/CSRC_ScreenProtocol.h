@@ -110,6 +110,7 @@ struct SCREEN_DEF {
     // Mouse, Up, Down, Tab and Shift-Tab reach buttons 0 .. selectableCount - 1 only (-1: every button,
     // through the navigation routine); with columns, Left and Right move between and within them.
     int selectableCount = -1;
+    int firstSelected = 0; // the button selected when the build ends
     bool useColumns = false;
     NAV_COLUMNS columns{};
 
