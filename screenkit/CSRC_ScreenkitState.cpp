@@ -4,10 +4,12 @@
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ElbowWidgets.h"
+#include "screenkit/CSRC_HandToggles.h"
 #include "screenkit/CSRC_ScreenGeometry.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screenkit/CSRC_SettingButtons.h"
+#include "screenkit/CSRC_SigSumStub.h"
 #include "screenkit/CSRC_ScreenStates.h"
 #include "screenkit/CSRC_SmallWindows.h"
 
@@ -21,6 +23,8 @@ void ScreenkitResetState() {
     ScreenWidgetsResetState();
     ElbowWidgetsResetState();
     SettingButtonsResetState();
+    ResetHandToggles();
+    SigSumStubResetState();
     GLBL_NavRequest = K_NO_VALUE;
     GLBL_MouseClickBtn = K_NO_VALUE;
     GLBL_MouseClickX = K_NO_VALUE;

@@ -91,12 +91,22 @@ void DestroyProgramWindows() {
     FRM_MainScreen = nullptr;
     delete FirmwareErrorForm;
     FirmwareErrorForm = nullptr;
+    delete AdvancedManuvoSetUpForm;
+    AdvancedManuvoSetUpForm = nullptr;
     delete CommLostDialog;
     CommLostDialog = nullptr;
     delete ProgressForm;
     ProgressForm = nullptr;
     delete CommScanForm;
     CommScanForm = nullptr;
+    delete FRM_DLL_ControlPanel;
+    FRM_DLL_ControlPanel = nullptr;
+    delete FRM_InternalDiagnostics;
+    FRM_InternalDiagnostics = nullptr;
+    delete FRM_DiskFileOps;
+    FRM_DiskFileOps = nullptr;
+    delete FRM_CommandTerminal;
+    FRM_CommandTerminal = nullptr;
 }
 
 QWidget* FindProgramWindow(const char* name) {
