@@ -1,6 +1,7 @@
 #include "shell/CSRC_HookWiring.h"
 
 #include "engineering/CSRC_cmdterm.h"
+#include "engineering/EMGGraphForm.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
@@ -13,9 +14,11 @@
 #include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
 #include "screenkit/CSRC_SmallWindows.h"
 #include "screens/CSRC_AutoCalScreen.h"
 #include "screens/CSRC_ConnectionCalls.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_StoreRecallScreens.h"
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
@@ -73,6 +76,11 @@ void WireLayerHooks() {
     GLBL_ConnectionCalls = DefaultConnectionCalls();
     GLBL_ConnectionCalls.SelectActiveController = SelectActiveController;
     GLBL_ConnectionCalls.SetDrawnCursorOption = SetDrawnCursorOption;
+
+    // The trace window is made later with the other windows; until then, and after it is gone, these
+    // find no window and do nothing.
+    GLBL_EmgTraceFeed = [](int a, int b) { AddEmgSamples(EMGraphViewForm, a, b); };
+    GLBL_EmgTraceCalls = {[](int a, int b) { SetEmgGains(EMGraphViewForm, a, b); }, OpenEmgTraceWindows};
 }
 
 void UnwireLayerHooks() {
@@ -85,4 +93,6 @@ void UnwireLayerHooks() {
     GLBL_LinkCalls = DefaultLinkCalls();
     GLBL_ScreenCalls = DefaultScreenCalls();
     GLBL_ConnectionCalls = DefaultConnectionCalls();
+    GLBL_EmgTraceFeed = nullptr;
+    GLBL_EmgTraceCalls = {nullptr, nullptr};
 }

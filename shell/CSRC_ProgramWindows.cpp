@@ -5,6 +5,8 @@
 #include "engineering/CSRC_DiskFileOps.h"
 #include "engineering/CSRC_InternalDiagnostics.h"
 #include "engineering/CSRC_cmdterm.h"
+#include "engineering/EMGGraphForm.h"
+#include "engineering/PrintDataForm.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CSRC_FirmwareVersionError.h"
@@ -14,6 +16,7 @@
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "wizard/CSRC_CfgWizWindows.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -70,9 +73,10 @@ int CreateProgramWindows() {
     // Each window's object name is its global object's name, so FindProgramWindow finds it.
     EnsureCommandTerminal(); // 2
     ++created;
-    EnsureDiskFileOps();         // 13
-    EnsureInternalDiagnostics(); // 14
-    EnsureDLLControlPanel();     // 16
+    created += CreateWizardWindows(); // 3 to 12
+    EnsureDiskFileOps();              // 13
+    EnsureInternalDiagnostics();      // 14
+    EnsureDLLControlPanel();          // 16
     created += 3;
     EnsureCommScanWindows(); // 17 and 18
     created += 2;
@@ -80,13 +84,18 @@ int CreateProgramWindows() {
     ++created;
     EnsureAdvancedManuvoSetUpForm(); // 20
     ++created;
+    if (!EMGraphViewForm) EMGraphViewForm = new TEMGraphViewForm(); // 21
+    if (!PrintDataForm1) PrintDataForm1 = new TPrintDataForm1();    // 22
+    created += 2;
     if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 23
     ++created;
     return created;
 }
 
 void DestroyProgramWindows() {
-    // The others last: the main window's frame may still refer to them while it goes.
+    // The wizard's pages first: its radio-button groups hold their buttons. The others after the main
+    // window: its frame may still refer to them while it goes.
+    DeleteWizardWindows();
     delete FRM_MainScreen;
     FRM_MainScreen = nullptr;
     delete FirmwareErrorForm;
@@ -107,6 +116,10 @@ void DestroyProgramWindows() {
     FRM_DiskFileOps = nullptr;
     delete FRM_CommandTerminal;
     FRM_CommandTerminal = nullptr;
+    delete EMGraphViewForm;
+    EMGraphViewForm = nullptr;
+    delete PrintDataForm1;
+    PrintDataForm1 = nullptr;
 }
 
 QWidget* FindProgramWindow(const char* name) {
@@ -163,6 +176,8 @@ void EndProgramMessageLoop() {
 }
 
 void DeleteProgramWindows() {
+    // The wizard's pages go first: its radio-button groups hold their buttons.
+    DeleteWizardWindows();
     // The list holds the windows that others own as well (the main window's file dialogs), and deleting
     // an owner deletes them: each is looked at only while it still exists.
     std::vector<QPointer<QWidget>> windows;
@@ -173,6 +188,8 @@ void DeleteProgramWindows() {
     // The link's windows are gone with the rest; nothing may reach them through their names any more.
     CommLostDialog = nullptr;
     FirmwareErrorForm = nullptr;
+    EMGraphViewForm = nullptr;
+    PrintDataForm1 = nullptr;
     CommScanForm = nullptr;
     ProgressForm = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_FeedbackSignals.h"
 #include "screens/CSRC_MainMenus.h"
 #include "screens/CSRC_HandFeatures.h"
@@ -143,7 +144,7 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {400, "Scrn_ManageAllSwitchCtrlBtns", Scrn_ManageAllSwitchCtrlBtns, nullptr},
     {410, "Scrn_FeedbackSignalBtns", Scrn_FeedbackSignalBtns, nullptr},
     {500, "Scrn_EMG_MainMenu", nullptr, Scrn_EMG_MainMenu},
-    {600, "Scrn_EMG_SettingsCtrl", nullptr, nullptr},
+    {600, "Scrn_EMG_SettingsCtrl", Scrn_EMG_SettingsCtrl, nullptr},
     {610, "Scrn_SnglChanEMG_SettingsCtl", nullptr, nullptr},
     {612, "Scrn_SnglChanEMG_SettingsCtl", nullptr, nullptr},
     {1000, "Scrn_SwWindowCtl", nullptr, nullptr},
@@ -167,7 +168,7 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {10060, "Scrn_K9_Elbow_MainMenu", nullptr, Scrn_K9_Elbow_MainMenu},
     {10400, "Scrn_ManageAllElbowSwitchCtrlBtns", Scrn_ManageAllElbowSwitchCtrlBtns, nullptr},
     {10410, "Scrn_ElbowFeedbackSignalBtns", Scrn_ElbowFeedbackSignalBtns, nullptr},
-    {10600, "Scrn_ElbowEMG_SettingsCtrl", nullptr, nullptr},
+    {10600, "Scrn_ElbowEMG_SettingsCtrl", Scrn_ElbowEMG_SettingsCtrl, nullptr},
     {10610, "Scrn_ElbowSnglChanEMG_SettingsCtl", nullptr, nullptr},
     {11000, "Scrn_ElbowSwWindowCtl", nullptr, nullptr},
     {11010, "Scrn_ElbowSnglChnEMGRateSwThrCtl", nullptr, nullptr},

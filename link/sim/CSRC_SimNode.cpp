@@ -452,6 +452,8 @@ int SimNodePower(int op) {
     if (!s.powered) {
         s.powered = true;
         s.map.fill(0);
+        // A packet that came before power-on may have written the identity into the map just cleared.
+        s.identityDone = 0;
         SimNodeSeedGripSettings();
         ResetStreamList();
     }

@@ -2,6 +2,7 @@
 // puts every table back as it found it.
 #include "support/ProgramWiring.h"
 
+#include "engineering/EMGGraphForm.h"
 #include "link/CSRC_PacketFraming.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,22 @@ TEST(HookWiring, EveryUpwardHookIsWiredAndTheLowerLayersOwnEntriesStay) {
                           {0, 1, 2, 3, 4, 5});
     EXPECT_NE(GLBL_EEPROMSetCopier, nullptr);
     EXPECT_NE(GLBL_NodeCfgIdxLookup, nullptr);
+    // The dual-site input graphs' samples and the settings screen's trace button reach the trace window.
+    EXPECT_NE(GLBL_EmgTraceFeed, nullptr);
+    EXPECT_NE(GLBL_EmgTraceCalls.SetEmgGains, nullptr);
+    EXPECT_NE(GLBL_EmgTraceCalls.OpenTraceWindows, nullptr);
+}
+
+TEST(HookWiring, TheTraceHooksFindNoWindowBeforeItIsMadeAndDoNothing) {
+    ScopedProgramWiring wiring;
+    // The program wires the hooks before it makes its windows (an earlier test may have left one).
+    TEMGraphViewForm* const made = EMGraphViewForm;
+    EMGraphViewForm = nullptr;
+    GLBL_EmgTraceFeed(40, 60);
+    GLBL_EmgTraceCalls.SetEmgGains(50, 50);
+    GLBL_EmgTraceCalls.OpenTraceWindows();
+    EXPECT_EQ(EMGraphViewForm, nullptr);
+    EMGraphViewForm = made;
 }
 
 TEST(HookWiring, AScopedWiringPutsEveryTableBackEvenAfterATestFakedAnEntry) {
@@ -64,6 +81,8 @@ TEST(HookWiring, AScopedWiringPutsEveryTableBackEvenAfterATestFakedAnEntry) {
     const CONNECTION_CALLS connection = GLBL_ConnectionCalls;
     const EEPROMSetCopierFn copier = GLBL_EEPROMSetCopier;
     const NodeCfgIdxLookupFn lookup = GLBL_NodeCfgIdxLookup;
+    void (*const traceFeed)(int, int) = GLBL_EmgTraceFeed;
+    const EMG_TRACE_CALLS traceCalls = GLBL_EmgTraceCalls;
     {
         ScopedProgramWiring wiring;
         EXPECT_FALSE(SameTable(GLBL_RuntimeCalls, runtime));
@@ -76,4 +95,6 @@ TEST(HookWiring, AScopedWiringPutsEveryTableBackEvenAfterATestFakedAnEntry) {
     EXPECT_TRUE(SameTable(GLBL_ConnectionCalls, connection));
     EXPECT_EQ(GLBL_EEPROMSetCopier, copier);
     EXPECT_EQ(GLBL_NodeCfgIdxLookup, lookup);
+    EXPECT_EQ(GLBL_EmgTraceFeed, traceFeed);
+    EXPECT_TRUE(SameTable(GLBL_EmgTraceCalls, traceCalls));
 }
