@@ -389,3 +389,7 @@ TAdvancedManuvoSetUpForm* EnsureAdvancedManuvoSetUpForm() {
     if (!AdvancedManuvoSetUpForm) AdvancedManuvoSetUpForm = new TAdvancedManuvoSetUpForm;
     return AdvancedManuvoSetUpForm;
 }
+
+void AdvManuvoResetState() {
+    GLBL_EditBeep = DefaultBeep;
+}

@@ -96,3 +96,6 @@ int WriteHandByte(int handAddress, int value);
 int SendHandRawPacket(uint32_t commandWord, uint32_t dataWord);
 // Reads every setting into the frame; nothing once the program is stopping.
 int RefreshAdvancedManuvoSettings(TAdvancedManuvoSetupFrame* frame);
+
+// Back to the state at program start: the real beep on a refused edit.
+void AdvManuvoResetState();

@@ -542,10 +542,20 @@ int DisableAutoCal() {
     return r;
 }
 
+namespace {
+// The auto-calibration flags' indexes per controller kind, looked up on first use.
+int gAutoCalPwrUpIdx[2] = {K_NO_VALUE, K_NO_VALUE};
+int gAutoCalSwitchIdx[2] = {K_NO_VALUE, K_NO_VALUE};
+} // namespace
+
+void CmdSetResetState() {
+    gAutoCalPwrUpIdx[0] = gAutoCalPwrUpIdx[1] = K_NO_VALUE;
+    gAutoCalSwitchIdx[0] = gAutoCalSwitchIdx[1] = K_NO_VALUE;
+}
+
 int TriggerAutoCal() {
-    // Indexes per controller kind, looked up on first use.
-    static int pwrUpIdx[2] = {K_NO_VALUE, K_NO_VALUE};
-    static int switchIdx[2] = {K_NO_VALUE, K_NO_VALUE};
+    auto& pwrUpIdx = gAutoCalPwrUpIdx;
+    auto& switchIdx = gAutoCalSwitchIdx;
     const bool elbow = GLBL_ActiveController == K_ELBOW_CONTROLLER;
     const size_t k = elbow ? 1 : 0;
     if (pwrUpIdx[k] < 0 || switchIdx[k] < 0) {

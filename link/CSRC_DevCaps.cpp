@@ -212,6 +212,18 @@ int GLBL_CL2CanDoCtrlModeSwitch = 0;
 long GLBL_ModuleRevisionCode = 0;
 long GLBL_ModuleSerialNumber = 0;
 
+void DevCapsResetState() {
+    gNoNameCounter = 0;
+    ResetProgramIdCache();
+    GLBL_HandDevCaps = {};
+    GLBL_ElbowDevCaps = {};
+    GLBL_AddrLayoutBits = 0;
+    GLBL_ElbowOldLockScheme = 0;
+    GLBL_CL2CanDoCtrlModeSwitch = 0;
+    GLBL_ModuleRevisionCode = 0;
+    GLBL_ModuleSerialNumber = 0;
+}
+
 const char* DevCapsKeyName(int key) {
     return key >= 0 && key < K_DEVCAPS_KEY_COUNT ? kKeyNames[key] : nullptr;
 }

@@ -97,6 +97,8 @@ int AcquireFirmwareProgramID(char* buffer);
 // Control system and controller of an identifier by its first four characters; 1, or -2 when unknown.
 int IdentifyProgramID(const char* programId, int* controlSystem, int* controller);
 void ResetProgramIdCache();
+// Back to the state at program start: no capability records, no module numbers.
+void DevCapsResetState();
 // The identifier last read for a controller kind, or none.
 const char* CachedProgramID(int controllerKind);
 int EstablishDeviceCapabilities();

@@ -62,8 +62,20 @@ bool MakeHandWristActive(int failureCode) {
 }
 
 int gStreamWatchStart = 0;
+int gMutingOccasion = 0;
+// When the wrist settings were last checked (50-ms ticks).
+bool gWristCheckedOnce = false;
+int gWristLastCheckTick = 0;
 
 } // namespace
+
+void LinkMgmtResetState() {
+    GLBL_LastReplyStream = {};
+    gStreamWatchStart = 0;
+    gMutingOccasion = 0;
+    gWristCheckedOnce = false;
+    gWristLastCheckTick = 0;
+}
 
 int SelectReplyStream(int id, int preset) {
     // The port-scan worker selects the stream too; the send path belongs to the GUI thread.
@@ -171,10 +183,9 @@ int ReestablishHandWristLink(int mode) {
 }
 
 void ReassertControllerMuting() {
-    static int occasion = 0;
     if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2) {
         CmdMuteController(K_VANTOR_ARM_CONTROLLER);
-        if (++occasion % 2 == 0) CmdUnmuteController(K_CORLAN_2_CONTROLLER);
+        if (++gMutingOccasion % 2 == 0) CmdUnmuteController(K_CORLAN_2_CONTROLLER);
     } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3) {
         CmdMuteController(GLBL_ActiveController == K_ELBOW_CONTROLLER ? K_HAND_WRIST_CONTROLLER
                                                                       : K_ELBOW_CONTROLLER);
@@ -272,8 +283,8 @@ int IsWristControlActive(int modeByte) {
 }
 
 int EnforceWristSettingsValidity(int force) {
-    static bool checkedOnce = false;
-    static int lastCheckTick = 0;
+    bool& checkedOnce = gWristCheckedOnce;
+    int& lastCheckTick = gWristLastCheckTick;
     if (GLBL_ActiveController != K_HAND_WRIST_CONTROLLER) return 0;
     const int now = Get50msTickCount();
     if (!force && checkedOnce && now - lastCheckTick >= 0 && now - lastCheckTick < K_WRIST_CHECK_TICKS)

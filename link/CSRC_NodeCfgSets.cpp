@@ -202,6 +202,31 @@ int ListIndexOf(const char* name) {
 
 } // namespace
 
+void NodeCfgSetsResetState() {
+    // The files and sets of the previous state are dropped, not freed: callers may still hold them.
+    GLBL_NodeCfgCount = 0;
+    StoreRecallBtnNamesAndTags = nullptr;
+    GLBL_K9HWBtnNamesAndTags = nullptr;
+    GLBL_K9ElbowBtnNamesAndTags = nullptr;
+    GLBL_CL2BtnNamesAndTags = nullptr;
+    GLBL_VantorArmBtnNamesAndTags = nullptr;
+    GLBL_ScrNodeCfgSet = nullptr;
+    GLBL_EEPROMNodeCfgSet = nullptr;
+    GLBL_CurNodeCfgSet = nullptr;
+    GLBL_RefNodeCfgSet = nullptr;
+    GLBL_UIPgmSettings = nullptr;
+    GLBL_UIPgmSettingsFile = nullptr;
+    GLBL_SnglSiteVariant = 0;
+    gListLoadedOnce = false;
+    gVantorArmFactoryFile = nullptr;
+    gHandWristFactoryFile = nullptr;
+    gElbowFactoryFile = nullptr;
+    gFactorySet = nullptr;
+    for (auto& name : gUIPgmNames)
+        name = nullptr;
+    ResetNodeCfgList();
+}
+
 const char* NameTbl_NodeCfgRegs(int* index, const char* name) {
     // Installed here rather than by a static initialiser: every use of the list comes through this
     // routine, and the simulator must see the list from its first load on.

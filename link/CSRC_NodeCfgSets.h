@@ -56,6 +56,8 @@ extern int GLBL_SnglSiteVariant;
 // Index n gives entry n's full name, n + 10000 its short name; a negative *index looks the name up (case
 // ignored) and stores its index, or -32767; -24999 .. -25015 reload the list and give "FILE_LOADED".
 // Without an index only the button-names files are bound. None when nothing is to give.
+// Back to the state at program start: no list, files or sets loaded, the link's hooks installed.
+void NodeCfgSetsResetState();
 const char* NameTbl_NodeCfgRegs(int* index, const char* name);
 // The index of a name; an unknown name is fatal (-32767).
 int GetNodeCfgIdxByName(const char* name);

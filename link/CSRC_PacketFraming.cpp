@@ -331,6 +331,20 @@ void CopyFastPktToMirror(const unsigned char* data) {
     DeliverToMirror(data[25] * 256 + data[26], data[27], t);
 }
 
+void PacketFramingResetState() {
+    std::memcpy(GLBL_FamilyHeader, kHandWristFamily.header, sizeof GLBL_FamilyHeader);
+    std::memcpy(FamilySyncSet, kHandWristFamily.sync, sizeof FamilySyncSet);
+    GLBL_RxRing = {};
+    GLBL_LastPacketTime = -1;
+    GLBL_PrevPacketTime = -1;
+    GLBL_RxPacketCount = 0;
+    GLBL_WaitForPacket = 0;
+    GLBL_LastSendTime = 0;
+    GLBL_CustomStreamDecoder = nullptr;
+    GLBL_EEPROMSetCopier = nullptr;
+    GLBL_NodeCfgIdxLookup = nullptr;
+}
+
 int IsCmdChar(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c >= 0x3A && c <= 0x40) || c == 0x2E;
 }

@@ -96,6 +96,8 @@ int DecodeEEPROMFrame(const unsigned char* ring, int lengthIdx, int check, int f
 int CheckLegacyFastPkt(const unsigned char* ring, int newestIdx, unsigned char* out, int fill);
 int CheckLegacyEEPROMFastPkt(const unsigned char* ring, int newestIdx, unsigned char* out, int fill);
 void CopyFastPktToMirror(const unsigned char* data);
+// Back to the state at program start: empty ring, hand-wrist family, no decoder and no hooks.
+void PacketFramingResetState();
 
 // A command character: A-Z, 0-9, 0x3A-0x40 or '.'.
 int IsCmdChar(int c);

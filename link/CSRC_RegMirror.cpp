@@ -21,6 +21,14 @@ uint32_t Now() {
 
 } // namespace
 
+void RegMirrorResetState() {
+    std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+    std::memset(RegFreshBits, 0, sizeof RegFreshBits);
+    std::memset(RegTimeStamps, 0, sizeof RegTimeStamps);
+    std::memset(RegRxCounts, 0, sizeof RegRxCounts);
+    GLBL_MirrorWriteHook = nullptr;
+}
+
 void ClearFreshBits(int first, int count) {
     // Addresses past the mirror share the last word, so no call needs more than one pass over all words.
     const int64_t begin = first < 0 ? 0 : first;

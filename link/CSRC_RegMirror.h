@@ -26,6 +26,8 @@ void ClearFreshBits(int first, int count);
 void SetFreshBit(int address);
 void ClearAllFreshBits();
 void ResetRegTimeStamps();
+// Back to the state at program start: every address zero, unstamped and never received; no write hook.
+void RegMirrorResetState();
 
 // Milliseconds since the address was delivered (-1 for an address past the mirror).
 int GetMirrorAgeMs(int address);

@@ -53,6 +53,10 @@ int CommPortLastStatus(int idx);
 
 int CommPortOpen(int idx, int rxQueueSize, int txQueueSize);
 int CommPortClose(int idx);
+// Closes every open port; the count closed.
+int CommPortCloseAll();
+// Back to the state at program start. Ports still open are forgotten, not closed: close them first.
+void SerialDriverResetState();
 int CommPortSetBaud(int idx, int baudCodeOrRate);
 int CommPortSetFormat(int idx, int parity, int stopBitsCode, int dataBits);
 int CommPortPutByte(int idx, int byte);

@@ -133,6 +133,18 @@ LINK_CALLS DefaultLinkCalls() {
 
 LINK_CALLS GLBL_LinkCalls = DefaultLinkCalls();
 
+void FpktcommResetState() {
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    GLBL_RequestedController = K_HAND_WRIST_CONTROLLER;
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    GLBL_RovingAddr = 0;
+    GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
+    GLBL_RptErrX = 5;
+    GLBL_RptErrY = 50;
+    GLBL_LinkCalls = DefaultLinkCalls();
+    gWait = {};
+}
+
 int ReceivePump() {
     int result = K_RX_NO_PACKET;
     if (GLBL_ExitRequested == 1) return result;

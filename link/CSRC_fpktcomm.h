@@ -53,6 +53,9 @@ struct LINK_CALLS {
 extern LINK_CALLS GLBL_LinkCalls;
 LINK_CALLS DefaultLinkCalls();
 
+// Back to the state at program start: hand-wrist controller active, the real calls in the table.
+void FpktcommResetState();
+
 // Services received bytes until one packet completes: the packet code, -32767 for none, or -2204 when one
 // call spent more than 250 ms reading.
 int ReceivePump();

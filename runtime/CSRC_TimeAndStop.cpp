@@ -21,6 +21,16 @@ uint32_t gPrevSysTick = 0;
 bool gHavePrevSysTick = false;
 } // namespace
 
+void TimeAndStopResetState() {
+    GLBL_MsTickCount = 0;
+    GLBL_ExitRequested = 0;
+    GLBL_BackgroundJob = 0;
+    GLBL_KeyPollForm = nullptr;
+    GLBL_PumpMsgsInDelays = 1;
+    gPrevSysTick = 0;
+    gHavePrevSysTick = false;
+}
+
 uint32_t GetMsTickCount() {
     const uint32_t now = SysTickCount();
     if (!gHavePrevSysTick) {

@@ -22,6 +22,8 @@ extern int GLBL_BackgroundJob;
 extern QWidget* GLBL_KeyPollForm;
 extern unsigned char GLBL_PumpMsgsInDelays;
 
+// Back to the state at program start: the clock at 0, no stop asked for, no job running.
+void TimeAndStopResetState();
 uint32_t GetMsTickCount();
 // Milliseconds from `start` to `now` on the program clock, safe across its restart at 0x20000000.
 uint32_t MsElapsed(uint32_t start, uint32_t now);

@@ -156,6 +156,13 @@ std::unique_ptr<char[]> TmpHugeBfrs;
 int TmpHugeBfrIdx = -1;
 } // namespace
 
+void TrackedAllocResetPools() {
+    NewStrBfrPool.reset();
+    NewStrBfrPos = 0;
+    TmpHugeBfrs.reset();
+    TmpHugeBfrIdx = -1;
+}
+
 char* NewStrBfr(int n) {
     constexpr int kLast = K_NEW_STR_BFR_POOL_BYTES - 1; // 2050: the last usable index
     // Past this a caller without a reservation would have fewer than 256 bytes left.

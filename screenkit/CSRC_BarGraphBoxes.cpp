@@ -129,6 +129,12 @@ double RawValue(int value, int reg) {
 
 } // namespace
 
+void BarGraphBoxesResetState() {
+    for (auto& box : GLBL_BGBS)
+        box = nullptr;
+    gNoNameCounter = 0;
+}
+
 const OBJ_CFG GLBL_BarGraphBoxObjCfg = {K_OBJTYPE_BAR_GRAPH_BOX, kBgbKeyNames.data(), kBgbKeyTypes.data(),
                                         K_BGB_KEY_COUNT};
 

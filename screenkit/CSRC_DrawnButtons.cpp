@@ -833,6 +833,15 @@ int gWrapSx = 0, gWrapSy = 0;
 int gCentreMinX = 0, gCentreMaxX = 0, gCentreMinY = 0, gCentreMaxY = 0;
 } // namespace
 
+void DrawnButtonsResetState() {
+    GLBL_BUTTONS = nullptr;
+    gNoNameCounter = 0;
+    gGroupCounter = 0;
+    gSortedXY = {};
+    gWrapSx = gWrapSy = 0;
+    gCentreMinX = gCentreMaxX = gCentreMinY = gCentreMaxY = 0;
+}
+
 int NavButtonsByWrapDistance(int code, int current, BUTTON** buttons, int count) {
     if (buttons == nullptr || count < 1) return current;
     if (code == K_NAV_BUILD) {

@@ -71,6 +71,8 @@ struct BUTTON {
 
 extern const OBJ_CFG GLBL_ButtonObjCfg;
 extern BUTTON** GLBL_BUTTONS; // 36 buttons, built once at start-up
+// Back to the state at program start: no buttons, no navigation lists, counters from 0.
+void DrawnButtonsResetState();
 
 // The palette index of logical colour k (through GLBL_ColorIdx and GLBL_PaletteMap); k outside 0..15
 // passes through.

@@ -255,3 +255,8 @@ void ResetElbowWidgets() {
     gLock = LOCK_LEDS{};
     gLock.buttons = leds;
 }
+
+void ElbowWidgetsResetState() {
+    gMotor = ELBOW_MOTOR{};
+    gLock = LOCK_LEDS{};
+}

@@ -23,3 +23,5 @@ int ManageLockStateLEDs(int x, int y, int code);
 
 // Tests and a new program folder: forget every widget's state.
 void ResetElbowWidgets();
+// Back to the state at program start: the above, and the widgets' buttons dropped.
+void ElbowWidgetsResetState();

@@ -270,6 +270,11 @@ SCREEN_CALLS DefaultScreenCalls() {
 
 SCREEN_CALLS GLBL_ScreenCalls = DefaultScreenCalls();
 
+void ScreenProtocolResetState() {
+    GLBL_ScreenCalls = DefaultScreenCalls();
+    GLBL_AutoCalLeftRunning = 0;
+}
+
 int InitialScreenState(const SCREEN_DEF& def) {
     return def.kind == K_SCREEN_SETTINGS ? K_SCRN_STALE_REBUILD : K_SCRN_BUILD;
 }

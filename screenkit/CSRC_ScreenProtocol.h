@@ -180,6 +180,8 @@ struct SCREEN_CALLS {
 };
 extern SCREEN_CALLS GLBL_ScreenCalls;
 SCREEN_CALLS DefaultScreenCalls();
+// Back to the state at program start: the stand-ins in the table, no calibration left running.
+void ScreenProtocolResetState();
 
 // The state a screen starts in: -2023 for settings screens, -2013 for the others.
 int InitialScreenState(const SCREEN_DEF& def);

@@ -622,3 +622,11 @@ void ResetScreenWidgets() {
     gChooser.buttons = options;
     GLBL_EmgOutputA = GLBL_EmgOutputB = GLBL_SignedMotorPower = 0;
 }
+
+void ScreenWidgetsResetState() {
+    ResetScreenWidgets();
+    gMotor = MOTOR_DISPLAY{};
+    gLeds = LEDS{};
+    gChooser = CHOOSER{};
+    GLBL_EmgTraceFeed = nullptr;
+}

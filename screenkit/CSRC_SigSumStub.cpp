@@ -24,3 +24,7 @@ int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* threshAdjust,
     ShowButtonRegValue(displayField, level, kFreeswingReg, 0, 2);
     return level;
 }
+
+void SigSumStubResetState() {
+    gLevel = 0;
+}

@@ -7,3 +7,6 @@ struct BUTTON;
 // code returns the level last read. labelKind 2 labels the box "A + B", any other "Raw Input". A null
 // button: -2.
 int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* threshAdjust, BUTTON* displayField);
+
+// Back to the state at program start: no level read yet.
+void SigSumStubResetState();

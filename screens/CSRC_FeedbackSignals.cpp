@@ -394,3 +394,10 @@ void ResetFeedbackSignalScreens() {
     gStatesReady = false;
     EnsureStates();
 }
+
+void FeedbackSignalsResetState() {
+    gElbowButtons = nullptr;
+    ResetFeedbackSignalScreens();
+    GLBL_FeedbackCalls = {ReadRegister, ReadFeedbackByteVerified, CmdSetFeedbackSignals,
+                          CmdSetSleepFeedbackBits, CmdSetTactraFeedbackBits};
+}

@@ -34,3 +34,7 @@ extern FEEDBACK_CALLS GLBL_FeedbackCalls;
 
 // Tests: the screens' static state back to the start of a program run.
 void ResetFeedbackSignalScreens();
+
+// Back to the state at program start: the above, the elbow screen's buttons dropped and the real calls in
+// the feedback table.
+void FeedbackSignalsResetState();

@@ -626,3 +626,10 @@ void ResetMainMenuScreens() {
     gStatesReady = false;
     EnsureStates();
 }
+
+void MainMenusResetState() {
+    gElbowMenuButtons = nullptr;
+    ResetMainMenuScreens();
+    GLBL_CtrlTypeCalls = {SendGuardPacket, CmdSetControlMode, SelectActiveControllerHook,
+                          RestoreFactoryDefaultSettings};
+}

@@ -46,3 +46,7 @@ int LoadExactButtonSet(const char* group, int count);
 
 // Tests: the screens' static state back to the start of a program run.
 void ResetMainMenuScreens();
+
+// Back to the state at program start: the above, the elbow menu's buttons dropped and the real calls in
+// the control-type table.
+void MainMenusResetState();

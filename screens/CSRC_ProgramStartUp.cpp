@@ -114,6 +114,12 @@ int RunInstallation() {
 
 } // namespace
 
+void ProgramStartUpResetState() {
+    GLBL_FullScreenMode = 0;
+    gFirstStartUp = true;
+    gTestArgs.reset();
+}
+
 std::vector<std::string> ProgramCmdLineArgs() {
     if (gTestArgs) return *gTestArgs;
     std::vector<std::string> args;

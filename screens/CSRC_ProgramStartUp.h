@@ -37,3 +37,6 @@ int OpenAndProbeSerialPort();
 // The words after the program name. Tests give their own list; nullptr returns to the real one.
 std::vector<std::string> ProgramCmdLineArgs();
 void SetCmdLineArgsForTests(const std::vector<std::string>* args);
+
+// Back to the state at program start: not in demo or full-screen mode, the first start-up still to come.
+void ProgramStartUpResetState();

@@ -501,3 +501,8 @@ void ResetSleepTimerScreens() {
     gHand.flag = flag; // built once for the program's life
     gElbow = ELBOW_SLEEP{};
 }
+
+void SleepTimersResetState() {
+    ResetSleepTimerScreens();
+    gHand.flag = nullptr;
+}

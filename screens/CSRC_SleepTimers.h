@@ -13,3 +13,6 @@ int Scrn_ElbowSnglChanSleepTimerCtrl(int arg);
 
 // Tests: both screens start afresh.
 void ResetSleepTimerScreens();
+
+// Back to the state at program start: the above, and the hand screen's flag button dropped.
+void SleepTimersResetState();

@@ -326,6 +326,12 @@ SCREEN_STATE& SystemSettingsState() {
 
 } // namespace
 
+void SystemSettingsResetState() {
+    gSys = {};
+    gOpBtns = nullptr;
+    SystemSettingsState() = NewScreenState(SystemSettingsDef());
+}
+
 BUTTON** SystemSettingsButtons() {
     return gOpBtns;
 }

@@ -569,3 +569,8 @@ void ResetUserChoicesScreens() {
     gStatesReady = false;
     EnsureStates();
 }
+
+void UserChoicesResetState() {
+    gElbowButtons = nullptr;
+    ResetUserChoicesScreens();
+}

@@ -23,3 +23,6 @@ int RefreshElbowChoiceBtns(BUTTON** buttons);
 
 // Tests: the screens' static state back to the start of a program run.
 void ResetUserChoicesScreens();
+
+// Back to the state at program start: the above, and the elbow screen's buttons dropped.
+void UserChoicesResetState();

@@ -231,6 +231,12 @@ bool PictureFileExists(const char* name) {
 
 } // namespace
 
+void WelcomeResetState() {
+    gWelcome = {};
+    gFirstPicture = true;
+    WelcomeState() = NewScreenState(WelcomeDef());
+}
+
 const char* MainWindowTitleText(int controlSystem, int controller, int demoMode) {
     static std::string title;
     if (controlSystem == K_CTRL_SYSTEM_VANTOR_ARM)

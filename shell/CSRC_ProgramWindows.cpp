@@ -92,6 +92,36 @@ int CreateProgramWindows() {
     return created;
 }
 
+void DestroyProgramWindows() {
+    // The wizard's pages first: its radio-button groups hold their buttons. The others after the main
+    // window: its frame may still refer to them while it goes.
+    DeleteWizardWindows();
+    delete FRM_MainScreen;
+    FRM_MainScreen = nullptr;
+    delete FirmwareErrorForm;
+    FirmwareErrorForm = nullptr;
+    delete AdvancedManuvoSetUpForm;
+    AdvancedManuvoSetUpForm = nullptr;
+    delete CommLostDialog;
+    CommLostDialog = nullptr;
+    delete ProgressForm;
+    ProgressForm = nullptr;
+    delete CommScanForm;
+    CommScanForm = nullptr;
+    delete FRM_DLL_ControlPanel;
+    FRM_DLL_ControlPanel = nullptr;
+    delete FRM_InternalDiagnostics;
+    FRM_InternalDiagnostics = nullptr;
+    delete FRM_DiskFileOps;
+    FRM_DiskFileOps = nullptr;
+    delete FRM_CommandTerminal;
+    FRM_CommandTerminal = nullptr;
+    delete EMGraphViewForm;
+    EMGraphViewForm = nullptr;
+    delete PrintDataForm1;
+    PrintDataForm1 = nullptr;
+}
+
 QWidget* FindProgramWindow(const char* name) {
     if (!name || !QApplication::instance()) return nullptr;
     const QString wanted = QString::fromLatin1(name);

@@ -375,6 +375,19 @@ int PrepareSimulatedController() {
 
 } // namespace
 
+void SchedulerResetState() {
+    GLBL_SchedState = K_SCHED_START;
+    GLBL_CtrlTypeCode = 0;
+    GLBL_LowBandwidthMode = 1;
+    gBusy = 0;
+    gFirstCall = true;
+    gUpkeepCount = 0;
+    gUpkeepParity = 0;
+    gTabLatch = 0;
+    gTabShiftState = 0;
+    gCursorOptionCalls = 0;
+}
+
 int RunMainScheduler() {
     if (gFirstCall) {
         gFirstCall = false;

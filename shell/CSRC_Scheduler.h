@@ -63,10 +63,14 @@ struct SCHED_CALLS {
     const char* (*NameTbl_NodeCfgRegs)(int* index, const char* name);
 };
 extern SCHED_CALLS GLBL_SchedCalls;
+// Back to the state at program start: the real calls in the table.
+void SchedCallsResetState();
 
 // One call: 0 normally, -31000 to end the program, or another result of the welcome screen. A call
 // made while a step is still running (from a message pump inside it) returns 0 at once.
 int RunMainScheduler();
+// Back to the state at program start: the scheduler before its first call.
+void SchedulerResetState();
 // 1 when the controller is active and ready, -2 on failure (the user has been told).
 int SelectActiveController(int controller, int linkOption);
 int CheckHandWristControlMode();

@@ -11,7 +11,10 @@
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_UserChoices.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -178,6 +181,24 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {-32767, "", nullptr, nullptr}, // spare
     {-32767, "", nullptr, nullptr}, // spare
 };
+
+namespace {
+// The tables as the program starts with them, for the reset.
+const std::vector<SCREEN_ROUTINE> kHwScreensAtStart(std::begin(GLBL_HwScreens), std::end(GLBL_HwScreens));
+const std::vector<SCREEN_ROUTINE> kElbowScreensAtStart(std::begin(GLBL_ElbowScreens),
+                                                       std::end(GLBL_ElbowScreens));
+} // namespace
+
+void ScreenDispatchResetState() {
+    for (int* id : {&gHwDualEMGRateId, &gHwSingleEMGRateId, &gHwSingleForceRateId, &gHwCtrlType1512Id,
+                    &gHwDualForceRateId})
+        *id = K_HW_FALLBACK_SCREEN;
+    for (int* id : {&gElbowDualEMGRateId, &gElbowForceServoId, &gElbowSingleEMGRateId,
+                    &gElbowSingleForceRateId, &gElbowEMGServoId, &gElbowDualForceRateId})
+        *id = K_ELBOW_FALLBACK_SCREEN;
+    std::copy(kHwScreensAtStart.begin(), kHwScreensAtStart.end(), GLBL_HwScreens);
+    std::copy(kElbowScreensAtStart.begin(), kElbowScreensAtStart.end(), GLBL_ElbowScreens);
+}
 
 int RunHwDualEMGRateScreens() {
     return DispatchHw(gHwDualEMGRateId, HW_1506);

@@ -69,6 +69,10 @@ int ReadMemBlk(MEMBLK* block, TEXT_FILE_PACK* pack) {
 
 } // namespace
 
+void MemBlockResetState() {
+    gNoNameCounter = 0;
+}
+
 const OBJ_CFG GLBL_MemBlkObjCfg = {K_OBJTYPE_MEMBLK, kMemBlkKeyNames, kMemBlkKeyTypes, 6};
 
 int ConstructMemBlock(MEMBLK** holder, int size, const char* const* valNames, const char* name) {

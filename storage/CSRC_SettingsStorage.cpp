@@ -276,6 +276,11 @@ const char* ObjTypeNameOrCode(int* code, const char* name) {
     return nullptr;
 }
 
+void SettingsStorageResetState() {
+    // The record readers stay registered: their modules register them once per program.
+    gLastParagraphPos = 0;
+}
+
 void SetObjTypeReaderWriter(int typeCode, ObjReaderWriter readerWriter) {
     const int i = TypeIndex(typeCode);
     if (i >= 0) gRegisteredReaders[size_t(i)] = readerWriter;

@@ -205,6 +205,13 @@ void ReleaseWizRadioGroups() {
     gSummaryCaller = nullptr;
 }
 
+void WizCommonResetState() {
+    ReleaseWizRadioGroups();
+    gDebounceStamp = 0;
+    gDebounceElapsed = 0;
+    gWizFlags = {};
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Debounce, page switches and flags
 

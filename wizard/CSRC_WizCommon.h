@@ -36,6 +36,8 @@ TTRadioBtnManager& WizGroup(int n);
 int AttachWizRadioButtons();
 // Detaches every button and makes the next AttachWizRadioButtons attach again (the windows are gone).
 void ReleaseWizRadioGroups();
+// Back to the state at program start: the above, no click timed, every wizard flag clear.
+void WizCommonResetState();
 
 int WizClickDebounce(int code);
 

@@ -88,12 +88,42 @@ int UnpackCmdPacket(const unsigned char* packet, int* command, int* data) {
     return 0;
 }
 
+namespace {
+
+// The command-packet scanner's bytes, the header it latched at its first byte, and the roving address
+// the simulator's fast packet last carried.
+struct CMD_SCAN_STATE {
+    unsigned char ring[64] = {};
+    int writeIdx = 0;
+    int count = 0;
+    bool latched = false;
+    unsigned char header[3] = {};
+    int previousRoving = 0;
+};
+CMD_SCAN_STATE gCmdScan;
+
+// Node-configuration indexes of the expanded EEPROM frames, looked up on first use.
+struct EXPANDED_INDEXES {
+    std::array<int, 8> handWrist{};
+    bool handWristKnown = false;
+    std::array<int, 1> vantorArm{};
+    bool vantorArmKnown = false;
+};
+EXPANDED_INDEXES gExpanded;
+
+} // namespace
+
+void SimPacketsResetState() {
+    gCmdScan = {};
+    gExpanded = {};
+}
+
 int ScanRxCmdPacket(unsigned char byte, unsigned char* outPacket) {
-    static unsigned char ring[64];
-    static int writeIdx = 0;
-    static int count = 0;
-    static bool latched = false;
-    static unsigned char header[3];
+    auto& ring = gCmdScan.ring;
+    int& writeIdx = gCmdScan.writeIdx;
+    int& count = gCmdScan.count;
+    bool& latched = gCmdScan.latched;
+    auto& header = gCmdScan.header;
     if (!latched) {
         std::memcpy(header, GLBL_FamilyHeader, sizeof header);
         latched = true;
@@ -117,7 +147,7 @@ int ScanRxCmdPacket(unsigned char byte, unsigned char* outPacket) {
 }
 
 int GenSimFastPkt(const unsigned char* map, int rovingAddr, unsigned char* out) {
-    static int previousRoving = 0;
+    int& previousRoving = gCmdScan.previousRoving;
     if (!map || !out) return 0;
     int roving = rovingAddr == K_NO_VALUE ? previousRoving : rovingAddr;
     if (roving < 0 || roving >= K_REG_MIRROR_SIZE) roving = 0;
@@ -163,9 +193,9 @@ int GenExpandedEEPROM_FastPkt(const int* setValues, int setCount, unsigned char*
     static const char* const names[8] = {
         "Grip_InputForceGain",    "Grip_ContactThresh", "Grip_FeedbackThresh", "Grip_EventForceThresh1",
         "Grip_EventForceThresh2", "ClasmoInputGain",    "ClasmoUserInputMax",  "ClasmoForceMax"};
-    static std::array<int, 8> indexes{};
-    static bool known = false;
-    if (!LookUpNodeCfgNames(names, indexes, known, "GenExpandedEEPROM_FastPkt") || !out) return 0;
+    auto& indexes = gExpanded.handWrist;
+    if (!LookUpNodeCfgNames(names, indexes, gExpanded.handWristKnown, "GenExpandedEEPROM_FastPkt") || !out)
+        return 0;
     unsigned char expansion[16];
     for (int i = 0; i < 8; ++i) {
         const int v = SetValue(setValues, setCount, indexes[size_t(i)]);
@@ -177,9 +207,10 @@ int GenExpandedEEPROM_FastPkt(const int* setValues, int setCount, unsigned char*
 
 int GenExpandedEEPROM_FastPktVantorArm(const int* setValues, int setCount, unsigned char* out) {
     static const char* const names[1] = {"VantorArmLockTime"};
-    static std::array<int, 1> indexes{};
-    static bool known = false;
-    if (!LookUpNodeCfgNames(names, indexes, known, "GenExpandedEEPROM_FastPktVantorArm") || !out) return 0;
+    auto& indexes = gExpanded.vantorArm;
+    if (!LookUpNodeCfgNames(names, indexes, gExpanded.vantorArmKnown, "GenExpandedEEPROM_FastPktVantorArm") ||
+        !out)
+        return 0;
     const unsigned char expansion[1] = {
         static_cast<unsigned char>(SetValue(setValues, setCount, indexes[0]) & 0xFF)};
     return ComposeEEPROMFrame(setValues, setCount, 0, expansion, 1, out);

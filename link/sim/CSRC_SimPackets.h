@@ -9,3 +9,5 @@ int GenSimFastPkt(const unsigned char* map, int rovingAddr, unsigned char* out);
 int GenSimEEPROMFastPkt(const int* setValues, int setCount, unsigned char* out);
 int GenExpandedEEPROM_FastPkt(const int* setValues, int setCount, unsigned char* out);
 int GenExpandedEEPROM_FastPktVantorArm(const int* setValues, int setCount, unsigned char* out);
+// Back to the state at program start: the command scanner empty, no roving address, names not looked up.
+void SimPacketsResetState();

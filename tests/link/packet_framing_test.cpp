@@ -67,6 +67,7 @@ protected:
     std::array<unsigned char, K_REG_MIRROR_SIZE> zeroMirror{};
 
     void SetUp() override {
+        gCopied.clear();
         GetMsTickCount(); // the program clock starts at 0
         clock.Advance(5000);
     }
@@ -129,6 +130,8 @@ protected:
         GLBL_CommPortIdx = 0;
         os.tx.clear();
     }
+    // While the fake device is still the serial layer.
+    void TearDown() override { CommPortCloseAll(); }
 };
 
 TEST_F(Sending, CommandPacketCarriesHeaderCommandDataAndCheckBytes) {

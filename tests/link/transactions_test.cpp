@@ -50,7 +50,7 @@ TEST_F(Transactions, AfterALinkResetTheStreamSettlesHalfASecondBeforeAnAddressIs
     ctl.memory[700] = 9;
     EXPECT_EQ(ReadRegister(700, 300, 5, 1, -1, 1000, 0), 9);
     ASSERT_FALSE(ctl.Commands(68).empty());
-    EXPECT_GE(ctl.Commands(68)[0].tick - reset, 500u);
+    EXPECT_GE(ctl.Commands(68)[0].tick, reset + 500);
 }
 
 TEST_F(Transactions, AValueOlderThanTheLastCommandIsNotTrustedWithoutPumping) {
@@ -63,9 +63,9 @@ TEST_F(Transactions, AValueOlderThanTheLastCommandIsNotTrustedWithoutPumping) {
     const uint32_t start = clock.Now();
     ctl.packets.clear();
     EXPECT_EQ(ReadRegister(606, 300, 5, 1, -1, 1000, 0), 2);
-    EXPECT_GE(clock.Now() - start, 0u);
+    EXPECT_GE(clock.Now(), start + 100) << "the read pumps the stream for 100 ms first";
     ASSERT_FALSE(ctl.packets.empty());
-    EXPECT_GE(ctl.packets[0].tick - start, 100u);
+    EXPECT_GE(ctl.packets[0].tick, start + 100);
 }
 
 TEST_F(Transactions, WaitFreshReRequestsTheRangeThenEachAddressInTurn) {

@@ -17,6 +17,7 @@
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screens/CSRC_AutoCalScreen.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
+#include "storage/CSRC_TextFilePack.h"
 #include "support/UIPgmSettingsText.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,9 @@ protected:
         ResetScreenWidgets();
         ResetElbowWidgets();
         RemapBackgroundColor(-1);
+        // The settings file object was made for the scratch folder: the test's own.
+        CloseTFPfile(GLBL_UIPgmSettingsFile);
+        delete GLBL_UIPgmSettingsFile;
         GLBL_UIPgmSettings = nullptr;
         GLBL_UIPgmSettingsFile = nullptr;
         GLBL_AutoCalLeftRunning = savedLeftRunning_;

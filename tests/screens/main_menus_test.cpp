@@ -8,6 +8,7 @@
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "shell/CSRC_ScreenDispatch.h"
+#include "storage/CSRC_TextFilePack.h"
 #include "support/UIPgmSettingsText.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,8 @@ TEST_F(MainMenus, LookAndSetInTheDualSiteModeOpensItsSettingsScreen) {
         ~Afterwards() {
             ResetEMGSettingsScreens();
             ResetScreenWidgets();
+            CloseTFPfile(GLBL_UIPgmSettingsFile);
+            delete GLBL_UIPgmSettingsFile;
             GLBL_UIPgmSettings = nullptr;
             GLBL_UIPgmSettingsFile = nullptr;
         }

@@ -64,10 +64,7 @@ protected:
         CreateProgramWindows();
         form = FRM_MainScreen;
     }
-    void TearDown() override {
-        DeleteWizardWindows();
-        delete form;
-    }
+    void TearDown() override { DestroyProgramWindows(); }
 
     // Runs the event loop until the window has ended the application or `ms` have passed; the time taken.
     qint64 RunUntilTerminated(int ms) {

@@ -540,6 +540,7 @@ void InstallScreen(SCREEN_ROUTINE* table, int count, int id, int (*plain)()) {
 }
 
 TEST_F(Scheduler, AHandControlModeSevenSelectsTheDualSiteRateDispatcher) {
+    g_mainMenuRuns = 0;
     g_calls.registerValue = 7;
     InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] {
         ++g_mainMenuRuns;

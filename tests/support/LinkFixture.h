@@ -50,9 +50,10 @@ protected:
         SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
     }
 
-    // The port closed and the hooks back, so the next test of the process starts as this one did.
+    // The ports closed and the hooks back, so the next test of the process starts as this one did.
     void TearDown() override {
-        CommPortClose(0);
+        // While the fake controller is still the serial layer: its handles mean nothing to the real one.
+        CommPortCloseAll();
         GLBL_CommPortIdx = K_NO_VALUE;
         GLBL_LinkCalls = savedCalls_;
         gDialogRuns = 0;
