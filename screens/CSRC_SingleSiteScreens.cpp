@@ -246,13 +246,26 @@ int ChangeValue(SCREEN_STATE& st, const VALUE_DEF& v, int current, int key, int 
     return 1;
 }
 
-// The message lines and flags that follow auto-calibration.
+// A message line: one of two texts by a flag, centred on the button's area, redrawn only when the flag
+// changes. The texts are longer than a button's own text may be.
+void ShowMessageLine(BUTTON* b, const char* offText, const char* onText, int flag) {
+    if (b == nullptr || (b->bval == flag && b->BackColor != K_NO_VALUE)) return;
+    b->bval = flag;
+    b->BackColor = flag ? b->BackColor1 : b->BackColor0;
+    ImgSetFillColor(0, b->BackColor);
+    ImgFillBar(b->TLXploc, b->TLYploc, b->TLXploc + b->LRwide, b->TLYploc + b->TBhigh);
+    const char* text = flag ? onText : offText;
+    ImgSetFont(b->btext_font, b->btext_size);
+    ImgSetTextColors(flag ? b->btext_color2 : b->btext_color, b->BackColor);
+    ImgOutTextXY(b->TLXploc + (b->LRwide - ImgTextWidth(text)) / 2,
+                 b->TLYploc + (b->TBhigh - ImgTextHeight(text)) / 2, text);
+}
+
+// The message lines that follow auto-calibration.
 void ShowAutoCalMessages(BUTTON* line0, BUTTON* line1, const char* offText, const char* onText,
                          const char* secondOffText, int autoCal) {
-    SetButtonTwoState(line0, line0->BackColor0, line0->btext_color, offText, line0->BackColor1,
-                      line0->btext_color2, onText, autoCal);
-    SetButtonTwoState(line1, line1->BackColor0, line1->btext_color, secondOffText, line1->BackColor1,
-                      line1->btext_color2, "Press Alt-A to trigger Auto-Cal.", autoCal);
+    ShowMessageLine(line0, offText, onText, autoCal);
+    ShowMessageLine(line1, secondOffText, "Press Alt-A to trigger Auto-Cal.", autoCal);
 }
 
 // Reads the auto-calibration progress from the mirror: true when the user is to go to its screen now.
@@ -316,7 +329,8 @@ int HwPrepare(SCREEN_STATE& st) {
         RememberButtonsGroup(&GLBL_BUTTONS[30], 2, "FLGBTN_Scrn_SnglChanEMG_SettingsCtl",
                              K_SCREEN_OBJECTS_FILE, 'R') != 2)
         return K_END_PROGRAM;
-    Btn(28)->bval = Btn(29)->bval = Btn(30)->bval = Btn(31)->bval = K_NO_VALUE;
+    // The message lines appear at the first running step, whatever state they were left in.
+    Btn(28)->BackColor = Btn(29)->BackColor = K_NO_VALUE;
     DrawButton(Btn(30));
     DrawButton(Btn(31));
 
@@ -620,7 +634,7 @@ int ElPrepare(SCREEN_STATE& st) {
     if (RememberButtonsGroup(&GLBL_BUTTONS[24], 2, "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
                              K_SCREEN_OBJECTS_FILE, 'R') != 2)
         return K_END_PROGRAM;
-    Btn(24)->bval = Btn(25)->bval = K_NO_VALUE;
+    Btn(24)->BackColor = Btn(25)->BackColor = K_NO_VALUE;
     const int modeByte = ReadByte(K_CTRL_MODE_REG);
     if (modeByte < 0) return -2;
     gEl.mode = modeByte & 0x0F;
@@ -669,7 +683,7 @@ int ServoPrepare(SCREEN_STATE& st) {
     if (RememberButtonsGroup(&GLBL_BUTTONS[28], 2, "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
                              K_SCREEN_OBJECTS_FILE, 'R') != 2)
         return K_END_PROGRAM;
-    Btn(28)->bval = Btn(29)->bval = K_NO_VALUE;
+    Btn(28)->BackColor = Btn(29)->BackColor = K_NO_VALUE;
     const int modeByte = ReadByte(K_CTRL_MODE_REG);
     if (modeByte < 0) {
         ShowFatalErrorMessage(LostCommMessageText(390, K_CTRL_MODE_REG, 1).c_str());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,243 @@ TEST_F(SingleSite, EscapeAfterAChangeOffersTheStoreWithTheProgramsEndAsItsReturn
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------
+// The stored sets on the picture, in every combination of the gates. With KELVANE_SCREENSHOT_DIR set, each
+// picture is also saved there.
+
+TEST_F(SingleSite, TheShownButtonsLieOnThePictureApartWithTheirWholeTextInEveryGateCombination) {
+    struct CASE {
+        const char* name;
+        int (*screen)();
+        int system, controller, mode;
+        uint32_t date;
+        int reg363, modeSwitch, wrist, afterBraking;
+        std::vector<int> slots;                              // GLBL_BUTTONS entries the screen shows
+        std::vector<std::pair<int, const char*>> otherTexts; // texts its buttons show later, by slot
+    };
+    std::vector<int> hw(22), el(13), servo(12), rate(10);
+    for (int i = 0; i < 22; ++i)
+        hw[size_t(i)] = i;
+    for (int i = 0; i < 13; ++i)
+        el[size_t(i)] = i;
+    for (int i = 0; i < 12; ++i)
+        servo[size_t(i)] = i;
+    for (int i = 0; i < 10; ++i)
+        rate[size_t(i)] = i;
+    auto with = [](std::vector<int> v, std::initializer_list<int> more) {
+        v.insert(v.end(), more);
+        return v;
+    };
+    const std::vector<CASE> cases = {
+        {"610-20021212",
+         Hw,
+         K_CTRL_SYSTEM_CORLAN_2,
+         K_HAND_WRIST_CONTROLLER,
+         8,
+         20021212u,
+         0,
+         0,
+         1,
+         0,
+         with(hw, {28, 29, 30, 31}),
+         {{31, "Auto-Cal (ON) "}, {20, "Yes"}, {21, "Yes"}, {19, "Yes"}}},
+        {"610-20030114",
+         Hw,
+         K_CTRL_SYSTEM_CORLAN_2,
+         K_HAND_WRIST_CONTROLLER,
+         8,
+         20030114u,
+         0,
+         0,
+         1,
+         0,
+         with(hw, {28, 29, 30, 31}),
+         {{31, "Auto-Cal (ON) "}, {20, "Yes"}, {21, "Yes"}, {19, "Yes"}}},
+        {"610-20030311",
+         Hw,
+         K_CTRL_SYSTEM_OSTREL_ARM_3,
+         K_HAND_WRIST_CONTROLLER,
+         9,
+         20030311u,
+         0,
+         0,
+         1,
+         0,
+         with(hw, {28, 29, 30, 31}),
+         {{31, "Auto-Cal (ON) "}, {20, "Yes"}, {21, "Yes"}, {19, "Yes"}}},
+        {"610-20040429",
+         Hw,
+         K_CTRL_SYSTEM_CORLAN_2,
+         K_HAND_WRIST_CONTROLLER,
+         8,
+         20040429u,
+         0,
+         0,
+         1,
+         0,
+         with(hw, {28, 29, 30, 31}),
+         {{31, "Auto-Cal (ON) "}, {20, "Yes"}, {21, "Yes"}, {19, "Yes"}}},
+        {"610-20090606-254",
+         Hw,
+         K_CTRL_SYSTEM_CORLAN_2,
+         K_HAND_WRIST_CONTROLLER,
+         8,
+         20090606u,
+         254,
+         1,
+         1,
+         0,
+         with(hw, {28, 29, 30, 31}),
+         {{31, "Auto-Cal (ON) "}, {20, "Yes"}, {21, "Yes"}, {19, "Yes"}}},
+        {"610-20090606-255",
+         Hw,
+         K_CTRL_SYSTEM_VANTOR_ARM,
+         K_HAND_WRIST_CONTROLLER,
+         8,
+         20090606u,
+         255,
+         0,
+         0,
+         0,
+         with(hw, {28, 29, 30, 31}),
+         {{31, "Auto-Cal (ON) "}, {20, "Yes"}, {21, "Yes"}, {19, "Yes"}}},
+        {"10610",
+         El,
+         K_CTRL_SYSTEM_OSTREL_ARM_3,
+         K_ELBOW_CONTROLLER,
+         8,
+         20090606u,
+         0,
+         0,
+         0,
+         0,
+         with(el, {24, 25}),
+         {{24, "To adjust Gain or Threshold, turn off auto-cal."}}},
+        {"11411",
+         Servo,
+         K_CTRL_SYSTEM_OSTREL_ARM_3,
+         K_ELBOW_CONTROLLER,
+         11,
+         20090606u,
+         0,
+         0,
+         0,
+         0,
+         with(servo, {28, 29}),
+         {{28, "To set EMG Gain and Home Threshold, turn off auto-cal."}}},
+        {"1010",
+         HwRate,
+         K_CTRL_SYSTEM_CORLAN_2,
+         K_HAND_WRIST_CONTROLLER,
+         8,
+         20090606u,
+         0,
+         0,
+         0,
+         0,
+         with(rate, {20, 21, 30, 31}),
+         {{6, "AutoSwitch to Hand-On"}}},
+        {"1010-vantor",
+         HwRate,
+         K_CTRL_SYSTEM_VANTOR_ARM,
+         K_HAND_WRIST_CONTROLLER,
+         8,
+         20090606u,
+         0,
+         0,
+         0,
+         0,
+         with(rate, {20, 21, 30, 31}),
+         {{6, "AutoSwitch to Hand-On"}}},
+        {"11010",
+         ElRate,
+         K_CTRL_SYSTEM_OSTREL_ARM_3,
+         K_ELBOW_CONTROLLER,
+         8,
+         20090606u,
+         0,
+         0,
+         0,
+         1,
+         with(rate, {12, 13, 30}),
+         {{6, "On"}, {9, "On"}}},
+        {"11010-mode-11",
+         ElRate,
+         K_CTRL_SYSTEM_OSTREL_ARM_3,
+         K_ELBOW_CONTROLLER,
+         11,
+         20090606u,
+         0,
+         0,
+         0,
+         0,
+         with(rate, {12, 13, 30}),
+         {{6, "On"}, {9, "On"}}},
+    };
+    const char* folder = std::getenv("KELVANE_SCREENSHOT_DIR");
+    const auto savedColorIdx = GLBL_ColorIdx;
+    const auto savedPaletteMap = GLBL_PaletteMap;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each controller's screens on its own background.
+        RemapBackgroundColor(c.controller == K_ELBOW_CONTROLLER ? 6 : 3);
+        Use(c.system, c.controller, c.mode);
+        if (c.wrist) WristActive();
+        GLBL_ControllerIsExternal = 1;
+        GLBL_CL2CanDoCtrlModeSwitch = c.modeSwitch;
+        GLBL_HandDevCaps.SingleSiteControlModeType = c.date;
+        GLBL_ElbowDevCaps.SupportsCtrlType_15 = c.afterBraking;
+        GLBL_ElbowOldLockScheme = 0;
+        Sim(363) = static_cast<unsigned char>(c.reg363);
+        Sim(184) = 0x02;
+        FakeControllerSelection(true);
+        ResetSingleSiteScreens();
+        ASSERT_GT(Enter(c.screen), 0);
+        for (int i = 0; i < 5; ++i)
+            Step(c.screen);
+        if (folder) MainPicture().save(QString::fromStdString(std::string(folder) + "/" + c.name + ".png"));
+        std::vector<const BUTTON*> shown;
+        std::vector<int> shownSlots;
+        for (int i : c.slots)
+            if (GLBL_BUTTONS[i]->Visible) {
+                shown.push_back(GLBL_BUTTONS[i]);
+                shownSlots.push_back(i);
+            }
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const BUTTON* b = shown[k];
+            SCOPED_TRACE(ButtonText(b));
+            EXPECT_GE(b->TLXploc + GLBL_DrawOrigin.x, 0);
+            EXPECT_GE(b->TLYploc + GLBL_DrawOrigin.y, 0);
+            EXPECT_LE(b->TLXploc + b->LRwide + GLBL_DrawOrigin.x, 793);
+            EXPECT_LE(b->TLYploc + b->TBhigh + GLBL_DrawOrigin.y, 577);
+            ImgSetFont(b->btext_font, b->btext_size);
+            std::vector<std::string> texts = {ButtonText(b)};
+            for (const auto& [slot, t] : c.otherTexts)
+                if (slot == shownSlots[k]) texts.push_back(t);
+            for (const std::string& t : texts)
+                if (b->FrameWidth > 0 && b->Shape == 1)
+                    EXPECT_LE(ImgTextWidth(t.c_str()) + 2 * b->FrameWidth + 4, b->LRwide) << t;
+                else
+                    EXPECT_LE(ImgTextWidth(t.c_str()), b->LRwide) << t;
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const BUTTON* a = shown[i];
+                const BUTTON* b = shown[j];
+                const bool apart =
+                    a->TLXploc + a->LRwide <= b->TLXploc || b->TLXploc + b->LRwide <= a->TLXploc ||
+                    a->TLYploc + a->TBhigh <= b->TLYploc || b->TLYploc + b->TBhigh <= a->TLYploc;
+                EXPECT_TRUE(apart) << ButtonText(a) << " / " << ButtonText(b);
+            }
+    }
+    GLBL_ColorIdx = savedColorIdx;
+    GLBL_PaletteMap = savedPaletteMap;
 }
 
 } // namespace
