@@ -491,6 +491,9 @@ int AccessScaledRegister(int op, int* result, int userValue, int address, int po
         int back = 0;
         int toWrite = raw;
         r = WriteRegisterConfirmed(&back, change ? &toWrite : nullptr, width, address, polls);
+        // Some callers allow thousands of tries; once the user has chosen to end the program (Escape, or
+        // "Exit Program" in the lost-communications dialog) none of them may keep the program waiting.
+        if (GLBL_ExitRequested == 1) break;
         if (r != 1) continue;
         const int held = width == 1 ? (back & 0xFF) : back;
         if (!change || held == raw) {

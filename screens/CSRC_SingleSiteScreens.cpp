@@ -18,6 +18,7 @@
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ElbowWidgets.h"
+#include "screenkit/CSRC_HandToggles.h"
 #include "screenkit/CSRC_HelpTopics.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_ScreenWidgets.h"
@@ -1387,6 +1388,10 @@ int Scrn_SnglChanEMGRateSwThrshCtl() {
 
 int Scrn_ElbowSnglChnEMGRateSwThrCtl() {
     return RunScreenStep(ElRateScreen(), gElRateState, K_SCRN_RUN_STEP);
+}
+
+int SnglSiteScreenFirstFlagSet() {
+    return gHw.firstFlag;
 }
 
 void ResetSingleSiteScreens() {

@@ -20,5 +20,10 @@ int Scrn_ElbowSnglEMGServoStgCtl();
 int Scrn_SnglChanEMGRateSwThrshCtl();
 int Scrn_ElbowSnglChnEMGRateSwThrCtl();
 
+// 1 when the hand/wrist input settings screen (610) found the first alternating-direction flag set in
+// register 363 at its last step (its midpoint then stands for the relax-rate threshold), else 0; 0 too
+// before that screen has run.
+int SnglSiteScreenFirstFlagSet();
+
 // Tests and a new program folder: every screen back to its first entry.
 void ResetSingleSiteScreens();

@@ -1,26 +1,6 @@
 #include "screens/CSRC_SingleSiteStubs.h"
 
 #include "screenkit/CSRC_DrawnButtons.h"
-#include "screenkit/CSRC_ScreenProtocol.h"
-
-namespace {
-// Builds and updates succeed; every key is passed on.
-int WidgetResult(int code) {
-    return code == K_SCRN_BUILD || code == K_SCRN_RUNNING ? 1 : K_KEY_PASSED_ON;
-}
-} // namespace
-
-int DeadZoneToggle(BUTTON*, int code, int, int) {
-    return WidgetResult(code);
-}
-
-int AltDirToggle(BUTTON*, int code, int, int) {
-    return WidgetResult(code);
-}
-
-int AltDirTogglePair(BUTTON*, BUTTON*, int code, int, int, int) {
-    return WidgetResult(code);
-}
 
 ON_OFF_LOOKS OnOffLooksOf(const BUTTON* button) {
     ON_OFF_LOOKS looks;

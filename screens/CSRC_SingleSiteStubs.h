@@ -1,14 +1,9 @@
 // Stand-ins for widgets that are being built elsewhere and that the single-site screens embed: the
-// single-site hand toggles (dead zone, alternating direction) and the elbow's lock override and
-// after-braking buttons. Each does the least that lets the screens run; this file goes when the real
-// widgets arrive, and the screens then include their headers instead.
+// elbow's lock override and after-braking buttons. Each does the least that lets the screens run; this
+// file goes when the real widgets arrive, and the screens then include their header instead.
 #pragma once
 
 struct BUTTON;
-
-int DeadZoneToggle(BUTTON* button, int code, int selected, int own);
-int AltDirToggle(BUTTON* button, int code, int selected, int own);
-int AltDirTogglePair(BUTTON* first, BUTTON* second, int code, int selected, int firstIdx, int secondIdx);
 
 struct ON_OFF_LOOKS {
     int backOff = -32767, textOff = -32767, backOn = -32767, textOn = -32767;

@@ -1,7 +1,9 @@
 #include "shell/CSRC_HookWiring.h"
 
 #include "engineering/CSRC_cmdterm.h"
+#include "engineering/EMGGraphForm.h"
 #include "link/CSRC_DevCaps.h"
+#include "link/CSRC_FullSettings.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
 #include "link/sim/CSRC_SimPackets.h"
@@ -12,10 +14,13 @@
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
 #include "screenkit/CSRC_SmallWindows.h"
 #include "screens/CSRC_AutoCalScreen.h"
 #include "screens/CSRC_ConnectionCalls.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_StoreRecallScreens.h"
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
@@ -65,6 +70,8 @@ void WireLayerHooks() {
     GLBL_NodeCfgIdxLookup = NodeCfgIdxForPackets;
     GLBL_LinkCalls = DefaultLinkCalls();
     GLBL_LinkCalls.SelectActiveController = SelectActiveController;
+    // The full-settings jobs show their progress on the screen's display buttons.
+    GLBL_FsgfCalls.SetButtonText = SetButtonText;
 
     GLBL_ScreenCalls = DefaultScreenCalls();
     GLBL_ScreenCalls.AutoCalScreen = EstablishGlobalAutoCalRefCfg;
@@ -73,6 +80,11 @@ void WireLayerHooks() {
     GLBL_ConnectionCalls = DefaultConnectionCalls();
     GLBL_ConnectionCalls.SelectActiveController = SelectActiveController;
     GLBL_ConnectionCalls.SetDrawnCursorOption = SetDrawnCursorOption;
+
+    // The trace window is made later with the other windows; until then, and after it is gone, these
+    // find no window and do nothing.
+    GLBL_EmgTraceFeed = [](int a, int b) { AddEmgSamples(EMGraphViewForm, a, b); };
+    GLBL_EmgTraceCalls = {[](int a, int b) { SetEmgGains(EMGraphViewForm, a, b); }, OpenEmgTraceWindows};
 }
 
 void UnwireLayerHooks() {
@@ -83,6 +95,9 @@ void UnwireLayerHooks() {
     GLBL_EEPROMSetCopier = nullptr;
     GLBL_NodeCfgIdxLookup = nullptr;
     GLBL_LinkCalls = DefaultLinkCalls();
+    GLBL_FsgfCalls = FSGF_CALLS{};
     GLBL_ScreenCalls = DefaultScreenCalls();
     GLBL_ConnectionCalls = DefaultConnectionCalls();
+    GLBL_EmgTraceFeed = nullptr;
+    GLBL_EmgTraceCalls = {nullptr, nullptr};
 }

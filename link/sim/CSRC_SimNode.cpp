@@ -452,6 +452,9 @@ int SimNodePower(int op) {
     if (!s.powered) {
         s.powered = true;
         s.map.fill(0);
+        // A packet that came before power-on may have written the identity into the map just cleared.
+        s.identityDone = 0;
+        SimNodeSeedGripSettings();
         ResetStreamList();
     }
     switch (op) {
@@ -564,6 +567,27 @@ void SimNodeStoreWord(int address, int value) {
     SimReg(address + 1) = static_cast<unsigned char>(value & 0xFF);
 }
 
+int SimHandByte(int handAddress) {
+    // The simulated hand: a fitted wrist, moderate limits, and the device byte of a hand that cannot switch
+    // between hand and wrist control (a demonstration keeps the plain control modes).
+    switch (handAddress) {
+        case 0x0426:
+            return 0x0A;
+        case 0x0448:
+            return 120;
+        case 0x0470:
+            return 4;
+        case 0x0472:
+            return 60;
+        case 0x0474:
+            return 100;
+        case 0x0476:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
 int SimNodeExtendedCommand(const int* d) {
     if (!d) return -2;
     SIM_NODE& s = GLBL_SimNode;
@@ -583,6 +607,7 @@ int SimNodeExtendedCommand(const int* d) {
         case 'G':
             SimReg(1552) = static_cast<unsigned char>(d[1]);
             SimReg(1553) = static_cast<unsigned char>(d[2]);
+            SimReg(1554) = static_cast<unsigned char>(SimHandByte(d[1] * 256 + d[2]));
             break;
         case 'P':
             SimReg(1550) = 'P';

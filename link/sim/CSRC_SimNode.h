@@ -130,6 +130,8 @@ void SimNodeUpdateControlMode();
 int SimNodePseudoPacket(const char* text);
 int SimNodeLockConfig(int command, const int* data);
 int SimNodeExtendedCommand(const int* data);
+// The byte the simulated hand holds at a hand address (sub-operation 'G' fetches it into register 1554).
+int SimHandByte(int handAddress);
 void SimNodeStreamSwitch();
 void SimNodeStoreWord(int address, int value);
 
@@ -139,6 +141,10 @@ int SimNodeAutoCal(int elapsedTicks);
 void SimNodeEmgA(double t, int calibrating);
 void SimNodeEmgB(double t, int calibrating);
 void SimNodeHandSignal(double t);
+// The hand's grip force sensor and automatic grasp: the settings as a new controller holds them, and the
+// forces that follow the closing input.
+void SimNodeSeedGripSettings();
+void SimNodeGripForces();
 void SimNodeSignal612(double t);
 void SimNodeSignal613(double t);
 void SimNodeMotorModel(double t);

@@ -4,10 +4,15 @@
 // controller sees it: the guard first, the factory defaults only when the controller took the new mode.
 #include "screens/MenuScreensFixture.h"
 
+#include "link/CSRC_NodeCfgSets.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
 #include "shell/CSRC_ScreenDispatch.h"
+#include "support/UIPgmSettingsText.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,19 +131,59 @@ TEST_F(MainMenus, TheStoredPressCodesLeadWhereTheDispatchersAndTheSchedulerGo) {
     EXPECT_EQ(r, 400);
 }
 
-TEST_F(MainMenus, ATargetNoScreenIsBuiltForYetBringsTheMenuBack) {
-    // Mode 6: "look and set" leads to 600, which the dual-site dispatcher does not run yet.
+TEST_F(MainMenus, LookAndSetInTheDualSiteModeOpensItsSettingsScreen) {
+    // The settings screen also draws the limb's pictures and reads the program's settings.
+    for (const auto& f : std::filesystem::directory_iterator(KELVANE_DATA_DIR)) {
+        const std::string name = f.path().filename().string();
+        if (name.find("img") != std::string::npos) Spill(Path(name), Slurp(f.path().string()));
+    }
+    Spill(Path("$$UIPGM.SET"), UIPgmSettingsText());
+    struct Afterwards {
+        ~Afterwards() {
+            ResetEMGSettingsScreens();
+            ResetScreenWidgets();
+            GLBL_UIPgmSettings = nullptr;
+            GLBL_UIPgmSettingsFile = nullptr;
+        }
+    } afterwards;
     ASSERT_EQ(Step(RunHwDualEMGRateScreens), 500);
     QueueKey(K_KEY_ENTER);
     ASSERT_EQ(Step(RunHwDualEMGRateScreens), 500);
     EXPECT_EQ(Step(RunHwDualEMGRateScreens), 600);
-    EXPECT_EQ(Step(RunHwDualEMGRateScreens), 500);
+    // The screen builds, waits for the controller's calibration at power-up (200) and runs.
+    int running = 0;
+    for (int i = 0; i < 500 && running < 6; ++i) {
+        const int r = Step(RunHwDualEMGRateScreens);
+        ASSERT_TRUE(r == 600 || r == 200) << r;
+        running = r == 600 ? running + 1 : 0;
+    }
+    ASSERT_EQ(running, 6);
+    EXPECT_STREQ(ButtonText(GLBL_BUTTONS[0]), "Hand Settings");
+    // Its "Main Menu" button leads back.
+    QueueKey(K_KEY_DOWN);
+    EXPECT_EQ(Step(RunHwDualEMGRateScreens), 600);
+    QueueKey(K_KEY_ENTER);
+    int r = 600;
+    for (int i = 0; i < 10 && r == 600; ++i)
+        r = Step(RunHwDualEMGRateScreens);
+    EXPECT_EQ(r, 500);
+}
+
+TEST_F(MainMenus, ATargetNoScreenIsBuiltForYetBringsTheMenuBack) {
+    // Mode 14: "look and set" leads to 1014, which the dual-force dispatcher does not run yet.
+    SupportAllModes();
+    SetMode(14);
+    ASSERT_EQ(Step(RunHwDualForceRateScreens), 500);
+    QueueKey(K_KEY_ENTER);
+    ASSERT_EQ(Step(RunHwDualForceRateScreens), 500);
+    EXPECT_EQ(Step(RunHwDualForceRateScreens), 1014);
+    EXPECT_EQ(Step(RunHwDualForceRateScreens), 500);
     ImgClearDevice();
-    EXPECT_EQ(Step(RunHwDualEMGRateScreens), 500);
+    EXPECT_EQ(Step(RunHwDualForceRateScreens), 500);
     EXPECT_EQ(Highlighted(9), 0);
     // The menu answers keys again.
     QueueKey(K_KEY_DOWN);
-    EXPECT_EQ(Step(RunHwDualEMGRateScreens), 500);
+    EXPECT_EQ(Step(RunHwDualForceRateScreens), 500);
     EXPECT_EQ(Highlighted(9), 1);
 }
 

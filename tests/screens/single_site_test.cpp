@@ -4,6 +4,8 @@
 #include "link/CSRC_LinkMgmt.h"
 #include "runtime/CSRC_NumberUtils.h"
 #include "screenkit/CSRC_BarGraphBoxes.h"
+#include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_HandToggles.h"
 #include "screenkit/CSRC_HelpTopics.h"
 #include "screens/CSRC_SingleSiteScreens.h"
 
@@ -33,6 +35,7 @@ protected:
         savedVariant_ = GLBL_SnglSiteVariant;
         savedOldLock_ = GLBL_ElbowOldLockScheme;
         ResetSingleSiteScreens();
+        ResetHandToggles();
         storeTargets.clear();
         GLBL_ScreenCalls.SaveRecallScreen = [](int target) {
             storeTargets.push_back(target);
@@ -41,6 +44,7 @@ protected:
     }
     void TearDown() override {
         ResetSingleSiteScreens();
+        ResetHandToggles();
         GLBL_SnglSiteVariant = savedVariant_;
         GLBL_ElbowOldLockScheme = savedOldLock_;
         MenuScreensTest::TearDown();
@@ -109,6 +113,32 @@ protected:
         return text;
     }
 
+    // Sets a register of the simulated controller and forgets what the link last read of it.
+    void Hold(int address, int value) {
+        Sim(address) = static_cast<unsigned char>(value);
+        SimReplyLength = 0;
+        GLBL_RxRing = RX_RING{};
+        ClearAllFreshBits();
+        ResetRegTimeStamps();
+    }
+
+    // Whether message line `b` shows `text` centred on it in the colours of `flag`.
+    static bool ShowsLine(const BUTTON* b, const char* text, int flag) {
+        QImage& picture = MainPicture();
+        const QImage shown = picture.copy();
+        ImgSetFont(b->btext_font, b->btext_size);
+        ImgSetTextColors(flag ? b->btext_color2 : b->btext_color, b->BackColor);
+        const int x = b->TLXploc + (b->LRwide - ImgTextWidth(text)) / 2;
+        const int y = b->TLYploc + (b->TBhigh - ImgTextHeight(text)) / 2;
+        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text),
+                        ImgTextHeight(text));
+        picture.fill(Qt::white);
+        ImgOutTextXY(x, y, text);
+        const bool same = picture.copy(box) == shown.copy(box);
+        picture = shown;
+        return same;
+    }
+
     static inline std::vector<int> storeTargets;
 
 private:
@@ -162,6 +192,77 @@ TEST_F(SingleSite, OnNewerFirmwareTheFirstFlagOfRegister363ShowsTheMidpointAndTh
         EXPECT_EQ(GLBL_BUTTONS[12]->Visible, c.midpointShown);
         EXPECT_EQ(GLBL_BUTTONS[16]->Visible, c.midpointShown);
         EXPECT_EQ(GLBL_SnglSiteVariant, c.midpointShown);
+        EXPECT_EQ(SnglSiteScreenFirstFlagSet(), c.midpointShown);
+    }
+}
+
+TEST_F(SingleSite, TheFirstFlagStateIsClearUntilTheHandScreenRunsAndOnOlderFirmware) {
+    Use(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, 8);
+    Sim(363) = 254;
+    GLBL_HandDevCaps.SingleSiteControlModeType = 20090606u;
+    EXPECT_EQ(SnglSiteScreenFirstFlagSet(), 0); // the screen has not run
+    ASSERT_EQ(Enter(Hw), 610);
+    EXPECT_EQ(SnglSiteScreenFirstFlagSet(), 1);
+    // Each step reads the register again.
+    Hold(363, 255);
+    EXPECT_EQ(Step(Hw), 610);
+    EXPECT_EQ(SnglSiteScreenFirstFlagSet(), 0);
+    Hold(363, 1);
+    EXPECT_EQ(Step(Hw), 610);
+    EXPECT_EQ(SnglSiteScreenFirstFlagSet(), 1);
+    // Firmware before the flags shared the register: the flag counts as clear whatever 363 holds.
+    GLBL_HandDevCaps.SingleSiteControlModeType = 20090605u;
+    EXPECT_EQ(Step(Hw), 610);
+    EXPECT_EQ(SnglSiteScreenFirstFlagSet(), 0);
+}
+
+TEST_F(SingleSite, WithNoInputOnlyTheTogglesThatWereBuiltAndShowFollowTheirRegisters) {
+    const struct {
+        const char* name;
+        uint32_t date;
+        bool wrist;
+        int modeSwitch;
+        int reg; // set to `value` after the build
+        int value;
+        std::vector<int> follow; // buttons that come to show "Yes"
+        std::vector<int> stay;   // buttons whose text stays as the build left it
+    } cases[] = {
+        {"dead zone", 20030114u, false, 0, K_DEAD_ZONE_REG, 1, {19}, {20}},
+        {"single toggle", 20030311u, true, 0, 363, 255, {20}, {19}},
+        {"no toggle", 20030311u, false, 0, 363, 255, {}, {19, 20}},
+        {"pair", 20040429u, true, 0, 363, 254, {20, 21}, {19}},
+        {"pair, first hidden", 20040429u, true, 1, 363, 254, {20}, {19, 21}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, 8);
+        if (c.wrist) {
+            WristActive();
+        } else {
+            Sim(130) = static_cast<unsigned char>(Sim(130) & ~0x20);
+            Sim(96) = 0;
+            RegisterMirror[96] = 0;
+        }
+        GLBL_ControllerIsExternal = 1;
+        GLBL_CL2CanDoCtrlModeSwitch = c.modeSwitch;
+        GLBL_HandDevCaps.SingleSiteControlModeType = c.date;
+        Hold(K_DEAD_ZONE_REG, 0);
+        Hold(363, 0);
+        ResetSingleSiteScreens();
+        ResetHandToggles();
+        ASSERT_EQ(Enter(Hw), 610);
+        std::string before[22];
+        for (int i : {19, 20, 21})
+            before[i] = ButtonText(GLBL_BUTTONS[i]);
+        for (int i : c.follow)
+            ASSERT_EQ(before[i], "No") << i;
+        Hold(c.reg, c.value);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(Step(Hw), 610);
+        for (int i : c.follow)
+            EXPECT_EQ(std::string(ButtonText(GLBL_BUTTONS[i])), "Yes") << i;
+        for (int i : c.stay)
+            EXPECT_EQ(std::string(ButtonText(GLBL_BUTTONS[i])), before[i]) << i;
     }
 }
 
@@ -287,6 +388,55 @@ TEST_F(SingleSite, AKeyOnTheFirstFlagToggleRebuildsTheScreenAndTheChangeIsStillO
     EXPECT_EQ(Step(Hw), K_SCREEN_ID_SAVE_RECALL);
     ASSERT_FALSE(storeTargets.empty());
     EXPECT_EQ(storeTargets.back(), K_END_PROGRAM);
+}
+
+TEST_F(SingleSite, AValueKeyOnTheFirstFlagToggleSwitchesTheFlagAndRebuildsKeepingTheChanges) {
+    Use(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, 8);
+    WristActive();
+    GLBL_ControllerIsExternal = 1;
+    GLBL_HandDevCaps.SingleSiteControlModeType = 20040429u;
+    Hold(363, 0);
+    ASSERT_EQ(Enter(Hw), 610);
+    SelectByClick(Hw, 10, 610, 22);
+    EXPECT_EQ(Press(Hw, K_KEY_PLUS), 610); // the output gain changes
+    Select(Hw, 21, 610, 22);
+    ASSERT_EQ(std::string(ButtonText(GLBL_BUTTONS[21])), "No");
+    EXPECT_EQ(Press(Hw, K_KEY_PLUS), 610); // the toggle takes it and sends the first flag on
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Step(Hw), 610);
+    EXPECT_EQ(Sim(363), 1);
+    EXPECT_EQ(Highlighted(22), 0); // built again
+    EXPECT_EQ(std::string(ButtonText(GLBL_BUTTONS[21])), "Yes");
+    storeTargets.clear();
+    EXPECT_EQ(Press(Hw, K_KEY_ESCAPE), 610);
+    EXPECT_EQ(Step(Hw), K_SCREEN_ID_SAVE_RECALL);
+    ASSERT_FALSE(storeTargets.empty());
+    EXPECT_EQ(storeTargets.back(), K_END_PROGRAM);
+}
+
+TEST_F(SingleSite, TheElbowMessageLinesFollowAutoCalibration) {
+    const struct {
+        int reg121;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {0x00, "Set Gain or Threshold by pressing +/- keys.",
+         "Use the Gain setting to adjust elbow control."},
+        {0x02, "To adjust Gain or Threshold, turn off auto-cal.", "Press Alt-A to trigger Auto-Cal."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reg121);
+        Use(K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER, 8);
+        Sim(121) = static_cast<unsigned char>(c.reg121);
+        RegisterMirror[121] = Sim(121);
+        GLBL_ScreenCalls.ReadAutoCalStatus = [](int) { return 1; }; // not running
+        ResetSingleSiteScreens();
+        ASSERT_EQ(Enter(El), 10610);
+        EXPECT_EQ(Step(El), 10610);
+        const int flag = c.reg121 ? 1 : 0;
+        EXPECT_TRUE(ShowsLine(GLBL_BUTTONS[24], c.first, flag));
+        EXPECT_TRUE(ShowsLine(GLBL_BUTTONS[25], c.second, flag));
+    }
 }
 
 TEST_F(SingleSite, OnTheElbowAnyKeyThatIsNotTakenPressesTheSelectedButton) {

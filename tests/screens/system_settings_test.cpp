@@ -5,6 +5,7 @@
 #include "screens/CSRC_SystemSettings.h"
 
 #include "screens/ConnectionScreensFixture.h"
+#include "screens/CSRC_CfgWizNavigator.h"
 
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_PacketFraming.h"
@@ -413,6 +414,9 @@ TEST_F(SystemSettingsOverPorts, ASilentPortLeadsToSystemSettingsAndTheRightPortT
     setenv("KELVANE_SERIAL_PORTS", ("COM5=" + silent.path + ";COM6=" + controller.SlavePath()).c_str(), 1);
     WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 4);
 
+    // Every start passes the wizard's first page, where the user chooses the Corlan 2 system.
+    ASSERT_TRUE(RunUntilState(K_SCHED_WIZARD_RUN, std::chrono::seconds(5)));
+    RunCfgWizardNavigator(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2);
     ASSERT_TRUE(RunUntilState(K_SCHED_SYSTEM_SETTINGS, std::chrono::seconds(60)));
     for (int i = 0; i < 3; ++i)
         RunMainScheduler();

@@ -58,7 +58,11 @@ TEST_F(UserChoices, LeavingAfterAChangeOffersToStoreTheSettingsFirst) {
         }
         if (c.leaveKey == K_KEY_ENTER) Select(Choices, 13, 400, 15);
         EXPECT_EQ(PressAndLeave(Choices, c.leaveKey, 400), c.result);
-        if (c.storeTarget != 0) EXPECT_EQ(Scrn_SaveRecallSettings(K_SCRN_RUN_STEP), c.storeTarget);
+        // The store screen comes back to this screen: its first button saves the change and leaves.
+        if (c.storeTarget != 0)
+            EXPECT_EQ(PressAndLeave([] { return Scrn_SaveRecallSettings(K_SCRN_RUN_STEP); }, K_KEY_ENTER,
+                                    K_SCREEN_ID_SAVE_RECALL, 40),
+                      c.storeTarget);
     }
 }
 

@@ -2,6 +2,8 @@
 // puts every table back as it found it.
 #include "support/ProgramWiring.h"
 
+#include "engineering/EMGGraphForm.h"
+#include "link/CSRC_FullSettings.h"
 #include "link/CSRC_PacketFraming.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +55,26 @@ TEST(HookWiring, EveryUpwardHookIsWiredAndTheLowerLayersOwnEntriesStay) {
     // The connection screens': making a controller active (6) and the drawn cursor (7) are the shell's.
     ExpectEveryEntryWired(GLBL_ConnectionCalls, DefaultConnectionCalls(), "GLBL_ConnectionCalls",
                           {0, 1, 2, 3, 4, 5});
+    // The full-settings jobs' status lines are the screens' buttons.
+    ExpectEveryEntryWired(GLBL_FsgfCalls, FSGF_CALLS{}, "GLBL_FsgfCalls", {});
     EXPECT_NE(GLBL_EEPROMSetCopier, nullptr);
     EXPECT_NE(GLBL_NodeCfgIdxLookup, nullptr);
+    // The dual-site input graphs' samples and the settings screen's trace button reach the trace window.
+    EXPECT_NE(GLBL_EmgTraceFeed, nullptr);
+    EXPECT_NE(GLBL_EmgTraceCalls.SetEmgGains, nullptr);
+    EXPECT_NE(GLBL_EmgTraceCalls.OpenTraceWindows, nullptr);
+}
+
+TEST(HookWiring, TheTraceHooksFindNoWindowBeforeItIsMadeAndDoNothing) {
+    ScopedProgramWiring wiring;
+    // The program wires the hooks before it makes its windows (an earlier test may have left one).
+    TEMGraphViewForm* const made = EMGraphViewForm;
+    EMGraphViewForm = nullptr;
+    GLBL_EmgTraceFeed(40, 60);
+    GLBL_EmgTraceCalls.SetEmgGains(50, 50);
+    GLBL_EmgTraceCalls.OpenTraceWindows();
+    EXPECT_EQ(EMGraphViewForm, nullptr);
+    EMGraphViewForm = made;
 }
 
 TEST(HookWiring, AScopedWiringPutsEveryTableBackEvenAfterATestFakedAnEntry) {
@@ -62,18 +82,25 @@ TEST(HookWiring, AScopedWiringPutsEveryTableBackEvenAfterATestFakedAnEntry) {
     const LINK_CALLS link = GLBL_LinkCalls;
     const SCREEN_CALLS screen = GLBL_ScreenCalls;
     const CONNECTION_CALLS connection = GLBL_ConnectionCalls;
+    const FSGF_CALLS fsgf = GLBL_FsgfCalls;
     const EEPROMSetCopierFn copier = GLBL_EEPROMSetCopier;
     const NodeCfgIdxLookupFn lookup = GLBL_NodeCfgIdxLookup;
+    void (*const traceFeed)(int, int) = GLBL_EmgTraceFeed;
+    const EMG_TRACE_CALLS traceCalls = GLBL_EmgTraceCalls;
     {
         ScopedProgramWiring wiring;
         EXPECT_FALSE(SameTable(GLBL_RuntimeCalls, runtime));
         GLBL_LinkCalls.RunCommLostDialog = [] { return 1; };
         GLBL_ConnectionCalls.ReadRegister = [](int, int, int, int, int, int, int) { return -2; };
+        GLBL_FsgfCalls.SetButtonText = [](BUTTON*, const char*) { return 0; };
     }
     EXPECT_TRUE(SameTable(GLBL_RuntimeCalls, runtime));
     EXPECT_TRUE(SameTable(GLBL_LinkCalls, link));
     EXPECT_TRUE(SameTable(GLBL_ScreenCalls, screen));
     EXPECT_TRUE(SameTable(GLBL_ConnectionCalls, connection));
+    EXPECT_TRUE(SameTable(GLBL_FsgfCalls, fsgf));
     EXPECT_EQ(GLBL_EEPROMSetCopier, copier);
     EXPECT_EQ(GLBL_NodeCfgIdxLookup, lookup);
+    EXPECT_EQ(GLBL_EmgTraceFeed, traceFeed);
+    EXPECT_TRUE(SameTable(GLBL_EmgTraceCalls, traceCalls));
 }

@@ -3,6 +3,7 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_FeedbackSignals.h"
 #include "screens/CSRC_MainMenus.h"
 #include "screens/CSRC_StoreRecallScreens.h"
@@ -40,6 +41,13 @@ TEST(ScreenTables, TheMenuUserChoicesFeedbackAndControlTypeIdsRunTheirScreens) {
     EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10400), &Scrn_ManageAllElbowSwitchCtrlBtns);
     EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10410), &Scrn_ElbowFeedbackSignalBtns);
     EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 11400), &Scrn_SelectElbowControlType);
+}
+
+TEST(ScreenTables, TheDualSiteEMGIdsRunTheirScreens) {
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 600), &Scrn_EMG_SettingsCtrl);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10600), &Scrn_ElbowEMG_SettingsCtrl);
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 10600), nullptr);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 600), nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/FakeController.h"
 #include "support/MsgBoxRecorder.h"
 
+#include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
@@ -26,6 +27,10 @@ protected:
         savedCalls_ = GLBL_LinkCalls;
         gDialogRuns = 0;
         gDialogAnswer = 0;
+        GLBL_ExitRequested = 0;
+        savedDemoMode_ = GLBL_DemoMode;
+        savedCommSystem_ = GLBL_HandDevCaps.CommunicationSystemType;
+        GLBL_DemoMode = 0;
         GLBL_LinkCalls.RunCommLostDialog = [] {
             ++gDialogRuns;
             return gDialogAnswer;
@@ -52,6 +57,10 @@ protected:
         GLBL_LinkCalls = savedCalls_;
         gDialogRuns = 0;
         gDialogAnswer = 0;
+        // "Exit Program" in the dialog asks the program to end; the next test starts with no such request.
+        GLBL_ExitRequested = 0;
+        GLBL_DemoMode = savedDemoMode_;
+        GLBL_HandDevCaps.CommunicationSystemType = savedCommSystem_;
     }
 
     // Lets the received frames reach the mirror.
@@ -66,4 +75,6 @@ protected:
 
 private:
     LINK_CALLS savedCalls_{};
+    int savedDemoMode_ = 0;
+    uint32_t savedCommSystem_ = 0;
 };
