@@ -9,7 +9,7 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_DrawnButtons.h"
-#include "screenkit/CSRC_SnglSiteStandIn.h"
+#include "screens/CSRC_SingleSiteScreens.h"
 #include "storage/CSRC_MemBlock.h"
 
 #include <algorithm>

@@ -173,20 +173,20 @@ TEST_F(MainMenus, LookAndSetInTheDualSiteModeOpensItsSettingsScreen) {
 }
 
 TEST_F(MainMenus, ATargetNoScreenIsBuiltForYetBringsTheMenuBack) {
-    // Mode 8: "look and set" leads to 610, which the single-site dispatcher does not run yet.
+    // Mode 14: "look and set" leads to 1014, which the dual-force dispatcher does not run yet.
     SupportAllModes();
-    SetMode(8);
-    ASSERT_EQ(Step(RunHwSingleEMGRateScreens), 500);
+    SetMode(14);
+    ASSERT_EQ(Step(RunHwDualForceRateScreens), 500);
     QueueKey(K_KEY_ENTER);
-    ASSERT_EQ(Step(RunHwSingleEMGRateScreens), 500);
-    EXPECT_EQ(Step(RunHwSingleEMGRateScreens), 610);
-    EXPECT_EQ(Step(RunHwSingleEMGRateScreens), 500);
+    ASSERT_EQ(Step(RunHwDualForceRateScreens), 500);
+    EXPECT_EQ(Step(RunHwDualForceRateScreens), 1014);
+    EXPECT_EQ(Step(RunHwDualForceRateScreens), 500);
     ImgClearDevice();
-    EXPECT_EQ(Step(RunHwSingleEMGRateScreens), 500);
+    EXPECT_EQ(Step(RunHwDualForceRateScreens), 500);
     EXPECT_EQ(Highlighted(9), 0);
     // The menu answers keys again.
     QueueKey(K_KEY_DOWN);
-    EXPECT_EQ(Step(RunHwSingleEMGRateScreens), 500);
+    EXPECT_EQ(Step(RunHwDualForceRateScreens), 500);
     EXPECT_EQ(Highlighted(9), 1);
 }
 

@@ -458,6 +458,25 @@ TEST_F(MainWindow, ATabPressQueuesExactlyOneTabCodeWithOrWithoutShift) {
     }
 }
 
+TEST_F(MainWindow, AltLettersAndDigitsReachTheScreensAsTheirScanCodes) {
+    ShowAndActivate(*form);
+    GLBL_KeyPollForm = form;
+    KeyInjector keys(form);
+    const struct {
+        int qtKey;
+        int code;
+    } cases[] = {{Qt::Key_W, 0x1100}, {Qt::Key_H, 0x2300}, {Qt::Key_E, 0x1200}, {Qt::Key_R, 0x1300},
+                 {Qt::Key_A, 0x1E00}, {Qt::Key_1, 0x7800}, {Qt::Key_2, 0x7900}, {Qt::Key_3, 0x7A00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        FlushKeyQueue();
+        keys.Press(c.qtKey, Qt::AltModifier);
+        keys.Release(c.qtKey, Qt::AltModifier);
+        EXPECT_EQ(GetKeyFromQueue(), c.code);
+        EXPECT_EQ(KeyQueueHasKey(), 0);
+    }
+}
+
 TEST_F(MainWindow, TheOrderlyStopRunsOnceEvenWhenTheIdleEventArrivesDuringItsPause) {
     GLBL_FullScreenMode = 1;
     GLBL_ExitRequested = 1;
