@@ -1,12 +1,12 @@
 #include "link/CSRC_LinkMgmt.h"
 
+#include "link/CSRC_RegisterMap.h"
 #include "link/CSRC_CmdSet.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_ProtocolGuard.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -15,8 +15,6 @@ LAST_REPLY_STREAM GLBL_LastReplyStream;
 
 namespace {
 
-// Passes of count-bounded waits keep the length of the original platform's system tick.
-constexpr uint32_t K_POLL_PASS_MS = 16;
 constexpr int K_LINK_ATTEMPTS = 5;
 constexpr int K_STREAM_PROOF_POLLS = 31;
 
@@ -282,13 +280,13 @@ int EnforceWristSettingsValidity(int force) {
         return 0;
     checkedOnce = true;
     lastCheckTick = now;
-    const int mode = RegisterMirror[130];
+    const int mode = RegisterMirror[K_CTRL_MODE_REG];
     int corrected = 0;
     const int enabled = IsWristControlEnabled(mode);
     if (enabled == -2) return -2;
-    if (enabled == 0 && (RegisterMirror[121] & 0x10)) {
-        if (SetOrGetRegBit(0, 4, 121, 300, 5) == -2) {
-            ShowLostCommMessage(4060, 121, 4);
+    if (enabled == 0 && (RegisterMirror[K_AUTOCAL_STATUS_REG] & 0x10)) {
+        if (SetOrGetRegBit(0, 4, K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES) == -2) {
+            ShowLostCommMessage(4060, K_AUTOCAL_STATUS_REG, 4);
             return -2;
         }
         corrected = 1;
@@ -296,7 +294,7 @@ int EnforceWristSettingsValidity(int force) {
     const int availability = GetWristAvailability(mode);
     if (availability == -2) return -2;
     if (availability != 1 && (RegisterMirror[96] & 0x80)) {
-        if (SetOrGetRegBit(0, 7, 96, 300, 5) == -2) {
+        if (SetOrGetRegBit(0, 7, 96, K_TXN_POLLS, K_TXN_TRIES) == -2) {
             ShowLostCommMessage(4070, 96, 7);
             return -2;
         }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 int GLBL_CommPortIdx = -32767;
+int GLBL_DemoMode = 0;
 int GLBL_ZeroWriteCount = 0;
 int GLBL_CommPortLastError = 0;
 COMM_PORT_REC* GLBL_CommPortTable = nullptr;

@@ -9,12 +9,12 @@
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/sim/CSRC_SimNode.h"
+#include "link/sim/CSRC_SimPackets.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_NumberUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_Scheduler.h"
+#include "link/CSRC_PortIdStore.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +26,8 @@ int GLBL_RequestedController = K_HAND_WRIST_CONTROLLER;
 int GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
 int GLBL_RovingAddr = 0;
 int GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
+int GLBL_RptErrX = 5;
+int GLBL_RptErrY = 50;
 
 namespace {
 
@@ -34,10 +36,6 @@ int CurNodeCfgValue(int index) {
                ? GLBL_CurNodeCfgSet->mem[index]
                : K_NO_VALUE;
 }
-
-// Passes of the poll loops were tuned to the 16-ms system tick of the original platform; each pass keeps
-// that length so that "300 polls" still means about five seconds.
-constexpr uint32_t K_POLL_PASS_MS = 16;
 
 constexpr uint32_t K_HALF_CLOCK = K_MS_CLOCK_RESTART / 2;
 
@@ -119,10 +117,21 @@ WAIT_FRESH_STATE gWait;
 
 } // namespace
 
-LINK_CALLS GLBL_LinkCalls = {
-    SelectActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
-    GetSeqOrSimMode,        AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
-};
+namespace {
+// Making a controller active is the shell's; until the shell wires it, re-linking fails.
+int NoActiveController(int, int) {
+    return -2;
+}
+} // namespace
+
+LINK_CALLS DefaultLinkCalls() {
+    return {
+        NoActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
+        GetSeqOrSimMode,    AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
+    };
+}
+
+LINK_CALLS GLBL_LinkCalls = DefaultLinkCalls();
 
 int ReceivePump() {
     int result = K_RX_NO_PACKET;
@@ -188,19 +197,6 @@ int ReceivePump() {
         }
     }
     return result;
-}
-
-int GetMirrorAgeMs(int address) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return -1;
-    const int32_t stamp = RegTimeStamps[address];
-    if (stamp > 0) return int(MsElapsed(uint32_t(stamp), Now()));
-    return int(Now()) - stamp;
-}
-
-int GetMirrorAgeMsWrapped(int address) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return -1;
-    const int32_t stamp = RegTimeStamps[address];
-    return int(MsElapsed(uint32_t(std::abs(stamp)), Now()));
 }
 
 int WaitFresh(int first, int count, uint16_t* freshBits) {
@@ -410,9 +406,7 @@ int WriteRegisterVerified(int* out, int value, int width, int address, int polls
         if (r == RC_COMM_RECOVERED) {
             CountDownLostLink();
             if (GLBL_CommLostCountdown == 1) {
-                ShowFatalErrorMessage("Please connect the communications cable.");
-                RequestProgramShutDown(0);
-                return -2;
+                return FatalShutDown("Please connect the communications cable.");
             }
         } else if (r == 1) {
             if (!compare || *out == written) {

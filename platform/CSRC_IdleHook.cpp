@@ -13,6 +13,7 @@ namespace {
 class IdleHook : public QObject {
 public:
     std::function<void()> handler;
+    std::function<bool()> needed;
 
     IdleHook() {
         QCoreApplication::instance()->installEventFilter(this);
@@ -27,7 +28,7 @@ public:
 
 private:
     void AboutToBlock() {
-        if (pending_ || eventsSinceIdle_ == 0 || !handler) return;
+        if (pending_ || eventsSinceIdle_ == 0 || !handler || (needed && !needed())) return;
         pending_ = true;
         eventsSinceIdle_ = 0;
         QMetaObject::invokeMethod(
@@ -44,16 +45,17 @@ private:
     bool pending_ = false;
 };
 
-QPointer<IdleHook> g_hook;
+QPointer<IdleHook> gHook;
 
 } // namespace
 
-void SetIdleHandler(std::function<void()> handler) {
+void SetIdleHandler(std::function<void()> handler, std::function<bool()> needed) {
     if (!QCoreApplication::instance()) return;
-    if (!g_hook) {
+    if (!gHook) {
         if (!handler) return;
-        g_hook = new IdleHook;
-        g_hook->setParent(QCoreApplication::instance());
+        gHook = new IdleHook;
+        gHook->setParent(QCoreApplication::instance());
     }
-    g_hook->handler = std::move(handler);
+    gHook->handler = std::move(handler);
+    gHook->needed = std::move(needed);
 }

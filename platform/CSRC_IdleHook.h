@@ -6,5 +6,7 @@
 
 // Installs (or, with an empty handler, removes) the one idle handler. It runs from the event loop, not
 // from inside a handler's own message pumping (which never waits), and not again until some other
-// event has been handled since it last ran.
-void SetIdleHandler(std::function<void()> handler);
+// event has been handled since it last ran. When `needed` is given, the handler runs only while it
+// answers true: each run costs the loop an extra pass, which an idle program should not pay for a
+// handler that has nothing to do.
+void SetIdleHandler(std::function<void()> handler, std::function<bool()> needed = {});

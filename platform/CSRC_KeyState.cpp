@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPoint>
 #include <QPointer>
 #include <QThread>
 #include <array>
@@ -91,13 +93,28 @@ struct KeyStates {
     std::array<bool, K_VK_COUNT> pressed{};
     // What the X server said at the previous call, so a press seen only there also counts as pressed.
     std::array<bool, K_VK_COUNT> serverDown{};
+    // Counts handled events and message pumps; unchanged between two reads means nothing was pumped.
+    unsigned long pumpCount = 0;
+    unsigned long pumpCountAtLastRead = 0;
 };
 KeyStates gKeys;
 
+struct MouseState {
+    QPoint global;
+    bool inside = false;
+};
+MouseState gMouse;
+
+// 1 or 0 from the X server's keyboard, -1 when it cannot tell (not on X11, or no key symbol known).
+int ServerKeyDown(int virtualKey);
+ServerKeyReader gServerKeyReader = ServerKeyDown;
+
+// A press is the key going down: the auto-repeat of a held key is no new press.
 void NoteKey(int virtualKey, bool down) {
     if (virtualKey <= 0 || virtualKey >= K_VK_COUNT) return;
-    gKeys.down[size_t(virtualKey)] = down;
-    if (down) gKeys.pressed[size_t(virtualKey)] = true;
+    const size_t vk = size_t(virtualKey);
+    if (down && !gKeys.down[vk]) gKeys.pressed[vk] = true;
+    gKeys.down[vk] = down;
 }
 
 // A key event reaches the filter once per object it is delivered to (the window, the focus widget and
@@ -108,6 +125,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        ++gKeys.pumpCount;
         switch (event->type()) {
             // A key bound to a shortcut may reach the program only as a shortcut override.
             case QEvent::ShortcutOverride:
@@ -127,6 +145,20 @@ protected:
                 // Keys released while another program has the keyboard send us no release.
                 gKeys.down.fill(false);
                 break;
+            // The windows see every move over them (and all moves while a button holds the mouse), whatever
+            // their widgets track.
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::Enter:
+                if (watched->isWindowType()) {
+                    gMouse.global = static_cast<const QSinglePointEvent*>(event)->globalPosition().toPoint();
+                    gMouse.inside = true;
+                }
+                break;
+            case QEvent::Leave:
+                if (watched->isWindowType()) gMouse.inside = false;
+                break;
             default:
                 break;
         }
@@ -135,9 +167,6 @@ protected:
 };
 
 QPointer<KeyStateFilter> gFilter;
-
-// 1 or 0 from the X server's keyboard, -1 when it cannot tell (not on X11, or no key symbol known).
-int ServerKeyDown(int virtualKey);
 
 } // namespace
 
@@ -155,14 +184,27 @@ short GetAsyncKeyState(int virtualKey) {
     bool pressed = gKeys.pressed[vk];
     gKeys.pressed[vk] = false;
     bool down = gKeys.down[vk];
-    // While the program pumps no messages the filter sees nothing: ask the X server directly.
-    const int server = ServerKeyDown(virtualKey);
+    // While the program pumps no messages the filter sees nothing: then ask the X server directly. Every
+    // other read takes the events' state, which costs no round trip.
+    const bool pumped = gKeys.pumpCount != gKeys.pumpCountAtLastRead;
+    gKeys.pumpCountAtLastRead = gKeys.pumpCount;
+    const int server = pumped ? -1 : gServerKeyReader(virtualKey);
     if (server >= 0) {
         down = server == 1;
         if (down && !gKeys.serverDown[vk]) pressed = true;
-        gKeys.serverDown[vk] = down;
     }
+    gKeys.serverDown[vk] = down;
     return short((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
+}
+
+void KeyStateNoteMessagesPumped() {
+    ++gKeys.pumpCount;
+}
+
+bool LastMousePosition(QPoint* global) {
+    InstallKeyStateFilter();
+    if (global) *global = gMouse.global;
+    return gMouse.inside;
 }
 
 QWidget* GetActiveWindow() {
@@ -187,6 +229,22 @@ int VirtualKeyFromKeyEvent(const QKeyEvent* event) {
 
 void KeyStateInjectForTests(int virtualKey, bool down) {
     NoteKey(virtualKey, down);
+}
+
+void KeyStateClearForTests() {
+    gKeys = KeyStates();
+    gMouse = MouseState();
+}
+
+ServerKeyReader SetServerKeyReaderForTests(ServerKeyReader reader) {
+    const ServerKeyReader previous = gServerKeyReader;
+    gServerKeyReader = reader ? reader : ServerKeyDown;
+    return previous;
+}
+
+void MousePositionInjectForTests(const QPoint& global, bool inside) {
+    gMouse.global = global;
+    gMouse.inside = inside;
 }
 
 #include <X11/Xlib.h>

@@ -1,8 +1,11 @@
 // Windows-style key state: per virtual-key code "down now" and "pressed since the last poll", and the
-// active window, for the waits' Escape test and the scheduler's Tab poll.
+// active window, for the waits' Escape test and the scheduler's Tab poll; and the mouse position as the
+// program's windows last saw it. All of it comes from the events the program receives anyway, so a poll
+// costs no round trip to the display server.
 #pragma once
 
 class QKeyEvent;
+class QPoint;
 class QWidget;
 
 constexpr int VK_BACK = 8;
@@ -39,9 +42,17 @@ constexpr int VK_BACKTAB = 245;
 void InstallKeyStateFilter();
 
 // Sign bit (0x8000) set when the key is down now; low bit set when it was pressed since the last call
-// for that key (the call clears it). Sees the keyboard also while no messages are pumped where the
-// display server allows it.
+// for that key (the call clears it). When no window message has been handled since the previous call (a
+// wait that pumps none), the events cannot tell: then it asks the display server, where that is possible.
 short GetAsyncKeyState(int virtualKey);
+
+// The message pump tells the key state that the waiting messages have been handled, so the events are
+// up to date even when there were none.
+void KeyStateNoteMessagesPumped();
+
+// The mouse position in screen coordinates from the last mouse event on one of the program's windows;
+// false when the mouse has left them since (or no event came yet).
+bool LastMousePosition(QPoint* global);
 QWidget* GetActiveWindow();
 
 // The virtual-key code of a key event, 0 for a key without one. Back-tab is Tab (Shift is held).
@@ -49,3 +60,12 @@ int VirtualKeyFromKeyEvent(const QKeyEvent* event);
 
 // Sets a key as the event filter would see it pressed (down) or released, for tests.
 void KeyStateInjectForTests(int virtualKey, bool down);
+// Forgets every key as if all were up and none pressed since the last read, for tests.
+void KeyStateClearForTests();
+// The display server's answer for one key (1 down, 0 up, -1 cannot tell), replaced by tests; returns the
+// reader that was in place.
+using ServerKeyReader = int (*)(int virtualKey);
+ServerKeyReader SetServerKeyReaderForTests(ServerKeyReader reader);
+// Sets the mouse position as a mouse event on a program window would (inside), or as the mouse leaving
+// the windows would, for tests.
+void MousePositionInjectForTests(const QPoint& global, bool inside);

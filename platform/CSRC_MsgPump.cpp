@@ -1,7 +1,11 @@
 #include "platform/CSRC_MsgPump.h"
 
+#include "platform/CSRC_KeyState.h"
+
 #include <QCoreApplication>
 
 void ProcessMessages() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::processEvents();
+    KeyStateNoteMessagesPumped();
 }

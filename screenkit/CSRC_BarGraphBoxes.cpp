@@ -368,9 +368,7 @@ int DrawBgbDualBars(BAR_GRAPH_BOX* b, double a, double c) {
     if (b == nullptr) return -2;
     const int half = (b->BRXgs - b->TLXgs + 1) / 2;
     if (half < 1) {
-        ShowFatalErrorMessage("Dual channel bar graph is too narrow!");
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown("Dual channel bar graph is too narrow!");
     }
     if (b->Orient == K_BGB_ORIENT_HORIZONTAL) return -2;
     if (a != b->InpVal1) {

@@ -1,5 +1,6 @@
 #include "screenkit/CSRC_DrawingLayer.h"
 
+#include "screenkit/CSRC_BitmapFaces.h"
 #include "screenkit/CSRC_ScreenGeometry.h"
 
 #include <QFont>
@@ -62,11 +63,11 @@ const FONT_FACE& FontFaceFor(int face) {
     return (face >= 1 && face <= 7) ? faces[static_cast<size_t>(face)] : faces[0];
 }
 
-IMG_CANVAS* g_canvas = nullptr;
-std::function<void(int)> g_notify;
+IMG_CANVAS* gCanvas = nullptr;
+std::function<void(int)> gNotify;
 
 void Notify(int what) {
-    if (g_notify) g_notify(what);
+    if (gNotify) gNotify(what);
 }
 
 // Windows MulDiv: the product over the divisor, rounded half away from zero.
@@ -222,7 +223,7 @@ std::string SubstituteFontFace(const std::string& windowsFace) {
         {"Small Fonts", "Liberation Sans"},
         {"MS Sans Serif", "Liberation Sans"},
         {"Century Gothic", "URW Gothic"},
-        {"Terminal", "Liberation Mono"},
+        {"Terminal", "Liberation Mono"}, // text routines draw it with the program's own bitmap face
         {"Courier New", "Liberation Mono"},
         {"Arial", "Liberation Sans"},
     }};
@@ -233,12 +234,12 @@ std::string SubstituteFontFace(const std::string& windowsFace) {
 }
 
 IMG_CANVAS& MainCanvas() {
-    if (g_canvas == nullptr) {
-        g_canvas = new IMG_CANVAS;
-        g_canvas->picture = QImage(K_MAIN_PICTURE_WIDTH, K_MAIN_PICTURE_HEIGHT, QImage::Format_RGB32);
-        g_canvas->picture.fill(Qt::white);
+    if (gCanvas == nullptr) {
+        gCanvas = new IMG_CANVAS;
+        gCanvas->picture = QImage(K_MAIN_PICTURE_WIDTH, K_MAIN_PICTURE_HEIGHT, QImage::Format_RGB32);
+        gCanvas->picture.fill(Qt::white);
     }
-    return *g_canvas;
+    return *gCanvas;
 }
 
 QImage& MainPicture() {
@@ -246,7 +247,7 @@ QImage& MainPicture() {
 }
 
 void SetMainPictureNotify(std::function<void(int)> notify) {
-    g_notify = std::move(notify);
+    gNotify = std::move(notify);
 }
 
 void MainPictureChanged() {
@@ -336,17 +337,34 @@ int ImgSetFont(int face, int size) {
 }
 
 int ImgTextHeight(const char* text) {
+    if (const BITMAP_FACE* own = OwnBitmapFace(MainCanvas().fontName)) return own->height;
     QFontMetrics fm(MainCanvasFont());
     return fm.height();
 }
 
 int ImgTextWidth(const char* text) {
+    if (const BITMAP_FACE* own = OwnBitmapFace(MainCanvas().fontName))
+        return BitmapFaceTextWidth(*own, text != nullptr ? text : "");
     QFontMetrics fm(MainCanvasFont());
     return fm.horizontalAdvance(QString::fromLatin1(text != nullptr ? text : ""));
 }
 
 int ImgOutTextXY(int x, int y, const char* text) {
     IMG_CANVAS& c = MainCanvas();
+    // The bitmap faces the program installs are drawn from their own glyphs, at their one size, as a
+    // raster font is.
+    if (const BITMAP_FACE* own = OwnBitmapFace(c.fontName)) {
+        const std::string s = text != nullptr ? text : "";
+        const int left = x + GLBL_DrawOrigin.x + GLBL_TextOffset.x;
+        const int top = y + GLBL_DrawOrigin.y + GLBL_TextOffset.y;
+        QPainter p(&c.picture);
+        p.fillRect(QRect(left, top, BitmapFaceTextWidth(*own, s), own->height),
+                   QColorFromTColor(c.brushColor));
+        p.end();
+        BitmapFaceDrawText(c.picture, *own, left, top, s, RgbOf(c.fontColor));
+        Notify(K_PICTURE_CHANGED);
+        return 1;
+    }
     const QString s = QString::fromLatin1(text != nullptr ? text : "");
     const QFont font = MainCanvasFont();
     const QFontMetrics fm(font);

@@ -134,3 +134,9 @@ int IsUpKey(int key);
 int IsDownKey(int key);
 int IsLeftKey(int key);  // Shift-Tab included
 int IsRightKey(int key); // Tab included
+
+// Shows a flag entry's caption on its button: the state is stateOn while flags[index] is set, else
+// stateOff, and becomes the button's background. Nothing is drawn while the state is the one last shown
+// (0); otherwise the caption of CfgFlagBtnCaption is drawn (1). A button with a second text shows it while
+// the flag is set and keeps its own text for the clear flag.
+int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index);

@@ -14,11 +14,8 @@
 #include "screenkit/CSRC_BarGraphBoxes.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_HelpTopics.h"
-#include "screens/CSRC_AutoCalScreen.h"
-#include "screens/CSRC_ProgramStartUp.h"
-#include "screens/CSRC_StoreRecallScreens.h"
-#include "shell/CSRC_MainScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -49,6 +46,11 @@ int SelectScreenReplyStream(int preset) {
     if (preset != K_NO_VALUE && GLBL_ScreenCalls.CommunicationSystemType() >= K_COMM_SYSTEM_STREAM_165)
         return GLBL_ScreenCalls.SelectReplyStream(K_REPLY_STREAM_CUSTOM, preset);
     return GLBL_ScreenCalls.SelectReplyStream(0, K_NO_VALUE);
+}
+
+int SelectableCount(const SCREEN_DEF& def, const SCREEN_STATE& st) {
+    if (def.selectableCount < 0) return st.buttonCount;
+    return std::min(def.selectableCount, st.buttonCount);
 }
 
 BUTTON* Selected(SCREEN_STATE& st) {
@@ -94,8 +96,10 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
     }
     ImgClearDevice();
     SelectTitleFont();
-    if (const char* title = ScreenTitleOfSystem(def.titles))
-        ImgOutTextXY((kAreaWidth - ImgTextWidth(title)) / 2, 15, title);
+    if (const char* title = ScreenTitleOfSystem(def.titles)) {
+        const int x = def.titleX[size_t(SystemIndex())];
+        ImgOutTextXY(x >= 0 ? x : (kAreaWidth - ImgTextWidth(title)) / 2, def.titleY, title);
+    }
     if (HasHelp(def)) {
         ImgSetFont(2, 7);
         ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);
@@ -104,8 +108,11 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
 
     st.buttons = GLBL_BUTTONS;
     st.buttonCount = def.buttonCount;
+    st.helpTopic = nullptr;
+    st.helpSystem = K_NO_VALUE;
     if (def.buttonCount > 0) {
-        const std::string group = std::string("OPBTN_") + def.name;
+        std::string group = def.buttonGroup ? def.buttonGroup(st) : std::string();
+        if (group.empty()) group = std::string("OPBTN_") + def.name;
         if (RememberButtonsGroup(GLBL_BUTTONS, def.buttonCount, group.c_str(), K_SCREEN_OBJECTS_FILE, 'R') !=
             def.buttonCount)
             return K_END_PROGRAM;
@@ -125,7 +132,7 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
         if (rc != 1) return rc;
     }
 
-    st.selectedIdx = 0;
+    st.selectedIdx = def.firstSelected;
     Highlight(st);
     GLBL_MouseClickBtn = K_NO_VALUE;
     if (GLBL_DemoMode != 1 && GLBL_CommPortIdx >= 0 && GLBL_CommPortIdx <= 255)
@@ -141,8 +148,8 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
 // The key of this step: a mouse action on the operation buttons first, then the key queue; 0 for none.
 int NextInput(const SCREEN_DEF& def, SCREEN_STATE& st) {
     int code = K_NO_VALUE;
-    if (st.buttonCount > 0 &&
-        MouseHitButtons(st.buttons, 0, st.buttonCount - 1, &st.selectedIdx, &code) == 1) {
+    const int reachable = SelectableCount(def, st);
+    if (reachable > 0 && MouseHitButtons(st.buttons, 0, reachable - 1, &st.selectedIdx, &code) == 1) {
         if (def.kind == K_SCREEN_MENU) return K_KEY_ENTER;
         int key = 0;
         if (MouseCodeToKey(code, &key) == 1 && key != 0) return key;
@@ -164,10 +171,14 @@ int RunningStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
     }
     st.stepCounter = (st.stepCounter + 1) % K_SCREEN_CTRL_MODE_STEPS;
 
-    if (def.kind == K_SCREEN_SETTINGS && GLBL_ScreenCalls.ReadAutoCalStatus(K_MIRROR_READ) == 0) {
-        Unhighlight(st);
-        st.state = K_SCRN_BUILD;
-        return K_SCREEN_ID_AUTOCAL;
+    if (def.kind == K_SCREEN_SETTINGS) {
+        const int status = GLBL_ScreenCalls.ReadAutoCalStatus(K_MIRROR_READ);
+        if (status == 1) GLBL_AutoCalLeftRunning = 0;
+        if (status == 0 && GLBL_AutoCalLeftRunning == 0) {
+            Unhighlight(st);
+            st.state = def.autoCalState;
+            return K_SCREEN_ID_AUTOCAL;
+        }
     }
 
     const int key = NextInput(def, st);
@@ -178,18 +189,17 @@ int RunningStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
         st.nextTarget = K_END_PROGRAM;
     } else if (IsNavPrevKey(key) || IsNavNextKey(key)) {
         Unhighlight(st);
-        const int next =
-            NavigateScreenButtons(def.navigation, key, st.selectedIdx, st.buttons, st.buttonCount);
+        const int next = NavigateSelectable(def, key, st.selectedIdx, st.buttons, st.buttonCount);
         if (next >= 0) st.selectedIdx = next;
         Highlight(st);
     } else if (key == K_KEY_F1) {
-        OpenScreenHelp(def);
+        OpenScreenHelp(def, st);
     } else {
         int reg = K_NO_VALUE, value = 0;
         if (IsStepKey(key) && def.stepValue && def.stepValue(st, key, &reg, &value) == 1) {
             int result = 0;
-            if (GLBL_ScreenCalls.AccessScaledRegister('C', &result, value, reg, K_SCREEN_WRITE_POLLS,
-                                                      K_SCREEN_WRITE_TRIES) != 1) {
+            if (GLBL_ScreenCalls.AccessScaledRegister('C', &result, value, reg, def.writePolls,
+                                                      def.writeTries) != 1) {
                 st.state = K_SCRN_BUILD;
                 return -2;
             }
@@ -201,7 +211,7 @@ int RunningStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
                 if (b->PressCode == K_PRESS_BACK)
                     st.nextTarget = st.returnTarget;
                 else if (b->PressCode == K_PRESS_HELP)
-                    OpenScreenHelp(def);
+                    OpenScreenHelp(def, st);
                 else if (b->PressCode != def.ownId)
                     st.nextTarget = b->PressCode;
             }
@@ -233,12 +243,32 @@ int LeaveStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
 
 } // namespace
 
-SCREEN_CALLS GLBL_ScreenCalls = {
-    AccessScaledRegister,    SelectReplyStream,          AcquireScrNodeCfgSet,
-    RefNodeCfgDiffers,       ReadAutoCalStatus,          EstablishGlobalAutoCalRefCfg,
-    Scrn_SaveRecallSettings, GetCommunicationSystemType, CommPortFlushRx,
-    ShowHelpContext,
-};
+int GLBL_AutoCalLeftRunning = 0;
+
+namespace {
+// The calibration and store/recall screens belong to the screens above; until the shell wires them, no
+// screen runs.
+int NoScreen(int) {
+    return 0;
+}
+} // namespace
+
+SCREEN_CALLS DefaultScreenCalls() {
+    return {
+        AccessScaledRegister,
+        SelectReplyStream,
+        AcquireScrNodeCfgSet,
+        RefNodeCfgDiffers,
+        ReadAutoCalStatus,
+        NoScreen,
+        NoScreen,
+        GetCommunicationSystemType,
+        CommPortFlushRx,
+        ShowHelpContext,
+    };
+}
+
+SCREEN_CALLS GLBL_ScreenCalls = DefaultScreenCalls();
 
 int InitialScreenState(const SCREEN_DEF& def) {
     return def.kind == K_SCREEN_SETTINGS ? K_SCRN_STALE_REBUILD : K_SCRN_BUILD;
@@ -253,6 +283,14 @@ SCREEN_STATE NewScreenState(const SCREEN_DEF& def) {
 
 const char* ScreenTitleOfSystem(const SYSTEM_TEXTS& texts) {
     return texts[size_t(SystemIndex())];
+}
+
+int OpenScreenHelp(const SCREEN_DEF& def, const SCREEN_STATE& st) {
+    if (st.helpTopic == nullptr) return OpenScreenHelp(def);
+    const int system = st.helpSystem != K_NO_VALUE ? st.helpSystem : def.helpSystems[size_t(SystemIndex())];
+    SetApplicationHelpFile(HelpFilePathOfSystem(system));
+    return GLBL_ScreenCalls.ShowHelpContext(ApplicationHelpFile(),
+                                            HelpTopicContextOfSystem(system, st.helpTopic));
 }
 
 int OpenScreenHelp(const SCREEN_DEF& def) {
@@ -277,14 +315,46 @@ int NavigateScreenButtons(int navigation, int code, int current, BUTTON** button
     }
 }
 
+int NavigateSelectable(const SCREEN_DEF& def, int key, int current, BUTTON** buttons, int count) {
+    if (def.selectableCount < 0 && !def.useColumns)
+        return NavigateScreenButtons(def.navigation, key, current, buttons, count);
+    const int hi = (def.selectableCount < 0 ? count : std::min(def.selectableCount, count)) - 1;
+    const NAV_COLUMNS& c = def.columns;
+    // Tab and Shift-Tab walk the buttons like Down and Up; only the arrows move between the columns.
+    const bool left = IsLeftKey(key) && key != K_KEY_SHIFT_TAB;
+    const bool right = IsRightKey(key) && key != K_KEY_TAB;
+    if (!def.useColumns || !(left || right)) {
+        const int direction = IsNavPrevKey(key) ? -1 : IsNavNextKey(key) ? 1 : 0;
+        if (direction == 0) return current;
+        return NextVisibleButtonIdx(direction, K_NO_VALUE, current, buttons, 0, hi);
+    }
+    const bool inFirst = current >= c.firstLo && current <= c.firstHi;
+    const bool inSecond = current >= c.secondLo && current <= c.secondHi;
+    if (right) {
+        if (inFirst) return NextVisibleButtonIdx(1, c.secondLo, current, buttons, c.secondLo, c.secondHi);
+        if (inSecond && current < c.secondHi)
+            return NextVisibleButtonIdx(1, K_NO_VALUE, current, buttons, c.secondLo, c.secondHi);
+        return NextVisibleButtonIdx(1, c.firstLo, current, buttons, c.firstLo, c.firstHi);
+    }
+    if (inFirst) return NextVisibleButtonIdx(1, c.secondHi, current, buttons, c.secondLo, c.secondHi);
+    if (inSecond && current > c.secondLo)
+        return NextVisibleButtonIdx(-1, K_NO_VALUE, current, buttons, c.secondLo, c.secondHi);
+    return NextVisibleButtonIdx(1, c.firstHi, current, buttons, c.firstLo, c.firstHi);
+}
+
+int EndScreenStepEarly(SCREEN_STATE& st, int result, int state) {
+    st.earlyResult = result;
+    st.earlyState = state;
+    return -2;
+}
+
 int LoadScreenBarGraph(int entry, const char* paragraphName) {
     if (entry < 0 || entry >= K_GLBL_BGBS_COUNT || GLBL_BGBS[entry] == nullptr ||
         RecallBarGraphBox(GLBL_BGBS[entry], paragraphName, K_SCREEN_OBJECTS_FILE) != 1) {
         char text[512];
         std::snprintf(text, sizeof text, "%s: Cannot find settings paragraph %s! (Exp=%d; Rec=%d)",
                       "LoadScreenBarGraph", paragraphName ? paragraphName : "", 1, 0);
-        ShowFatalErrorMessage(text);
-        RequestProgramShutDown(0);
+        FatalShutDown(text);
         return 0;
     }
     return 1;
@@ -322,18 +392,30 @@ int RunScreenStep(const SCREEN_DEF& def, SCREEN_STATE& st, int arg) {
                 break;
         }
     }
+    st.earlyResult = K_NO_VALUE;
+    int result = -2;
     switch (st.state) {
         case K_SCRN_STALE_REBUILD:
-            return StaleRereadStep(def, st);
+            result = StaleRereadStep(def, st);
+            break;
         case K_SCRN_BUILD:
-            return BuildStep(def, st);
+            result = BuildStep(def, st);
+            break;
         case K_SCRN_RUNNING:
-            return RunningStep(def, st);
+            result = RunningStep(def, st);
+            break;
         case K_SCRN_LEAVING:
-            return LeaveStep(def, st);
+            result = LeaveStep(def, st);
+            break;
         default:
             return -2;
     }
+    if (st.earlyResult != K_NO_VALUE) {
+        st.state = st.earlyState;
+        result = st.earlyResult;
+        st.earlyResult = K_NO_VALUE;
+    }
+    return result;
 }
 
 int WidgetKeyDisposition(int key, int selectedIdx, int widgetIdx, std::initializer_list<int> actionKeys) {

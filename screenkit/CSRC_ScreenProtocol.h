@@ -6,7 +6,7 @@
 //
 //     int Scrn_Example(int arg) {
 //         static const SCREEN_DEF def = ...;
-//         static SCREEN_STATE state = InitialScreenState(def);
+//         static SCREEN_STATE state = NewScreenState(def);
 //         return RunScreenStep(def, state, arg);
 //     }
 #pragma once
@@ -14,7 +14,7 @@
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawnButtons.h"
-#include "shell/CSRC_Scheduler.h"
+#include "screenkit/CSRC_ScreenStates.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +24,8 @@
 
 struct BAR_GRAPH_BOX;
 
-// Screen states: K_SCRN_BUILD and K_SCRN_RUNNING (shell/CSRC_Scheduler.h), which the scheduler also uses.
+// Screen states besides K_SCRN_BUILD and K_SCRN_RUNNING (screenkit/CSRC_ScreenStates.h), which the scheduler
+// also uses.
 constexpr int K_SCRN_STALE_REBUILD = -2023;
 constexpr int K_SCRN_LEAVING = -5002;
 
@@ -66,6 +67,17 @@ constexpr int K_NAV_SORTED_XY = 1;
 constexpr int K_NAV_WRAP_DISTANCE = 2;
 constexpr int K_NAV_CENTRE_SCAN = 3;
 
+// Set when the user was sent back from an auto-calibration that was still running when its wait ran out;
+// while that calibration runs, settings screens do not send the user to the auto-calibration screen again.
+// Cleared once no enabled calibration runs.
+extern int GLBL_AutoCalLeftRunning;
+
+// Two columns of operation buttons that Left and Right move between (indexes lo..hi of each).
+struct NAV_COLUMNS {
+    int firstLo = 0, firstHi = -1;
+    int secondLo = 0, secondHi = -1;
+};
+
 // Per-control-system texts, in the order of GLBL_HelpFilePaths: combined arm, hand/wrist system, arm
 // system (also used when no system is set).
 using SYSTEM_TEXTS = std::array<const char*, 3>;
@@ -78,16 +90,29 @@ struct SCREEN_DEF {
     int kind = K_SCREEN_OTHER;
     int staleRule = K_STALE_REBUILD;
     int navigation = K_NAV_CYCLE;
-    int buttonCount = 0;       // operation buttons, from entry 0 of GLBL_BUTTONS
-    SYSTEM_TEXTS titles{};     // a null entry draws no title
+    int buttonCount = 0;   // operation buttons, from entry 0 of GLBL_BUTTONS
+    SYSTEM_TEXTS titles{}; // a null entry draws no title
+    // Where each title starts: x (-1 centres it) per control system, and y.
+    std::array<int, 3> titleX{-1, -1, -1};
+    int titleY = 15;
     SYSTEM_TEXTS helpTopics{}; // all null: a screen without help
     // The control system whose help file and topic table serve each slot: screens of one system (the
     // elbow's, the arm system's hand screens under the combined arm) open that system's file everywhere.
     std::array<int, 3> helpSystems{K_CTRL_SYSTEM_VANTOR_ARM, K_CTRL_SYSTEM_CORLAN_2,
                                    K_CTRL_SYSTEM_OSTREL_ARM_3};
-    int replyPreset = K_NO_VALUE;      // custom reply stream: its preset for the re-read, else none
-    int endOfBuildPreset = K_NO_VALUE; // custom reply stream: its preset at the end of the build
-    bool skipPleaseWait = false;       // settings screens that re-read without "Please wait..."
+    int replyPreset = K_NO_VALUE;          // custom reply stream: its preset for the re-read, else none
+    int endOfBuildPreset = K_NO_VALUE;     // custom reply stream: its preset at the end of the build
+    bool skipPleaseWait = false;           // settings screens that re-read without "Please wait..."
+    int writePolls = K_SCREEN_WRITE_POLLS; // a value step's write
+    int writeTries = K_SCREEN_WRITE_TRIES;
+    // The state a running step leaves when it hands over to the auto-calibration screen.
+    int autoCalState = K_SCRN_BUILD;
+    // Mouse, Up, Down, Tab and Shift-Tab reach buttons 0 .. selectableCount - 1 only (-1: every button,
+    // through the navigation routine); with columns, Left and Right move between and within them.
+    int selectableCount = -1;
+    int firstSelected = 0; // the button selected when the build ends
+    bool useColumns = false;
+    NAV_COLUMNS columns{};
 
     // Hooks, all optional. Results 1 for done, -2 for a failed controller transaction.
     // After the buttons are loaded: load further sets and boxes, set each button's Visible.
@@ -109,6 +134,9 @@ struct SCREEN_DEF {
     std::function<int(SCREEN_STATE&)> editedDiffers;
     // Leaving menus and other screens: the result in place of the next target (K_NO_VALUE: the target).
     std::function<int(SCREEN_STATE&)> leaveResult;
+    // The paragraph group of the operation buttons when the screen picks it at build ("OPBTN_..."); empty
+    // or unset: "OPBTN_" and the name.
+    std::function<std::string(SCREEN_STATE&)> buttonGroup;
 };
 
 struct SCREEN_STATE {
@@ -123,10 +151,21 @@ struct SCREEN_STATE {
     int selectedIdx = 0;
     int stepCounter = 0;
     int lastWrittenValue = K_NO_VALUE; // the user value read back after the last value step
+    // A help topic the screen picked at build (by control mode, say) in place of its fixed ones, and the
+    // control system whose help file and topic table serve it.
+    const char* helpTopic = nullptr;
+    int helpSystem = K_NO_VALUE;
+    // A step that a hook ended early: its result and the state it leaves (see EndScreenStepEarly).
+    int earlyResult = K_NO_VALUE;
+    int earlyState = K_SCRN_BUILD;
 };
 
-// The routines of other modules that the skeleton calls. They start out as those routines; tests put
-// fakes in their place.
+// Called from a hook: the step ends now with `result`, and the screen is left in `state`, whatever the
+// skeleton would do after the hook. The hook returns what this returns (-2).
+int EndScreenStepEarly(SCREEN_STATE& st, int result, int state);
+
+// The routines of other modules that the skeleton calls. They start out as the lower layers' routines
+// (stand-ins for the screens' own); the shell wires the table at start and tests put fakes in its place.
 struct SCREEN_CALLS {
     int (*AccessScaledRegister)(int op, int* result, int userValue, int address, int polls, int tries);
     int (*SelectReplyStream)(int id, int preset);
@@ -140,6 +179,7 @@ struct SCREEN_CALLS {
     int (*ShowHelpContext)(const std::string& fileName, int context);
 };
 extern SCREEN_CALLS GLBL_ScreenCalls;
+SCREEN_CALLS DefaultScreenCalls();
 
 // The state a screen starts in: -2023 for settings screens, -2013 for the others.
 int InitialScreenState(const SCREEN_DEF& def);
@@ -151,8 +191,12 @@ int RunScreenStep(const SCREEN_DEF& def, SCREEN_STATE& st, int arg);
 
 // The screen's title and help topic for the current control system (GLBL_ControlSystem).
 const char* ScreenTitleOfSystem(const SYSTEM_TEXTS& texts);
-// Opens the screen's help topic of the current control system; the screen stays.
+// Opens the screen's help topic of the current control system (or the one it picked at build); the
+// screen stays.
+int OpenScreenHelp(const SCREEN_DEF& def, const SCREEN_STATE& st);
 int OpenScreenHelp(const SCREEN_DEF& def);
+// The next selected index for a navigation key over the screen's selectable buttons and columns.
+int NavigateSelectable(const SCREEN_DEF& def, int key, int current, BUTTON** buttons, int count);
 // Runs the screen's navigation routine; with K_NAV_BUILD it builds the routine's aid.
 int NavigateScreenButtons(int navigation, int code, int current, BUTTON** buttons, int count);
 // Reads box `entry` of GLBL_BGBS from its "BGB_" paragraph of "OBJECTS.STG"; a missing paragraph is fatal.

@@ -1,5 +1,6 @@
 #include "screens/CSRC_SystemSettings.h"
 
+#include "link/CSRC_RegisterMap.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_PacketFraming.h"
@@ -15,8 +16,8 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_MainScreen.h"
-#include "shell/CSRC_Scheduler.h"
+#include "runtime/CSRC_RuntimeCalls.h"
+#include "screens/CSRC_ConnectionCalls.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <QGroupBox>
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int K_KEY_CTRL_W = 0x1117;
 constexpr int K_BATTERY_REG = 119;
-constexpr int K_CONTROL_MODE_REG = 130;
 constexpr int K_MODULE_INFO_POLLS = 500;
 constexpr int K_MODULE_INFO_ROUNDS = 10;
 constexpr int K_FRESH_MIRROR_MS = 1001; // the dump goes on in the same step while the next byte is this fresh
@@ -47,15 +47,12 @@ struct SYSSET_STATE {
     int lastPacketCount = 0;
     int demoStep = 0;
     bool freshBuild = false; // the first running step shows the selection without its highlight
-    // A running step that ends before the skeleton looks for input: its result and the state it leaves.
-    int earlyResult = K_NO_VALUE;
-    int earlyState = K_SCRN_BUILD;
 };
 SYSSET_STATE gSys;
 BUTTON** gOpBtns = nullptr;
 
 TCommScanFrame* ScanFrame() {
-    return FRM_MainScreen ? qobject_cast<TCommScanFrame*>(FRM_MainScreen->CommScanFrame1) : nullptr;
+    return qobject_cast<TCommScanFrame*>(GLBL_RuntimeCalls.MainWindow().scanFrame);
 }
 
 void PaintWidget(QWidget* widget, const QColor& colour) {
@@ -68,16 +65,18 @@ void PaintWidget(QWidget* widget, const QColor& colour) {
 
 // The group box, the frame and its manual-selection panel in one colour.
 void PaintScanArea(const QColor& colour) {
-    if (!FRM_MainScreen) return;
-    PaintWidget(FRM_MainScreen->CommScanGroupBox, colour);
-    PaintWidget(FRM_MainScreen->CommScanFrame1, colour);
+    const MAIN_WINDOW_PARTS main = GLBL_RuntimeCalls.MainWindow();
+    if (!main.window) return;
+    PaintWidget(main.scanBox, colour);
+    PaintWidget(main.scanFrame, colour);
     if (TCommScanFrame* frame = ScanFrame()) PaintWidget(frame->ManualPortSelectionPanel, colour);
 }
 
 void ShowScanArea(bool show) {
-    if (!FRM_MainScreen) return;
-    FRM_MainScreen->CommScanFrame1->setVisible(show);
-    FRM_MainScreen->CommScanGroupBox->setVisible(show);
+    const MAIN_WINDOW_PARTS main = GLBL_RuntimeCalls.MainWindow();
+    if (!main.window) return;
+    main.scanFrame->setVisible(show);
+    main.scanBox->setVisible(show);
 }
 
 bool IsPortIndex(int port) {
@@ -174,18 +173,20 @@ int PrepareBuild(SCREEN_STATE& st) {
 
 void DrawModuleInfo() {
     gSys.dumpPos = gSys.dumpEnd = 0;
-    if (GLBL_SchedCalls.TestControllerLink() != 1 ||
+    if (GLBL_ConnectionCalls.TestControllerLink() != 1 ||
         AcquireElectronicsModuleInfo(K_MODULE_INFO_POLLS, K_MODULE_INFO_ROUNDS, 0) != 1)
         return;
     IdentifierDumpRange(GLBL_AddrLayoutBits, &gSys.dumpPos, &gSys.dumpEnd);
     SmallTextColours();
     DrawLine(10, 65, "ELECTRONICS MODULE SERIAL #%ld", GLBL_ModuleSerialNumber);
     DrawLine(10, 80, "ELECTRONICS MODULE REVISION CODE: %ld", GLBL_ModuleRevisionCode);
-    const int battery = GLBL_SchedCalls.ReadRegister(K_BATTERY_REG, 300, 5, 1, int(gSys.buildTime), 0, 500);
+    const int battery = GLBL_ConnectionCalls.ReadRegister(K_BATTERY_REG, K_TXN_POLLS, K_TXN_TRIES, 1,
+                                                          int(gSys.buildTime), 0, 500);
     SmallTextColours();
     ImgOutTextXY(10, 455, "BATTERY TYPE:");
     ImgOutTextXY(120, 455, BatteryTypeName(battery & 0x03));
-    const int mode = GLBL_SchedCalls.ReadRegister(K_CONTROL_MODE_REG, 300, 5, 1, int(gSys.buildTime), 0, 200);
+    const int mode = GLBL_ConnectionCalls.ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1,
+                                                       int(gSys.buildTime), 0, 200);
     SmallTextColours();
     ImgOutTextXY(10, 470, "CONTROL MODE:");
     ImgOutTextXY(120, 470, ControlModeName(mode, GLBL_ActiveController));
@@ -216,7 +217,7 @@ int DrawScreen(SCREEN_STATE&) {
     ImgOutTextXY(10, 50, line);
     DrawModuleInfo();
     ShowPendingMessage();
-    SetDrawnCursorOption(0);
+    GLBL_ConnectionCalls.SetDrawnCursorOption(0);
     CheckStreamTimeout(K_STREAM_WATCH_RESTART);
     gSys.column = 0;
     gSys.lastPacketCount = GLBL_RxPacketCount;
@@ -226,18 +227,12 @@ int DrawScreen(SCREEN_STATE&) {
     return 1;
 }
 
-int EndStepEarly(int result, int state) {
-    gSys.earlyResult = result;
-    gSys.earlyState = state;
-    return -2;
-}
-
 // One or more characters of the program identifier: the next address, and the ones after it while the
 // mirror holds them fresh.
-int DumpIdentifier() {
+int DumpIdentifier(SCREEN_STATE& st) {
     while (gSys.dumpPos < gSys.dumpEnd) {
-        const int value = GLBL_SchedCalls.ReadRegister(gSys.dumpPos, 300, 2, 1, int(gSys.buildTime), 1000, 0);
-        if (value == RC_USER_CANCEL) return EndStepEarly(K_END_PROGRAM, K_SCRN_BUILD);
+        const int value = GLBL_ConnectionCalls.ReadRegister(gSys.dumpPos, 300, 2, 1, int(gSys.buildTime), 1000, 0);
+        if (value == RC_USER_CANCEL) return EndScreenStepEarly(st, K_END_PROGRAM, K_SCRN_BUILD);
         SmallTextColours();
         const char text[2] = {value == -2 ? '-' : char(value), '\0'};
         ImgOutTextXY(10 + 8 * gSys.column, 95, text);
@@ -264,9 +259,9 @@ int RunningUpdate(SCREEN_STATE& st) {
     TCommScanFrame* frame = ScanFrame();
     if (frame && !frame->IsScanSessionActive()) {
         st.nextTarget = K_LINK_STALE;
-        return EndStepEarly(K_SYSSET_ID, K_SCRN_LEAVING);
+        return EndScreenStepEarly(st, K_SYSSET_ID, K_SCRN_LEAVING);
     }
-    if (DumpIdentifier() != 1) return -2;
+    if (DumpIdentifier(st) != 1) return -2;
     if ((GLBL_RxPacketCount & 3) != (gSys.lastPacketCount & 3)) {
         gSys.lastPacketCount = GLBL_RxPacketCount;
         SmallTextColours();
@@ -360,12 +355,5 @@ int Scrn_SystemSettings(int op) {
         default:
             return K_SYSSET_ID;
     }
-    gSys.earlyResult = K_NO_VALUE;
-    SCREEN_STATE& st = SystemSettingsState();
-    const int result = RunScreenStep(SystemSettingsDef(), st, K_SCRN_RUN_STEP);
-    if (gSys.earlyResult != K_NO_VALUE) {
-        st.state = gSys.earlyState;
-        return gSys.earlyResult;
-    }
-    return result;
+    return RunScreenStep(SystemSettingsDef(), SystemSettingsState(), K_SCRN_RUN_STEP);
 }

@@ -29,37 +29,45 @@
 
 TFRM_MainScreen* FRM_MainScreen = nullptr;
 
-int GLBL_MouseClickBtn = K_NO_VALUE;
-int GLBL_MouseClickX = K_NO_VALUE;
-int GLBL_MouseClickY = K_NO_VALUE;
 int GLBL_DrawnCursorOff = 1;
 
 namespace {
 
 constexpr int K_STOP_PUMP_MS = 1000;
 
-// A 17 x 11 arrow, transparent around it: black outline, white inside.
+// The 17 x 11 arrow, transparent around it: a black outline filled white. It points left with its tip
+// in the middle of the left edge, which the mouse handler places on the mouse position.
+constexpr int K_CURSOR_WIDTH = 17;
+constexpr int K_CURSOR_HEIGHT = 11;
+const char* const K_CURSOR_ARROW[K_CURSOR_HEIGHT] = {
+    ".....X...........", "....XX...........", "...XoX...........", "..XooXXXXXXXXXXXX",
+    ".XooooooooooooooX", "XoooooooooooooooX", ".XooooooooooooooX", "..XooXXXXXXXXXXXX",
+    "...XoX...........", "....XX...........", ".....X...........",
+};
+
 QPixmap DrawnCursorPicture() {
-    static const char* const K_ARROW[11] = {
-        "X................", "XX...............", "X.X..............", "X..X.............",
-        "X...X............", "X....X...........", "X.....X..........", "X..XXXX..........",
-        "X.X..............", "XX...............", "X................",
-    };
-    QImage image(17, 11, QImage::Format_ARGB32);
+    QImage image(K_CURSOR_WIDTH, K_CURSOR_HEIGHT, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    for (int y = 0; y < 11; ++y) {
-        bool inside = false;
-        for (int x = 0; x < 17; ++x) {
-            if (K_ARROW[y][x] == 'X') {
-                image.setPixelColor(x, y, Qt::black);
-                inside = !inside && x + 1 < 17 && K_ARROW[y][x + 1] == '.';
-            } else if (inside) {
-                image.setPixelColor(x, y, Qt::white);
-            }
+    for (int y = 0; y < K_CURSOR_HEIGHT; ++y)
+        for (int x = 0; x < K_CURSOR_WIDTH; ++x) {
+            if (K_CURSOR_ARROW[y][x] == 'X') image.setPixelColor(x, y, Qt::black);
+            if (K_CURSOR_ARROW[y][x] == 'o') image.setPixelColor(x, y, Qt::white);
         }
-    }
     return QPixmap::fromImage(image);
 }
+
+// The drawn cursor is a disabled image (it takes no input), but it shows its picture as drawn: a
+// disabled label would grey it.
+class TDrawnCursorImage : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, pixmap());
+    }
+};
 
 QFont MsSansSerif(int pixelSize, bool bold) {
     QFont font(QString::fromStdString(SubstituteFontFace("MS Sans Serif")));
@@ -139,9 +147,11 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     TMR_SchedMain->SetInterval(1);
     TMR_SchedMain->SetOnTimer([this] { TMR_SchedMainTimer(); });
     // The wizard's click timing must keep counting while a scheduler step waits inside a message pump;
-    // the scheduler's own timer does not fire again until its step returns, so a second one keeps it.
+    // the scheduler's own timer does not fire again until its step returns, so a second one keeps it
+    // then. It runs only during a tick: an idle program wakes once a tick, not twice.
     wizClickTimer_ = new TVclTimer(this);
     wizClickTimer_->setObjectName("TMR_WizClickTiming");
+    wizClickTimer_->SetEnabled(false);
     wizClickTimer_->SetInterval(1);
     wizClickTimer_->SetOnTimer([] {
         if (GLBL_ExitRequested != 1) WizClickDebounce(K_WIZCLICK_TICK);
@@ -172,10 +182,10 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     Label1->setAutoFillBackground(false);                   // transparent until a message shows
     Label1->setAttribute(Qt::WA_TransparentForMouseEvents); // presses belong to the picture below
 
-    SHP_MouseCursor = new QLabel(this);
+    SHP_MouseCursor = new TDrawnCursorImage(this);
     SHP_MouseCursor->setObjectName("SHP_MouseCursor");
     SHP_MouseCursor->setPixmap(DrawnCursorPicture());
-    SHP_MouseCursor->setGeometry(8, 560, 17, 11);
+    SHP_MouseCursor->setGeometry(8, 560, K_CURSOR_WIDTH, K_CURSOR_HEIGHT);
     SHP_MouseCursor->setEnabled(false);
     SHP_MouseCursor->setAttribute(Qt::WA_TransparentForMouseEvents);
     SHP_MouseCursor->hide();
@@ -194,7 +204,11 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
 
     // Key preview: the window sees every key before its controls.
     qApp->installEventFilter(this);
-    SetIdleHandler([this] { ApplicationEvents1Idle(); });
+    // The key state and the mouse position that the scheduler polls come from the events from now on.
+    InstallKeyStateFilter();
+    // The idle handler does something only with an exit request or in high-bandwidth mode.
+    SetIdleHandler([this] { ApplicationEvents1Idle(); },
+                   [] { return GLBL_ExitRequested == 1 || GLBL_LowBandwidthMode == 0; });
 }
 
 TFRM_MainScreen::~TFRM_MainScreen() {
@@ -210,7 +224,11 @@ TFRM_MainScreen::~TFRM_MainScreen() {
 
 void TFRM_MainScreen::TMR_SchedMainTimer() {
     if (GLBL_ExitRequested != 1) {
-        if (RunMainScheduler() == K_END_PROGRAM) GLBL_ExitRequested = 1;
+        WizClickDebounce(K_WIZCLICK_TICK);
+        if (!stopStarted_) wizClickTimer_->SetEnabled(true);
+        const int result = RunMainScheduler();
+        wizClickTimer_->SetEnabled(false);
+        if (result == K_END_PROGRAM) GLBL_ExitRequested = 1;
     }
     if (GLBL_ExitRequested == 1) RunOrderlyStop();
 }

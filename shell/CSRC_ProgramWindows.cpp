@@ -1,6 +1,10 @@
 #include "shell/CSRC_ProgramWindows.h"
 
+#include "engineering/CSRC_AdvManuvo.h"
 #include "engineering/CSRC_DLL_ControlPanel.h"
+#include "engineering/CSRC_DiskFileOps.h"
+#include "engineering/CSRC_InternalDiagnostics.h"
+#include "engineering/CSRC_cmdterm.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CSRC_FirmwareVersionError.h"
@@ -65,10 +69,18 @@ int CreateProgramWindows() {
     // 16. FRM_DLL_ControlPanel 17. CommScanForm         18. ProgressForm         19. CommLostDialog
     // 20. AdvancedManuvoSetUpForm 21. EMGraphViewForm   22. PrintDataForm1       23. FirmwareErrorForm
     // Each window's object name is its global object's name, so FindProgramWindow finds it.
+    EnsureCommandTerminal(); // 2
+    ++created;
     created += CreateWizardWindows(); // 3 to 12
-    EnsureCommScanWindows();          // 17 and 18
+    EnsureDiskFileOps();              // 13
+    EnsureInternalDiagnostics();      // 14
+    EnsureDLLControlPanel();          // 16
+    created += 3;
+    EnsureCommScanWindows(); // 17 and 18
     created += 2;
     if (!CommLostDialog) CommLostDialog = new TCommLostDialog(); // 19
+    ++created;
+    EnsureAdvancedManuvoSetUpForm(); // 20
     ++created;
     if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 23
     ++created;

@@ -17,6 +17,7 @@
 #include "storage/CSRC_MemBlock.h"
 #include "storage/CSRC_SettingsStorage.h"
 #include "storage/CSRC_TaggedValues.h"
+#include "shell/CSRC_HookWiring.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -200,6 +201,7 @@ int Check(const std::string& kind, const std::string& refs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    WireLayerHooks();
     if (argc < 4) Fail("usage: durability_writer refs|loop|check <kind> <folder> [<refs folder>]");
     const std::string op = argv[1], kind = argv[2];
     std::string refs = argc > 4 ? argv[4] : "";

@@ -1,6 +1,7 @@
 // Writes the installed data files that are generated rather than edited: the button-names files and the
 // factory default sets (with the program's own settings-storage writers, from tools/node_cfg_lists.txt),
-// the capability file "DEVCAPS.STG" and the full-settings address tables.
+// the capability file "DEVCAPS.STG", the full-settings address tables and the screen objects file
+// "OBJECTS.STG" (from tools/screen_objects.txt, with the button and bar-graph box writers).
 // Usage: gen_data_files <tools folder> <data folder>
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_RegModel.h"
@@ -8,6 +9,7 @@
 #include "storage/CSRC_CfgBtnSets.h"
 #include "storage/CSRC_MemBlock.h"
 #include "tools/NodeCfgListSource.h"
+#include "tools/ScreenObjectsSource.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -135,6 +137,44 @@ int WriteAddressTable(const std::string& path) {
     return 1;
 }
 
+// Each paragraph is a record built with its type's defaults, given the source's keys and written by the
+// record's own writer, so the screens read back exactly what the source says.
+int WriteScreenObjects(const std::string& toolsDir, const std::string& dataDir) {
+    const screenobjsrc::SOURCE src = screenobjsrc::LoadSource(toolsDir + "/screen_objects.txt");
+    if (!src.error.empty()) {
+        std::fprintf(stderr, "screen_objects.txt: %s\n", src.error.c_str());
+        return -2;
+    }
+    const std::string path = dataDir + "/" + K_SCREEN_OBJECTS_FILE;
+    FILE* empty = std::fopen(path.c_str(), "wb");
+    if (!empty || std::fclose(empty) != 0) return -2;
+    TEXT_FILE_PACK pack;
+    InitTextFilePack(&pack, "Screen objects", path.c_str(), "rb+");
+    for (const auto& p : src.paragraphs) {
+        std::string bad;
+        void* record = nullptr;
+        if (p.type == "BUTTON") {
+            BUTTON* b = nullptr;
+            if (ConstructButton(&b, p.name.c_str()) != 1) return -2;
+            bad = screenobjsrc::ApplyKeys(p, b);
+            b->id->Mode = 'W';
+            record = b;
+        } else {
+            BAR_GRAPH_BOX* box = nullptr;
+            if (ConstructBarGraphBox(&box, p.name.c_str()) != 1) return -2;
+            bad = screenobjsrc::ApplyKeys(p, box);
+            box->id->Mode = 'W';
+            record = box;
+        }
+        if (!bad.empty()) {
+            std::fprintf(stderr, "screen_objects.txt line %d: bad key %s\n", p.line, bad.c_str());
+            return -2;
+        }
+        if (RememberObjSettings(record, &pack) != 1) return -2;
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +191,7 @@ int main(int argc, char** argv) {
         if (file.factory != "-" && WriteFactorySets(src, file, dataDir) != 1) return 1;
     }
     if (WriteDevCaps(dataDir) != 1) return 1;
+    if (WriteScreenObjects(toolsDir, dataDir) != 1) return 1;
     for (const char* table : {"CL2EEADR.INI", "K9HWEEAD.INI", "K9LBEEAD.INI", "VANAREEA.INI"})
         if (WriteAddressTable(dataDir + "/" + table) != 1) return 1;
     return 0;

@@ -10,9 +10,14 @@ rising lines are written as horizontal runs.
 
 The screen clears the area to its background (teal) and writes its own lines over the picture: the two
 welcome lines at y 250 and 300, "Connecting via COM n ..." at y 342 and 378, the program line at y 415
-and the module's serial number at y 440. So the pictures keep the band from y 230 to the bottom free of
+and the module's serial number at (10, 440). So the pictures keep the band from y 230 to the bottom free of
 drawing and decorate the top and the frame: a header band with an emblem (the part of the arm that the
 system serves, drawn in white in a ring) and a muscle-signal trace, the whole area framed.
+
+The serial-number line is drawn opaque and is the widest of them: in the program's 32-pixel serif face
+"Connected to Electronics Module Serial #65535!" covers x 10 to 636 and y 440 to 475. The frame encloses
+it with a few pixels to spare, so it reaches past the 640 x 480 area to the right and below (the main
+picture has room for that).
 
     tools/make_welcome_pictures.py        rewrite data/ctrlfrm0.stg ... data/ctrlfrm3.stg, data/ctlfrm2b.stg
 """
@@ -72,6 +77,8 @@ PICTURES = {
 }
 
 WIDTH, HEIGHT = 640, 480
+# The framed area: wider and taller than the screen area, so the serial-number line fits inside.
+FRAME_RIGHT, FRAME_BOTTOM = 646, 484
 EMBLEM_CENTRE = (92, 96)
 RING_RADIUS = 58
 
@@ -163,12 +170,12 @@ def signal_trace(picture):
 def build(scheme_name, emblem_name):
     picture = Picture(SCHEMES[scheme_name])
     # the frame of the whole area, doubled
-    picture.frame(WHITE, 2, 2, WIDTH - 3, HEIGHT - 3)
-    picture.frame(RULE, 6, 6, WIDTH - 7, HEIGHT - 7)
+    picture.frame(WHITE, 2, 2, FRAME_RIGHT, FRAME_BOTTOM)
+    picture.frame(RULE, 6, 6, FRAME_RIGHT - 4, FRAME_BOTTOM - 4)
     # header band with its emblem and the signal trace
-    picture.fill(BAND, 7, 7, WIDTH - 8, 190)
-    picture.line(ACCENT, 7, 191, WIDTH - 8, 191)
-    picture.line(ACCENT, 7, 193, WIDTH - 8, 193)
+    picture.fill(BAND, 7, 7, FRAME_RIGHT - 5, 190)
+    picture.line(ACCENT, 7, 191, FRAME_RIGHT - 5, 191)
+    picture.line(ACCENT, 7, 193, FRAME_RIGHT - 5, 193)
     emblem(picture, EMBLEMS[emblem_name])
     signal_trace(picture)
     # a rule above the welcome lines

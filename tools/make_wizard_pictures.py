@@ -101,8 +101,8 @@ def logo():
 
 
 def main():
-    for spec in BUTTONS:
-        button(*spec)
+    for row in BUTTONS:
+        button(*row)
     menu_picture("WizHandMenu.jpg", HAND, "Hand Menu", "#2f7f86", "#164a50")
     menu_picture("WizElbowMenu.jpg", ELBOW, "Elbow Menu", "#3e6aa8", "#1d3b68")
     title()

@@ -4,6 +4,7 @@
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CommScanWizardFrame.h"
 #include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_TextFit.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_SmallWindows.h"
@@ -86,7 +87,10 @@ TFRM_CfgWizConnecting::TFRM_CfgWizConnecting(QWidget* parent) : TWizPage("FRM_Cf
     CommScanGroupBox->setFont(QFont(QString::fromStdString(SubstituteFontFace("MS Sans Serif"))));
     CommScanFrame1 = new TCommScanFrame(CommScanGroupBox);
     CommScanFrame1->setObjectName("CommScanFrame1");
-    CommScanFrame1->setGeometry(2, 15, 434, 239);
+    // The frame has grown to its texts in this font; the box's place for it only ever makes it larger.
+    CommScanFrame1->move(2, 15);
+    CommScanFrame1->resize(CommScanFrame1->size().expandedTo(QSize(434, 239)));
+    GrowToHoldControls(CommScanGroupBox, 2);
     CommScanFrame1->UseInlineLook();
     CommScanFrame1->hide();
     CommScanGroupBox->hide();

@@ -15,7 +15,7 @@
 #include "screenkit/CSRC_SmallWindows.h"
 #include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_Scheduler.h"
+#include "screenkit/CSRC_ScreenStates.h"
 #include "wizard/CSRC_WizPictures.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "link/scan/CSRC_CommScanWizardForm.h"
 #include "platform/CSRC_MsgPump.h"
 #include "platform/CSRC_SysClock.h"
+#include "platform/CSRC_TextFit.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,9 @@
 TCommLostDialog* CommLostDialog = nullptr;
 
 namespace {
+// Room between the label's end and the dialog's right edge, as on its left.
+constexpr int K_DIALOG_MARGIN = 16;
+
 void HideProgressForm() {
     if (ProgressForm) ProgressForm->hide();
 }
@@ -48,6 +52,10 @@ TCommLostDialog::TCommLostDialog(QWidget* parent) : QDialog(parent) {
     ExitButton = new QPushButton("Exit Program", this);
     ExitButton->setObjectName("ExitButton");
     ExitButton->setGeometry(296, 64, 75, 25);
+    // The controls keep their places and grow to their texts; the dialog grows around them.
+    FitControlToText(CommLostLabel);
+    FitRowToText({ReconnectButton, RescanButton, ExitButton});
+    GrowToHoldControls(this, K_DIALOG_MARGIN);
     setTabOrder(ReconnectButton, RescanButton);
     setTabOrder(RescanButton, ExitButton);
 

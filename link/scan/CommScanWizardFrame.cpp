@@ -10,8 +10,9 @@
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_MsgPump.h"
 #include "platform/CSRC_SysClock.h"
+#include "platform/CSRC_TextFit.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_PortIdStore.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -140,6 +141,7 @@ TCommScanFrame::TCommScanFrame(QWidget* parent) : QFrame(parent) {
     ManualPortSelectionUpDown->Max = K_MANUAL_PORT_MAX;
     ManualPortSelectionUpDown->Wrap = false;
     ManualPortSelectionUpDown->SetPosition(1);
+    FitControlsToText();
 
     connect(StartScanButton, &QPushButton::clicked, this, [this] { StartScanButtonClick(); });
     connect(RetryButton, &QPushButton::clicked, this, [this] { RetryButtonClick(); });
@@ -155,6 +157,20 @@ TCommScanFrame::TCommScanFrame(QWidget* parent) : QFrame(parent) {
 
 TCommScanFrame::~TCommScanFrame() {
     DeleteScanThread();
+}
+
+void TCommScanFrame::FitControlsToText() {
+    FitControlToText(ScanStatusLabel);
+    FitRowToText({StartScanButton, RetryButton, ExitButton, ShowLogButton});
+    FitRowToText(
+        {ManualPortSelectionLabel, ManualCommPortLabel, ManualPortSelectionEdit, ManualPortSelectionUpDown});
+    GrowToHoldControls(ManualPortSelectionPanel, 0);
+    GrowToHoldControls(this, 0);
+}
+
+void TCommScanFrame::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitControlsToText();
 }
 
 void TCommScanFrame::UseInlineLook() {

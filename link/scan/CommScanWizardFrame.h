@@ -92,8 +92,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The controls grow to their texts in the fonts the frame is shown with.
+    void FitControlsToText();
     void DeleteScanThread();
     void OnFocusChanged(QWidget* old, QWidget* now);
 

@@ -84,7 +84,9 @@ TEST(CommLostDialogTest, TheDialogShowsItsTextAndButtonsWhereTheyBelong) {
     EXPECT_EQ(CommLostDialog->findChild<QLabel*>("CommLostLabel")->text(),
               "Communication with current device lost. Select an option below.");
     EXPECT_EQ(Button("ReconnectButton")->text(), "Reconnect to Device");
-    EXPECT_EQ(Button("RescanButton")->geometry(), QRect(168, 64, 105, 25));
+    EXPECT_EQ(Button("RescanButton")->pos(), QPoint(168, 64));
+    EXPECT_GE(Button("RescanButton")->width(), 105); // as wide as its text needs
+    EXPECT_EQ(Button("RescanButton")->height(), 25);
     EXPECT_EQ(Button("ExitButton")->text(), "Exit Program");
 }
 

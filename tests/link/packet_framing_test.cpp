@@ -1,6 +1,7 @@
 // Command packets out, controller packets in: byte layouts, mirror deliveries, and what must not reach
 // the mirror.
 #include "link/CSRC_PacketFraming.h"
+#include "link/sim/CSRC_SimPackets.h"
 #include "link/CSRC_SerialDriver.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_ProgramStartUp.h"

@@ -77,9 +77,11 @@ TEST(ScanWindows, TheFrameShowsEveryControlAtItsPlaceWithItsText) {
         SCOPED_TRACE(c.name);
         QWidget* w = Find<QWidget>(&frame, c.name);
         ASSERT_NE(nullptr, w);
-        EXPECT_EQ(c.geometry.topLeft(), w->pos());
+        // Controls grow to their texts, and a control pushed by a grown neighbour moves right.
+        EXPECT_EQ(c.geometry.y(), w->y());
+        EXPECT_GE(w->x(), c.geometry.x());
         if (c.geometry.width() > 0) {
-            EXPECT_EQ(c.geometry.width(), w->width());
+            EXPECT_GE(w->width(), c.geometry.width());
         }
         if (c.geometry.height() > 0) {
             EXPECT_EQ(c.geometry.height(), w->height());

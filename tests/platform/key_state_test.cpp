@@ -1,7 +1,10 @@
 #include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_MsgPump.h"
 #include "support/KeyInjector.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -67,6 +70,7 @@ TEST(KeyStateTable, QtKeysMapToTheVirtualKeysOfTheSamePhysicalKey) {
 
 class KeyStateFilterTest : public ::testing::Test {
 protected:
+    void TearDown() override { KeyStateClearForTests(); }
     QWidget window;
     KeyInjector keys{&window};
 };
@@ -135,6 +139,78 @@ TEST(KeyState, InjectedKeysReadLikeRealOnesAndUnknownCodesReadZero) {
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
     EXPECT_EQ(GetAsyncKeyState(-1), 0);
     EXPECT_EQ(GetAsyncKeyState(256), 0);
+}
+
+TEST(KeyState, OnlyTheKeyGoingDownIsAPressNotItsAutoRepeat) {
+    KeyInjector keys;
+    keys.Press(Qt::Key_Space);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), short(K_DOWN | K_PRESSED));
+    keys.Release(Qt::Key_Space, Qt::NoModifier, /*autoRepeat=*/true);
+    keys.Press(Qt::Key_Space, Qt::NoModifier, /*autoRepeat=*/true);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), K_DOWN);
+    keys.Release(Qt::Key_Space);
+    keys.Press(Qt::Key_Space);
+    keys.Release(Qt::Key_Space);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), K_PRESSED) << "released and pressed again between two reads";
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0);
+}
+
+// The display server is asked only where the events cannot tell: when no message was handled since the
+// previous read (a wait that pumps none). Every other read costs no round trip.
+TEST(KeyState, TheDisplayServerIsAskedOnlyWhenNoMessageWasHandledSinceThePreviousRead) {
+    static int serverCalls;
+    static int serverEscape;
+    serverCalls = 0;
+    serverEscape = 0;
+    const ServerKeyReader previous = SetServerKeyReaderForTests([](int virtualKey) {
+        ++serverCalls;
+        return virtualKey == VK_ESCAPE ? serverEscape : -1;
+    });
+    InstallKeyStateFilter();
+    QEvent anything(QEvent::User);
+    (void)GetAsyncKeyState(VK_ESCAPE);
+    const int before = serverCalls;
+
+    ProcessMessages();
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &anything);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_EQ(serverCalls, before) << "messages were handled: the events' state is up to date";
+
+    // Nothing pumped between two reads: the server's keyboard counts, and its press once.
+    serverEscape = 1;
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), short(K_DOWN | K_PRESSED));
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), K_DOWN);
+    EXPECT_EQ(serverCalls, before + 2);
+    serverEscape = 0;
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+
+    SetServerKeyReaderForTests(previous);
+    KeyStateClearForTests();
+}
+
+TEST(KeyState, MouseEventsOnAProgramWindowGiveThePositionAndLeavingForgetsIt) {
+    QWidget window;
+    window.setGeometry(100, 100, 200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+    QWindow* handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    InstallKeyStateFilter();
+    QPoint at;
+    for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress}) {
+        const QPoint global(150 + type, 140);
+        QMouseEvent event(type, QPointF(global - QPoint(100, 100)), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+        EXPECT_TRUE(LastMousePosition(&at)) << type;
+        EXPECT_EQ(at, global) << type;
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(handle, &leave);
+    EXPECT_FALSE(LastMousePosition(&at));
+    KeyStateClearForTests();
 }
 
 TEST(KeyState, TheActiveWindowIsTheShownAndActivatedOne) {

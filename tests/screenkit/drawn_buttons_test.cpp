@@ -162,15 +162,32 @@ TEST_F(DrawnButtons, ButtonIsDrawnWithFrameFillAndCentredLines) {
     EXPECT_EQ(b->Highlight, 1);
 }
 
-TEST_F(DrawnButtons, ButtonWithoutBackgroundIsNotFilled) {
-    BUTTON* b = NewButton("NoFill");
-    b->TLXploc = 50;
-    b->TLYploc = 50;
-    b->FrameNormColor = 15;
-    b->BackColor = K_NO_VALUE;
-    DrawButton(b);
-    EXPECT_EQ(At(50, 50), Palette(15));
-    EXPECT_EQ(At(90, 60), Palette(0)); // the cleared picture shows through
+TEST_F(DrawnButtons, AnUnsetBackgroundLeavesAPlainButtonUnfilledAndFillsARoundedOneWhite) {
+    constexpr int K_CLEARED = -1; // the cleared picture shows through
+    struct Case {
+        int shape;
+        int backColor;
+        int inside; // palette index found in the middle of the button
+    } cases[] = {
+        {0, K_NO_VALUE, K_CLEARED},
+        {0, 2, 2},
+        {1, K_NO_VALUE, 15}, // a colour outside the palette draws white
+        {1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        ImgClearDevice();
+        const QColor cleared = At(47, 47);
+        BUTTON* b = NewButton("Fill");
+        b->TLXploc = 50;
+        b->TLYploc = 50;
+        b->FrameNormColor = 14;
+        b->Shape = c.shape;
+        b->BackColor = c.backColor;
+        DrawButton(b);
+        EXPECT_EQ(At(90, 60), c.inside == K_CLEARED ? cleared : Palette(c.inside))
+            << "shape " << c.shape << ", background " << c.backColor;
+        EXPECT_EQ(At(47, 47), cleared) << "outside the frame, shape " << c.shape;
+    }
 }
 
 TEST_F(DrawnButtons, RoundedButtonIsFloodFilledInsideItsFrame) {

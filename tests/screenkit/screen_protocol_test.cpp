@@ -6,6 +6,7 @@
 #include "runtime/CSRC_NameTables.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "platform/CSRC_HelpViewer.h"
+#include "screenkit/CSRC_HelpTopics.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "support/FakeClock.h"
 
@@ -20,6 +21,7 @@ namespace {
 struct CallLog {
     std::vector<std::pair<std::string, int>> help; // file, context
     std::vector<std::pair<int, int>> writes;       // register, user value
+    std::vector<std::pair<int, int>> writeEfforts; // polls, tries
     std::vector<std::pair<int, int>> streams;      // id, preset
     std::vector<int> autoCalTargets, saveRecallTargets;
     int acquires = 0;
@@ -33,8 +35,9 @@ struct CallLog {
 CallLog gLog;
 
 const SCREEN_CALLS kFakes = {
-    [](int op, int* result, int value, int reg, int, int) {
+    [](int op, int* result, int value, int reg, int polls, int tries) {
         gLog.writes.push_back({reg, value});
+        gLog.writeEfforts.push_back({polls, tries});
         *result = value;
         return gLog.writeResult;
     },
@@ -582,6 +585,141 @@ TEST_F(ScreenProtocol, PressCodeOfTheScreenItselfStaysAndLeaveResultReplacesTheT
     ASSERT_EQ(ws.state, K_SCRN_LEAVING);
     clock.Advance(20001);
     EXPECT_EQ(Step(welcome, ws), 500); // leaving is not interrupted
+}
+
+TEST_F(ScreenProtocol, SelectableButtonsAndColumnsDecideWhereNavigationAndTheMouseGo) {
+    // Columns 0-2 and 4-5; button 3 belongs to neither but Up, Down and Tab reach it.
+    SCREEN_DEF def = MenuDef();
+    def.selectableCount = 6;
+    def.useColumns = true;
+    def.columns = {0, 2, 4, 5};
+    SCREEN_STATE st = NewScreenState(def);
+    Build(def, st);
+    const int right = 0x4D00, left = 0x4B00, down = 0x5000, up = 0x4800;
+    const std::vector<std::pair<int, int>> moves = {
+        {right, 4},
+        {right, 5},
+        {right, 0},
+        {left, 5},
+        {left, 4},
+        {left, 2},
+        {down, 3},
+        {right, 0},
+        {up, 5},
+        {K_KEY_TAB, 0},
+        {K_KEY_SHIFT_TAB, 5},
+        {left, 4},
+        {up, 3},
+        {left, 2},
+    };
+    for (size_t i = 0; i < moves.size(); ++i) {
+        EXPECT_EQ(Press(def, st, moves[i].first), kMenuId);
+        EXPECT_EQ(st.selectedIdx, moves[i].second) << "move " << i;
+        EXPECT_EQ(st.buttons[st.selectedIdx]->Highlight, 1);
+    }
+    // A hidden button is passed over within its column.
+    st.buttons[4]->Visible = 0;
+    st.selectedIdx = 0;
+    EXPECT_EQ(Press(def, st, right), kMenuId);
+    EXPECT_EQ(st.selectedIdx, 5);
+    st.buttons[4]->Visible = 1;
+
+    // Only the first four buttons: the others are out of reach of the keys and the mouse.
+    def = MenuDef();
+    def.selectableCount = 4;
+    st = NewScreenState(def);
+    Build(def, st);
+    for (const int expected : {1, 2, 3, 0}) {
+        EXPECT_EQ(Press(def, st, down), kMenuId);
+        EXPECT_EQ(st.selectedIdx, expected);
+    }
+    Click(0, xs(5) + 10, ys(5) + 10);
+    EXPECT_EQ(Step(def, st), kMenuId);
+    EXPECT_EQ(st.selectedIdx, 0);
+    EXPECT_EQ(st.nextTarget, K_NO_VALUE);
+}
+
+TEST_F(ScreenProtocol, ScreensChooseTheirWriteEffortTitlePlaceButtonGroupAndHelpTopic) {
+    SettingsScreen s;
+    s.def.writePolls = 1000;
+    s.def.writeTries = 50000;
+    s.def.name = "Scrn_PickedAtRunTime";
+    s.def.buttonGroup = [](SCREEN_STATE&) { return std::string("OPBTN_Scrn_TestSettings"); };
+    s.def.titles = {"Vantor Arm Values", "Corlan 2 Values", "K9 Values"};
+    s.def.titleX = {150, 160, 170};
+    s.def.titleY = -20;
+    // The topic depends on what the screen finds at its build.
+    s.def.prepare = [](SCREEN_STATE& st) {
+        st.helpTopic = "K9_Elbow_Main_Menu";
+        st.helpSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
+        return 1;
+    };
+    SCREEN_STATE st = NewScreenState(s.def);
+    Build(s.def, st);
+    EXPECT_EQ(st.buttons[1]->PressCode, K_PRESS_BACK);
+    EXPECT_EQ(st.buttons[1]->TLXploc, 300);
+
+    QImage drawn = MainPicture().copy();
+    MainPicture().fill(Qt::white);
+    ImgSetFont(1, 24);
+    ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);
+    ImgOutTextXY(170, -20, "K9 Values");
+    const QRect box(170 + GLBL_DrawOrigin.x, -20 + GLBL_DrawOrigin.y, ImgTextWidth("K9 Values"),
+                    ImgTextHeight("K9 Values"));
+    EXPECT_EQ(MainPicture().copy(box), drawn.copy(box));
+    MainPicture() = drawn;
+
+    EXPECT_EQ(Press(s.def, st, 0x0D2B), kSettingsId);
+    ASSERT_EQ(gLog.writeEfforts.size(), 1u);
+    EXPECT_EQ(gLog.writeEfforts[0], std::pair(1000, 50000));
+
+    EXPECT_EQ(Press(s.def, st, K_KEY_F1), kSettingsId);
+    ASSERT_EQ(gLog.help.size(), 1u);
+    EXPECT_EQ(gLog.help[0].second,
+              HelpTopicContextOfSystem(K_CTRL_SYSTEM_OSTREL_ARM_3, "K9_Elbow_Main_Menu"));
+    EXPECT_EQ(gLog.help[0].first, HelpFilePathOfSystem(K_CTRL_SYSTEM_OSTREL_ARM_3));
+}
+
+TEST_F(ScreenProtocol, AHookEndsTheStepEarlyWithItsResultAndState) {
+    SCREEN_DEF def = MenuDef();
+    int calls = 0;
+    def.update = [&calls](SCREEN_STATE& st) {
+        ++calls;
+        return EndScreenStepEarly(st, 4321, K_SCRN_LEAVING);
+    };
+    def.leaveResult = [](SCREEN_STATE&) { return 777; };
+    SCREEN_STATE st = NewScreenState(def);
+    Build(def, st);
+    QueueKey(K_KEY_ENTER);
+    EXPECT_EQ(Step(def, st), 4321);
+    EXPECT_EQ(st.state, K_SCRN_LEAVING);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(GetKeyFromQueue(), K_KEY_ENTER); // the step ended before it looked for input
+    EXPECT_EQ(Step(def, st), 777);
+    // A plain failure of the hook is the skeleton's -2 and rebuild.
+    def.update = [](SCREEN_STATE&) { return -2; };
+    Build(def, st);
+    EXPECT_EQ(Step(def, st), -2);
+    EXPECT_EQ(st.state, K_SCRN_BUILD);
+}
+
+TEST_F(ScreenProtocol, ACalibrationLeftRunningDoesNotSendTheUserBackUntilItEnds) {
+    SettingsScreen s;
+    s.def.autoCalState = K_SCRN_STALE_REBUILD;
+    SCREEN_STATE st = NewScreenState(s.def);
+    Build(s.def, st);
+    const int saved = GLBL_AutoCalLeftRunning;
+    GLBL_AutoCalLeftRunning = 1;
+    gLog.autoCalStatus = 0;
+    EXPECT_EQ(Step(s.def, st), kSettingsId);
+    EXPECT_EQ(st.state, K_SCRN_RUNNING);
+    gLog.autoCalStatus = 1; // that calibration ended
+    EXPECT_EQ(Step(s.def, st), kSettingsId);
+    EXPECT_EQ(GLBL_AutoCalLeftRunning, 0);
+    gLog.autoCalStatus = 0; // the next one sends the user to it, leaving the screen to re-read
+    EXPECT_EQ(Step(s.def, st), K_SCREEN_ID_AUTOCAL);
+    EXPECT_EQ(st.state, K_SCRN_STALE_REBUILD);
+    GLBL_AutoCalLeftRunning = saved;
 }
 
 } // namespace

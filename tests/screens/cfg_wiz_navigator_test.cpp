@@ -18,7 +18,10 @@
 #include "wizard/CSRC_WizCommon.h"
 
 #include <QGroupBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +250,44 @@ TEST_F(WizConnecting, AFailedConnectionPutsTheScanFrameOnThePageInsteadOfAnError
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Step(), K_WIZNAV_STAY);
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// The frame sits in a group box of the page's own size, in the group box's font: each text stays whole,
+// no control runs into the one before it, and nothing runs out of the frame, the box or the page.
+TEST_F(WizConnecting, TheScanFrameOnThePageShowsEveryTextWholeInsideItsBox) {
+    FailToConnect();
+    const std::vector<std::vector<const char*>> rows = {
+        {"ScanStatusLabel"},
+        {"StartScanButton", "RetryButton", "ExitButton", "ShowLogButton"},
+        {"ManualPortSelectionLabel", "ManualCommPortLabel", "ManualPortSelectionEdit",
+         "ManualPortSelectionUpDown"},
+    };
+    for (const std::vector<const char*>& row : rows) {
+        QRect previous;
+        for (const char* name : row) {
+            SCOPED_TRACE(name);
+            auto* control = page->CommScanFrame1->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr);
+            const QFontMetrics metrics(control->font());
+            if (auto* label = qobject_cast<QLabel*>(control)) {
+                EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text()));
+            }
+            if (auto* button = qobject_cast<QPushButton*>(control)) {
+                const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+                EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()) + 2 * frame);
+            }
+            // Right and bottom edges only: the manual panel starts left of the frame on purpose.
+            for (QWidget* w = control; w != page; w = w->parentWidget()) {
+                const QWidget* parent = w->parentWidget();
+                EXPECT_TRUE(w->geometry().right() < parent->width() &&
+                            w->geometry().bottom() < parent->height())
+                    << w->objectName().toStdString() << " runs out of " << parent->objectName().toStdString();
+            }
+            const QRect here(control->mapTo(page, QPoint(0, 0)), control->size());
+            EXPECT_FALSE(previous.intersects(here)) << "runs into the control before it";
+            previous = here;
+        }
+    }
 }
 
 TEST_F(WizConnecting, ExitProgramInTheScanFrameEndsTheProgramThroughTheOrderlyStop) {

@@ -1,6 +1,7 @@
 // The System Settings screen: what it shows of the module (serial number, revision, identifier, battery,
 // control mode), the message of a failed connection, its two buttons and keys, the embedded scan frame,
 // and the road from a silent port to a connection over pseudo-terminals.
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_SystemSettings.h"
 
 #include "screens/ConnectionScreensFixture.h"
@@ -75,7 +76,7 @@ std::vector<QColor> ScanAreaColours() {
 // Register reads as the controller answers them, recorded; some replaced by the test.
 std::vector<int> gReads;
 std::map<int, int> gReplaced;
-SCHED_CALLS gReal;
+CONNECTION_CALLS gReal;
 int gLinkTest = 1;
 int RecordingRead(int address, int polls, int rounds, int cancel, int refTime, int maxAge, int minPump) {
     gReads.push_back(address);
@@ -96,16 +97,16 @@ protected:
         Args({"DEMO"});
         ASSERT_EQ(ProgramStartUp(), 0);
         ASSERT_EQ(Scrn_Welcome(GLBL_RequestedController), K_WELCOME_STAY);
-        gReal = GLBL_SchedCalls;
-        GLBL_SchedCalls.ReadRegister = RecordingRead;
-        GLBL_SchedCalls.TestControllerLink = ScriptedLinkTest;
+        gReal = GLBL_ConnectionCalls;
+        GLBL_ConnectionCalls.ReadRegister = RecordingRead;
+        GLBL_ConnectionCalls.TestControllerLink = ScriptedLinkTest;
         gReads.clear();
         gReplaced.clear();
         gLinkTest = 1;
         FlushKeyQueue();
     }
     void TearDown() override {
-        GLBL_SchedCalls = gReal;
+        GLBL_ConnectionCalls = gReal;
         ConnectionScreensTest::TearDown();
     }
     int Step() { return Scrn_SystemSettings(K_SCRN_RUN_STEP); }

@@ -1,6 +1,7 @@
 // The welcome (connection) screen: the main window's title, the welcome picture per control system and
 // controller, the installed pictures, the connection to the simulated controller with the hand-over after
 // 1.5 s or a key, and what the user sees when a connection step fails.
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_Welcome.h"
 
 #include "screens/ConnectionScreensFixture.h"
@@ -188,6 +189,25 @@ TEST_F(Welcome, TheInstalledPicturesDrawAFrameAndLeaveTheTextBandToTheScreen) {
             for (int x = 10; x < 630; ++x)
                 drawnInBand += p.pixel(ox + x, oy + y) != background;
         EXPECT_EQ(drawnInBand, 0) << "the connection lines are the screen's";
+
+        // The result line with the widest serial number lies inside the frame: the picture draws nothing
+        // in the line's box or next to it, and the frame closes around it to the left, right and below.
+        ImgSetFont(1, 24);
+        const char* widest = "Connected to Electronics Module Serial #65535!";
+        const QRect line(ox + 10, oy + 440, ImgTextWidth(widest), ImgTextHeight(widest));
+        int drawnUnderLine = 0;
+        for (int y = line.top() - 1; y <= line.bottom() + 1; ++y)
+            for (int x = line.left() - 1; x <= line.right() + 1; ++x)
+                drawnUnderLine += p.pixel(x, y) != background;
+        EXPECT_EQ(drawnUnderLine, 0) << "the result line would erase the picture";
+        const auto frameMet = [&](QPoint from, QPoint step) {
+            for (QPoint at = from; p.rect().contains(at); at += step)
+                if (p.pixel(at) != background) return true;
+            return false;
+        };
+        EXPECT_TRUE(frameMet({line.left(), line.center().y()}, {-1, 0})) << "the frame's left side";
+        EXPECT_TRUE(frameMet({line.right(), line.center().y()}, {1, 0})) << "the frame's right side";
+        EXPECT_TRUE(frameMet({line.center().x(), line.bottom()}, {0, 1})) << "the frame's bottom";
     }
 }
 
@@ -325,7 +345,7 @@ struct FAILING_STEP {
     int keepAlive = -1;
 };
 FAILING_STEP gFail;
-SCHED_CALLS gReal;
+CONNECTION_CALLS gReal;
 
 int FailingReadRegister(int address, int polls, int rounds, int cancel, int refTime, int maxAge,
                         int minPump) {
@@ -349,9 +369,9 @@ TEST_F(WelcomeDemo, AFailedConnectionStepTellsTheUserWhatFailedWhileTheScheduler
         {"the control mode is not accepted", {-1, -2, -1}, "(W5)"},
     };
     Start(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
-    gReal = GLBL_SchedCalls;
-    GLBL_SchedCalls.ReadRegister = FailingReadRegister;
-    GLBL_SchedCalls.EnforceControlModeValidity = FailingModeCheck;
+    gReal = GLBL_ConnectionCalls;
+    GLBL_ConnectionCalls.ReadRegister = FailingReadRegister;
+    GLBL_ConnectionCalls.EnforceControlModeValidity = FailingModeCheck;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         gFail = c.fail;
@@ -368,13 +388,13 @@ TEST_F(WelcomeDemo, AFailedConnectionStepTellsTheUserWhatFailedWhileTheScheduler
     gFail = {};
     EXPECT_EQ(RunMainScheduler(), 0);
     EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
-    GLBL_SchedCalls = gReal;
+    GLBL_ConnectionCalls = gReal;
 }
 
 TEST_F(WelcomeDemo, EscapeDuringTheRunningReadEndsTheProgramAndTheNextConnectionBuildsAgain) {
     Start(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
-    gReal = GLBL_SchedCalls;
-    GLBL_SchedCalls.ReadRegister = FailingReadRegister;
+    gReal = GLBL_ConnectionCalls;
+    GLBL_ConnectionCalls.ReadRegister = FailingReadRegister;
     Connect();
     gFail.keepAlive = RC_USER_CANCEL;
     EXPECT_EQ(Scrn_Welcome(GLBL_RequestedController), K_END_PROGRAM);
@@ -383,7 +403,7 @@ TEST_F(WelcomeDemo, EscapeDuringTheRunningReadEndsTheProgramAndTheNextConnection
     GLBL_ModuleSerialNumber = -1;
     EXPECT_EQ(Scrn_Welcome(GLBL_RequestedController), K_WELCOME_STAY);
     EXPECT_EQ(GLBL_ModuleSerialNumber, serial) << "built and connected again";
-    GLBL_SchedCalls = gReal;
+    GLBL_ConnectionCalls = gReal;
 }
 
 TEST_F(WelcomeDemo, AnExitRequestEndsEveryStep) {

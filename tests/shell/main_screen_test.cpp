@@ -25,6 +25,8 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include "link/scan/CommScanWizardFrame.h"
 #include "shell/CSRC_ProgramWindows.h"
 
@@ -154,6 +156,59 @@ TEST_F(MainWindow, TheWindowShowsTheProgramsOwnIcon) {
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
 }
 
+// Every text of the lost-link dialog and of the scan frame, standalone and inside the main window, fits
+// its control in the font it is drawn with, and no control runs into its neighbour or out of its window.
+TEST_F(MainWindow, TheTextsOfTheLinkWindowsFitTheirControls) {
+    const std::vector<const char*> frameRows[] = {
+        {"StartScanButton", "RetryButton", "ExitButton", "ShowLogButton"},
+        {"ManualPortSelectionLabel", "ManualCommPortLabel", "ManualPortSelectionEdit",
+         "ManualPortSelectionUpDown"},
+    };
+    struct Host {
+        const char* name;
+        QWidget* window;
+        std::vector<std::vector<const char*>> rows;
+    } hosts[] = {
+        {"lost-link dialog",
+         FindProgramWindow("CommLostDialog"),
+         {{"CommLostLabel"}, {"ReconnectButton", "RescanButton", "ExitButton"}}},
+        {"scan window", FindProgramWindow("CommScanForm"), {{"ScanStatusLabel"}, frameRows[0], frameRows[1]}},
+        {"main window's scan frame", form->CommScanFrame1, {{"ScanStatusLabel"}, frameRows[0], frameRows[1]}},
+    };
+    for (const Host& host : hosts) {
+        ASSERT_NE(host.window, nullptr) << host.name;
+        for (const std::vector<const char*>& row : host.rows) {
+            QRect previous;
+            for (const char* name : row) {
+                SCOPED_TRACE(std::string(host.name) + ": " + name);
+                auto* control = host.window->findChild<QWidget*>(name);
+                ASSERT_NE(control, nullptr);
+                const QFontMetrics metrics(control->font());
+                if (auto* label = qobject_cast<QLabel*>(control)) {
+                    EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text()));
+                }
+                if (auto* button = qobject_cast<QPushButton*>(control)) {
+                    const int frame =
+                        button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+                    EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()) + 2 * frame);
+                }
+                // Its right and bottom edges inside each widget it sits in, up to the window (the manual
+                // panel starts left of its frame on purpose).
+                for (QWidget* w = control; w != host.window; w = w->parentWidget()) {
+                    const QWidget* parent = w->parentWidget();
+                    EXPECT_TRUE(w->geometry().right() < parent->width() &&
+                                w->geometry().bottom() < parent->height())
+                        << w->objectName().toStdString() << " runs out of "
+                        << parent->objectName().toStdString();
+                }
+                const QRect here(control->mapTo(host.window, QPoint(0, 0)), control->size());
+                EXPECT_FALSE(previous.intersects(here)) << "runs into the control before it";
+                previous = here;
+            }
+        }
+    }
+}
+
 TEST_F(MainWindow, TheImageShowsThePicture) {
     MainPicture().fill(QColor(10, 200, 30));
     form->IMG_MainScreen->show();
@@ -193,6 +248,62 @@ TEST_F(MainWindow, TheDrawnCursorShowsOnlyInsideItsHotRectangle) {
     GLBL_DrawnCursorOff = 1;
     form->IMG_MainScreenMouseMove(400, 300);
     EXPECT_TRUE(form->SHP_MouseCursor->isHidden());
+}
+
+TEST_F(MainWindow, TheDrawnCursorIsABlackArrowFilledWhiteWithItsTipOnTheMouse) {
+    const QColor picture(10, 200, 30);
+    MainPicture().fill(picture);
+    form->IMG_MainScreen->show();
+    GLBL_DrawnCursorOff = 0;
+    form->IMG_MainScreenMouseMove(400, 300);
+    ASSERT_FALSE(form->SHP_MouseCursor->isHidden());
+    const QRect box = form->SHP_MouseCursor->geometry();
+    ASSERT_EQ(box.size(), QSize(17, 11));
+    const QImage shown = form->grab(box).toImage();
+    const QColor black(Qt::black), white(Qt::white);
+    EXPECT_EQ(shown.pixelColor(0, 5), black) << "the tip lies on the mouse position";
+    int whites = 0;
+    for (int y = 0; y < 11; ++y) {
+        int firstBlack = -1, lastBlack = -1;
+        for (int x = 0; x < 17; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            ASSERT_TRUE(c == black || c == white || c == picture)
+                << "only black, white and the picture show (no dimmed colours) at " << x << "," << y;
+            if (c == black) {
+                if (firstBlack < 0) firstBlack = x;
+                lastBlack = x;
+            }
+        }
+        // White only inside the outline: never before the row's first or after its last black mark.
+        for (int x = 0; x < 17; ++x)
+            if (shown.pixelColor(x, y) == white) {
+                ++whites;
+                EXPECT_TRUE(x > firstBlack && x < lastBlack)
+                    << "white outside the outline at " << x << "," << y;
+            }
+    }
+    EXPECT_GT(whites, 20) << "the arrow is filled";
+    for (const QPoint corner : {QPoint(0, 0), QPoint(16, 0), QPoint(0, 10), QPoint(16, 10)})
+        EXPECT_EQ(shown.pixelColor(corner), picture) << "transparent at " << corner.x() << "," << corner.y();
+}
+
+// Idle, one timer wakes the program per tick; the wizard's click timing has its own timer only while a
+// scheduler step runs, since the scheduler's timer does not fire again inside its own step.
+TEST_F(MainWindow, TheClickTimingTimerRunsOnlyDuringASchedulerStep) {
+    auto* clickTiming = form->findChild<TVclTimer*>("TMR_WizClickTiming");
+    ASSERT_NE(clickTiming, nullptr);
+    EXPECT_FALSE(clickTiming->IsRunning());
+    static TVclTimer* duringStep;
+    static bool runningDuringStep;
+    duringStep = clickTiming;
+    runningDuringStep = false;
+    GLBL_SchedCalls.Scrn_Welcome = [](int) {
+        runningDuringStep = duringStep->IsRunning();
+        return 100;
+    };
+    form->TMR_SchedMainTimer();
+    EXPECT_TRUE(runningDuringStep);
+    EXPECT_FALSE(clickTiming->IsRunning());
 }
 
 TEST_F(MainWindow, EscapeEndsTheProgramWithinOneTimerPeriod) {

@@ -123,6 +123,7 @@ void InstallFakes() {
 class Scheduler : public ::testing::Test {
 protected:
     void SetUp() override { InstallFakes(); }
+    void TearDown() override { KeyStateClearForTests(); }
     // Calls the scheduler n times and returns the last result.
     int Run(int n = 1) {
         int result = 0;
@@ -223,6 +224,62 @@ TEST_F(Scheduler, HoldingTabQueuesOneTabCodeAndEveryNewPressAnother) {
     Run(5);
     EXPECT_EQ(GetKeyFromQueue(), K_KEY_TAB);
     EXPECT_EQ(KeyQueueHasKey(), 0);
+}
+
+TEST_F(Scheduler, ATabTapBetweenTwoCallsQueuesOneTabAndAutoRepeatNoMore) {
+    QWidget window;
+    ShowAndActivate(window);
+    GLBL_KeyPollForm = &window;
+    GLBL_SchedState = K_SCHED_CONNECT;
+    KeyInjector keys(&window);
+    struct Case {
+        const char* name;
+        std::function<void()> keysAndCalls;
+        int tabCodes;
+    } cases[] = {
+        {"a tap within one tick",
+         [&] {
+             keys.Tap(Qt::Key_Tab);
+             Run(2);
+         },
+         1},
+        {"a Shift-Tab tap within one tick",
+         [&] {
+             keys.Tap(Qt::Key_Backtab, Qt::ShiftModifier);
+             Run(2);
+         },
+         1},
+        {"two taps in two ticks",
+         [&] {
+             keys.Tap(Qt::Key_Tab);
+             Run(1);
+             keys.Tap(Qt::Key_Tab);
+             Run(1);
+         },
+         2},
+        {"a held key repeating, released after several ticks",
+         [&] {
+             keys.Press(Qt::Key_Tab);
+             Run(2);
+             for (int i = 0; i < 3; ++i) {
+                 keys.Release(Qt::Key_Tab, Qt::NoModifier, /*autoRepeat=*/true);
+                 keys.Press(Qt::Key_Tab, Qt::NoModifier, /*autoRepeat=*/true);
+                 Run(1);
+             }
+             keys.Release(Qt::Key_Tab);
+             Run(2);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        FlushKeyQueue();
+        c.keysAndCalls();
+        int tabs = 0;
+        while (KeyQueueHasKey())
+            if (GetKeyFromQueue() == K_KEY_TAB) ++tabs;
+        EXPECT_EQ(tabs, c.tabCodes) << c.name;
+    }
+    GLBL_KeyPollForm = nullptr;
 }
 
 TEST_F(Scheduler, ARunningFullSettingsJobStepsOncePerCallBesideTheScreens) {
@@ -988,19 +1045,20 @@ TEST_F(Scheduler, TheDrawnCursorIsHiddenWhenTheMouseHasLeftThePictureAndTheArrow
     form.show();
     GLBL_SchedState = K_SCHED_CONNECT;
     GLBL_DrawnCursorOff = 0;
+    // The mouse position is the one the last mouse event on a program window brought.
     struct Case {
         QPoint at; // in picture coordinates
+        bool overOurWindows;
         bool stays;
     } cases[] = {
-        {{1, 1}, true},    {{792, 576}, true},  {{0, 300}, false},
-        {{400, 0}, false}, {{793, 300}, false}, {{400, 577}, false},
+        {{1, 1}, true, true},       {{792, 576}, true, true},  {{0, 300}, true, false},
+        {{400, 0}, true, false},    {{793, 300}, true, false}, {{400, 577}, true, false},
+        {{400, 300}, false, false}, // the mouse has left the windows where it was last seen
     };
     for (const Case& c : cases) {
         form.IMG_MainScreenMouseMove(400, 300);
         ASSERT_FALSE(form.SHP_MouseCursor->isHidden());
-        QCursor::setPos(form.IMG_MainScreen->mapToGlobal(c.at));
-        if (form.IMG_MainScreen->mapFromGlobal(QCursor::pos()) != c.at)
-            GTEST_SKIP() << "this platform does not move the mouse";
+        MousePositionInjectForTests(form.IMG_MainScreen->mapToGlobal(c.at), c.overOurWindows);
         Run();
         EXPECT_EQ(!form.SHP_MouseCursor->isHidden(), c.stays) << c.at.x() << "," << c.at.y();
         EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor) << c.at.x() << "," << c.at.y();

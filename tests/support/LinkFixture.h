@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/FakeController.h"
 #include "support/MsgBoxRecorder.h"
 
@@ -18,7 +19,13 @@ inline int gDialogAnswer = 0; // 1 = "Exit Program"
 
 class LinkFixture : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
+        savedCalls_ = GLBL_LinkCalls;
+        gDialogRuns = 0;
+        gDialogAnswer = 0;
         GLBL_LinkCalls.RunCommLostDialog = [] {
             ++gDialogRuns;
             return gDialogAnswer;
@@ -31,9 +38,20 @@ protected:
         GetMsTickCount();
         clock.Advance(5000);
         GetMsTickCount();
+        // A test that ended without closing its port must not fail this one.
+        CommPortClose(0);
         ASSERT_EQ(CommPortOpen(0, 1024, 512), 0);
         GLBL_CommPortIdx = 0;
         SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
+    }
+
+    // The port closed and the hooks back, so the next test of the process starts as this one did.
+    void TearDown() override {
+        CommPortClose(0);
+        GLBL_CommPortIdx = K_NO_VALUE;
+        GLBL_LinkCalls = savedCalls_;
+        gDialogRuns = 0;
+        gDialogAnswer = 0;
     }
 
     // Lets the received frames reach the mirror.
@@ -45,4 +63,7 @@ protected:
     FakeClockScope clock{1000};
     FakeController ctl;
     MessageBoxRecorder boxes;
+
+private:
+    LINK_CALLS savedCalls_{};
 };

@@ -1,0 +1,257 @@
+#include "screenkit/CSRC_ElbowWidgets.h"
+
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_RegModel.h"
+#include "link/CSRC_fpktcomm.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_BarGraphBoxes.h"
+#include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_DrawnButtons.h"
+#include "screenkit/CSRC_ScreenGeometry.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kElbowPosition = 105, kMotorPower = 118, kStatus120 = 120, kOp3Flags = 121, kCtrlMode = 130;
+constexpr int kSleepFlags = 138, kBrake = 186, kPositionRef = 392, kMotorScaleReg = 93;
+constexpr int kEntryMotor = 6;
+constexpr int kFrames = 16;
+
+int MirrorByte(int reg) {
+    unsigned char b = 0;
+    GetMirrorBytes(reg, nullptr, 1, &b);
+    return b;
+}
+
+bool MirrorBit(int reg, int bit) {
+    return TestMirrorBit(reg, bit, nullptr) == 255;
+}
+
+void Label(int x, int y, int colour, const char* text) {
+    ImgSetFont(0, 1);
+    ImgSetTextColors(colour, GLBL_PaletteMap[0]);
+    ImgOutTextXY(x, y, text);
+}
+
+void Fatal(const std::string& text) {
+    ShowFatalErrorMessage(text.c_str());
+    RequestProgramShutDown(0);
+}
+
+BUTTON* NewIndicator(BUTTON* b) {
+    b->Shape = 0;
+    b->TBhigh = 8;
+    b->LRwide = 20;
+    b->btext_size = 1;
+    b->btext_font = 0;
+    b->FrameWidth = 1;
+    b->FrameNormColor = 0;
+    ReplaceButtonTextSlot(&b->btext, "");
+    return b;
+}
+
+// Recolours an indicator that stands on the screen; one that is hidden or was not drawn at the build
+// keeps its place empty.
+void ShowIndicator(BUTTON* b, bool drawn, int colourOff, int colourOn, int flag) {
+    if (b == nullptr || !drawn || b->Visible == 0) return;
+    SetButtonBackColorByFlag(b, colourOff, colourOn, flag);
+}
+
+struct ELBOW_MOTOR {
+    BUTTON** flag = nullptr;
+    bool flagShown = false;
+    bool barShown = false;
+    int flagPart = 0;
+    int history[4] = {};
+    int historyIdx = 0;
+    int reference = 0;
+    int span = K_ELBOW_SPAN_MIN;
+    float scale = 255.0f / K_ELBOW_SPAN_MIN;
+    int frame = 0;
+};
+ELBOW_MOTOR gMotor;
+
+struct LOCK_LEDS {
+    BUTTON** buttons = nullptr;
+    bool drawn[3] = {};
+    bool threeState = false;
+};
+LOCK_LEDS gLock;
+
+} // namespace
+
+int DrawElbowLimbFrame(int frame, int x, int y) {
+    if (frame < 0 || frame >= kFrames) return -2;
+    char name[32];
+    std::snprintf(name, sizeof name, "elbowimg%02d.bmp", frame);
+    return DrawKeptLimbPicture(name, x, y);
+}
+
+int DrawAnimatedElbowFrame(int value, int reversed) {
+    int frame = std::clamp(value, 0, kFrames - 1);
+    if (reversed != 0) frame = kFrames - 1 - frame;
+    DrawElbowLimbFrame(frame, 10, 2);
+    return 0;
+}
+
+int Manage_ElbowMotorPowerDisplay(int code, int parts) {
+    ELBOW_MOTOR& m = gMotor;
+    if (m.flag == nullptr) {
+        AllocButtonArray(&m.flag, 1, "EMG_GRAPHS_Flag_Btn");
+        if (m.flag == nullptr) return -2;
+        NewIndicator(m.flag[0]);
+    }
+    if (GLBL_UIPgmSettings == nullptr && RememberUIPgmConfigSettings('R') != 1) {
+        Fatal("Manage_ElbowMotorPowerDisplay: Cannot access User Interface Configuration file");
+        return -2;
+    }
+    int index = -1;
+    NameTbl_UIPgmSettings(&index, "ReverseAnimatedElbowPolarity");
+    const int reversedSetting = UIPgmSetting(index);
+    const int reversed = reversedSetting == K_NO_VALUE ? 0 : reversedSetting;
+
+    if (code != K_WIDGET_UPDATE) {
+        std::fill(std::begin(m.history), std::end(m.history), MirrorByte(kMotorPower));
+        m.flagShown = m.barShown = false;
+        const int reference = ReadRegister(kPositionRef, 300, 5, 1, -1, 1000, 0);
+        if (reference < 0 || reference > 255) {
+            Fatal(LostCommMessageText(320, kPositionRef, K_REG_TYPE_BYTE));
+            return -2;
+        }
+        m.reference = reference;
+        m.span = std::clamp(2 * reference, K_ELBOW_SPAN_MIN, K_ELBOW_SPAN_MAX);
+        m.scale = 255.0f / float(m.span);
+        if (LoadScreenBarGraph(kEntryMotor, "BGB_EMG_DIFF") != 1) return -2;
+        BAR_GRAPH_BOX* box = GLBL_BGBS[kEntryMotor];
+        if (parts & K_ELBOW_MOTOR_BAR) {
+            DrawBarGraphBox(box);
+            m.barShown = true;
+            Label(box->TLXploc - 6, box->TLYploc - 35, 4, "Motor");
+            Label(box->TLXploc - 6, box->TLYploc - 20, 4, "Power");
+        }
+        BUTTON* f = m.flag[0];
+        f->TLXploc = box->TLXploc;
+        f->TLYploc = box->TLYploc + box->TBhigh + 10;
+        f->LRwide = box->LRwide + 2 * box->FrameWidth;
+        f->BackColor = 1;
+        m.flagPart = parts & (K_ELBOW_FLAG_POWER_SAVE | K_ELBOW_FLAG_ASLEEP | K_ELBOW_FLAG_RELAXED);
+        const int left = f->TLXploc, bottom = f->TLYploc + f->TBhigh;
+        switch (m.flagPart) {
+            case K_ELBOW_FLAG_POWER_SAVE:
+                DrawButton(f);
+                Label(left - 5, bottom + 2, 0, "Power");
+                Label(left - 3, bottom + 15, 0, "Save");
+                Label(left - 3, bottom + 28, 0, "Mode");
+                m.flagShown = true;
+                break;
+            case K_ELBOW_FLAG_ASLEEP:
+                DrawButton(f);
+                Label(left - 9, bottom + 2, 0, "Asleep");
+                m.flagShown = true;
+                break;
+            case K_ELBOW_FLAG_RELAXED:
+                DrawButton(f);
+                Label(left - 14, bottom + 2, 0, "Relaxed");
+                m.flagShown = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    m.history[m.historyIdx] = MirrorByte(kMotorPower);
+    m.historyIdx = (m.historyIdx + 1) % 4;
+    const int average = (m.history[0] + m.history[1] + m.history[2] + m.history[3]) / 4;
+    if ((parts & K_ELBOW_MOTOR_BAR) && m.barShown)
+        ShowBgbRegValueOfMax(GLBL_BGBS[kEntryMotor], average, kMotorScaleReg);
+    switch (m.flagPart) {
+        case K_ELBOW_FLAG_POWER_SAVE:
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(kSleepFlags, 3));
+            break;
+        case K_ELBOW_FLAG_ASLEEP:
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(kSleepFlags, 0));
+            break;
+        case K_ELBOW_FLAG_RELAXED:
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(kStatus120, 0));
+            break;
+        default:
+            break;
+    }
+
+    const int position = std::max(MirrorByte(kElbowPosition) - m.reference, 0);
+    if (position > m.span) {
+        m.span = position;
+        m.scale = 255.0f / float(m.span);
+    }
+    const float product = float(position) * m.scale;
+    const int scaled = product > 255.0f ? 255 : int(product);
+    const int d = scaled - (16 * m.frame + 15);
+    // A noisy position must not flicker between neighbouring frames.
+    if (d <= -20 || d >= 4) m.frame = scaled >> 4;
+    if (!MirrorBit(kStatus120, 5) && (parts & K_ELBOW_PICTURE)) DrawAnimatedElbowFrame(m.frame, reversed);
+    return 1;
+}
+
+int ManageLockStateLEDs(int x, int y, int code) {
+    LOCK_LEDS& l = gLock;
+    if (l.buttons == nullptr) {
+        AllocButtonArray(&l.buttons, 3, "ManageLockStateLEDs_btn");
+        if (l.buttons == nullptr) return K_END_PROGRAM;
+        for (int i = 0; i < 3; ++i)
+            NewIndicator(l.buttons[i]);
+    }
+    if (code == K_WIDGET_BUILD) {
+        std::fill(std::begin(l.drawn), std::end(l.drawn), false);
+        const int mode = ReadRegister(kCtrlMode, 300, 5, 1, -1, 1000, 0);
+        if (mode < 0 || mode > 255) {
+            Fatal(LostCommMessageText(330, kCtrlMode, K_REG_TYPE_BYTE));
+            return K_END_PROGRAM;
+        }
+        l.threeState = GLBL_ElbowDevCaps.SupportsCtrlType_15 == 1 && GLBL_ElbowOldLockScheme == 0;
+        BUTTON** b = l.buttons;
+        b[0]->TLXploc = b[1]->TLXploc = b[2]->TLXploc = x;
+        b[0]->TLYploc = y;
+        b[1]->TLYploc = y + 15;
+        b[2]->TLYploc = l.threeState ? y + 30 : y + 15;
+        b[1]->Visible = GLBL_ElbowOldLockScheme != 0 ? 0 : 1;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && !l.threeState) continue;
+            DrawButton(b[i]);
+            l.drawn[i] = b[i]->Visible != 0;
+        }
+        Label(x + 25, b[0]->TLYploc - 4, 0, "Unlocked");
+        if (l.threeState) {
+            Label(x + 25, b[1]->TLYploc - 4, 0, "Brake On");
+            Label(x + 25, b[2]->TLYploc - 4, 0, "Lock On");
+        } else {
+            Label(x + 25, b[2]->TLYploc - 4, 0, "Locked");
+        }
+    }
+    const bool locked = MirrorBit(kOp3Flags, 4);
+    const bool brake = l.threeState && MirrorBit(kBrake, 7);
+    BUTTON** b = l.buttons;
+    if (!MirrorBit(kStatus120, 5)) {
+        ShowIndicator(b[0], l.drawn[0], 8, 10, !locked && !brake);
+        if (GLBL_ElbowDevCaps.SupportsCtrlType_15 == 1) ShowIndicator(b[1], l.drawn[1], 8, 10, brake);
+        ShowIndicator(b[2], l.drawn[2], 8, 10, locked);
+    } else {
+        ShowIndicator(b[0], l.drawn[0], 8, 14, !locked);
+        ShowIndicator(b[2], l.drawn[2], 8, 14, locked);
+    }
+    return 1;
+}
+
+void ResetElbowWidgets() {
+    BUTTON** flag = gMotor.flag;
+    gMotor = ELBOW_MOTOR{};
+    gMotor.flag = flag;
+    BUTTON** leds = gLock.buttons;
+    gLock = LOCK_LEDS{};
+    gLock.buttons = leds;
+}

@@ -1,0 +1,25 @@
+// The elbow controller's counterparts of the shared displays: the animated elbow picture, the motor power
+// bar with one status flag and the picture (which follows the elbow's measured position), and the lock
+// indicators in the two-state or three-state scheme of the elbow's firmware.
+#pragma once
+
+// Parts of the elbow's motor power display.
+constexpr int K_ELBOW_MOTOR_BAR = 1;
+constexpr int K_ELBOW_FLAG_POWER_SAVE = 2;
+constexpr int K_ELBOW_PICTURE = 4;
+constexpr int K_ELBOW_FLAG_ASLEEP = 8;
+constexpr int K_ELBOW_FLAG_RELAXED = 16;
+
+constexpr int K_ELBOW_SPAN_MIN = 64;
+constexpr int K_ELBOW_SPAN_MAX = 255;
+
+// Frame 0..15 of "elbowimg00.bmp" ...; 1, or -2 when the file could not be drawn.
+int DrawElbowLimbFrame(int frame, int x, int y);
+int DrawAnimatedElbowFrame(int value, int reversed);
+// Code -2000 updates, any other code builds. 1, or -2 after a fatal failure.
+int Manage_ElbowMotorPowerDisplay(int code, int parts);
+// Code -2013 builds at (x, y), any other code updates. 1, or -31000 after a fatal failure.
+int ManageLockStateLEDs(int x, int y, int code);
+
+// Tests and a new program folder: forget every widget's state.
+void ResetElbowWidgets();

@@ -1,0 +1,136 @@
+// The screen toolkit's scratch program folder with the simulated controller answering (demo mode) on the
+// fake clock: widgets and screens run against it and the tests look at what reached its node map and the
+// last command packet it executed. Everything the tests change is put back afterwards.
+#pragma once
+
+#include "support/ProgramWiring.h"
+#include "screenkit/ScreenTestSupport.h"
+
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_RegModel.h"
+#include "link/CSRC_fpktcomm.h"
+#include "link/sim/CSRC_SimNode.h"
+#include "runtime/CSRC_NameTables.h"
+#include "screenkit/CSRC_SmallWindows.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "support/FakeClock.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+
+class DemoWidgetTest : public ScreenkitTest {
+protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
+    void SetUp() override {
+        ScreenkitTest::SetUp();
+        std::memcpy(savedHeader_, GLBL_FamilyHeader, sizeof savedHeader_);
+        std::memcpy(savedSync_, FamilySyncSet, sizeof savedSync_);
+        std::memcpy(savedAttrs_, GLBL_RegAttrs, sizeof savedAttrs_);
+        std::memcpy(savedAttrIdx_, GLBL_RegAttrIdx, sizeof savedAttrIdx_);
+        std::memcpy(savedCfgRegs_, GLBL_NodeCfgRegs, sizeof savedCfgRegs_);
+        savedCfgCount_ = GLBL_NodeCfgCount;
+        savedHandCaps_ = GLBL_HandDevCaps;
+        savedElbowCaps_ = GLBL_ElbowDevCaps;
+        savedSystem_ = GLBL_ControlSystem;
+        savedController_ = GLBL_ActiveController;
+        savedCountdown_ = GLBL_CommLostCountdown;
+        savedRptErr_ = {GLBL_RptErrX, GLBL_RptErrY};
+
+        savedLinkCalls_ = GLBL_LinkCalls;
+        // A controller that stops answering brings up the lost-communications dialog: here the user
+        // always chooses to go on.
+        GLBL_LinkCalls.RunCommLostDialog = [] {
+            ++commLostDialogs;
+            return 0;
+        };
+        commLostDialogs = 0;
+        GLBL_DemoMode = 1;
+        SimNodeResetState();
+        SimNodeSeedRandom(7);
+        UseProduct(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
+        GLBL_HandDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
+        GLBL_ElbowDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        ResetRegTimeStamps();
+        ClearAllFreshBits();
+        GLBL_RxRing = RX_RING{};
+        clock.Advance(2000);
+        SimNodePower(K_SIM_START);
+    }
+    void TearDown() override {
+        // A fatal report on the way would have made every later wait succeed.
+        EXPECT_EQ(GLBL_ExitRequested, 0);
+        GLBL_DemoMode = 0;
+        GLBL_LinkCalls = savedLinkCalls_;
+        GLBL_ExitRequested = 0;
+        SimNodeResetState();
+        std::memcpy(GLBL_FamilyHeader, savedHeader_, sizeof savedHeader_);
+        std::memcpy(FamilySyncSet, savedSync_, sizeof savedSync_);
+        std::memcpy(GLBL_RegAttrs, savedAttrs_, sizeof savedAttrs_);
+        std::memcpy(GLBL_RegAttrIdx, savedAttrIdx_, sizeof savedAttrIdx_);
+        std::memcpy(GLBL_NodeCfgRegs, savedCfgRegs_, sizeof savedCfgRegs_);
+        GLBL_NodeCfgCount = savedCfgCount_;
+        GLBL_HandDevCaps = savedHandCaps_;
+        GLBL_ElbowDevCaps = savedElbowCaps_;
+        GLBL_ControlSystem = savedSystem_;
+        GLBL_ActiveController = savedController_;
+        GLBL_CommLostCountdown = savedCountdown_;
+        GLBL_RptErrX = savedRptErr_[0];
+        GLBL_RptErrY = savedRptErr_[1];
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        ResetRegTimeStamps();
+        ClearAllFreshBits();
+        GLBL_RxRing = RX_RING{};
+        FlushKeyQueue();
+        ScreenkitTest::TearDown();
+    }
+
+    void UseProduct(int system, int controller) {
+        GLBL_ControlSystem = system;
+        GLBL_ActiveController = controller;
+        SelectFamilyBytes(system == K_CTRL_SYSTEM_VANTOR_ARM ? K_VANTOR_ARM_CONTROLLER : controller);
+    }
+
+    unsigned char& Sim(int address) { return SimNodeMap[size_t(address)]; }
+    // The command byte and data bytes of the last packet the simulated controller executed.
+    static int LastCommand() { return GLBL_SimNode.command; }
+    static int LastData(int i) { return GLBL_SimNode.d[size_t(i)]; }
+    // The text of the last timed message, "" when none was shown since the last call.
+    static std::string TakeTimedMessage() {
+        if (!GLBL_RptErr) return "";
+        std::string text = GLBL_RptErr->Text();
+        GLBL_RptErr->SetText("");
+        return text;
+    }
+
+    // Runs `update` every 160 ms (a widget's pace) until `done` holds or `limit` calls were made.
+    bool RunUntil(const std::function<void()>& update, const std::function<bool()>& done, int limit = 60) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            clock.Advance(160);
+            update();
+        }
+        return done();
+    }
+
+    FakeClockScope clock;
+    static inline int commLostDialogs = 0;
+
+private:
+    LINK_CALLS savedLinkCalls_{};
+    unsigned char savedHeader_[3] = {};
+    unsigned char savedSync_[8] = {};
+    REG_ATTR savedAttrs_[K_REG_ATTR_COUNT] = {};
+    unsigned char savedAttrIdx_[K_NODE_ADDR_COUNT] = {};
+    NODE_CFG_REG savedCfgRegs_[K_NODE_CFG_MAX] = {};
+    int savedCfgCount_ = 0;
+    VX_DIVA_DEV_CAPS savedHandCaps_, savedElbowCaps_;
+    int savedSystem_ = 0, savedController_ = 0, savedCountdown_ = 0;
+    std::array<int, 2> savedRptErr_{};
+};

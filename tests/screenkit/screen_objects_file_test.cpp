@@ -1,0 +1,133 @@
+// The shipped screen objects file holds what its readable source says, read back with the program's own
+// readers, and every paragraph that a built screen or widget names is in it.
+#include "link/LinkModelTestSupport.h"
+#include "screenkit/CSRC_BarGraphBoxes.h"
+#include "screenkit/CSRC_DrawnButtons.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenToolkit.h"
+#include "support/MsgBoxRecorder.h"
+#include "tools/ScreenObjectsSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+screenobjsrc::SOURCE Source() {
+    return screenobjsrc::LoadSource(std::string(KELVANE_DATA_DIR) + "/../tools/screen_objects.txt");
+}
+
+std::string Text(const char* t) {
+    return t ? t : "";
+}
+
+} // namespace
+
+TEST(ScreenObjectsFile, EveryParagraphOfTheSourceReadsBackAsTheSourceSaysIt) {
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    const auto src = Source();
+    ASSERT_EQ(src.error, "");
+    for (const auto& p : src.paragraphs) {
+        SCOPED_TRACE(p.name);
+        if (p.type == "BUTTON") {
+            BUTTON* expected = nullptr;
+            BUTTON* read = nullptr;
+            ASSERT_EQ(ConstructButton(&expected, p.name.c_str()), 1);
+            ASSERT_EQ(ConstructButton(&read, "other"), 1);
+            ASSERT_EQ(screenobjsrc::ApplyKeys(p, expected), "");
+            ASSERT_EQ(RecallSingleButton(read, p.name.c_str(), K_SCREEN_OBJECTS_FILE), 1);
+            EXPECT_EQ(Text(read->btext), Text(expected->btext));
+            EXPECT_EQ(Text(read->btext2), Text(expected->btext2));
+            for (const auto& [key, member] : screenobjsrc::ButtonIntKeys())
+                EXPECT_EQ(read->*member, expected->*member) << key;
+        } else {
+            BAR_GRAPH_BOX* expected = nullptr;
+            BAR_GRAPH_BOX* read = nullptr;
+            ASSERT_EQ(ConstructBarGraphBox(&expected, p.name.c_str()), 1);
+            ASSERT_EQ(ConstructBarGraphBox(&read, "other"), 1);
+            ASSERT_EQ(screenobjsrc::ApplyKeys(p, expected), "");
+            ASSERT_EQ(RecallBarGraphBox(read, p.name.c_str(), K_SCREEN_OBJECTS_FILE), 1);
+            for (const auto& [key, member] : screenobjsrc::BoxIntKeys())
+                EXPECT_EQ(read->*member, expected->*member) << key;
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(ScreenObjectsFile, TheSourceRejectsWhatItCannotWrite) {
+    const std::string path = std::string(::testing::TempDir()) + "/bad_screen_objects.txt";
+    struct CASE {
+        const char* text;
+        const char* error;
+    };
+    const CASE cases[] = {
+        {"Key = 1\n", "line 1: key outside a paragraph or without '='"},
+        {"[BUTTON A]\n[BUTTON A]\n", "line 2: second paragraph A"},
+        {"[BUTTON A]\n[BAR_GRAPH_BOX B : A]\n", "line 2: unknown base A"},
+        {"[PICTURE A]\n", "line 1: bad header [PICTURE A]"},
+        {"[BUTTON A\n", "line 1: unclosed paragraph header"},
+    };
+    for (const auto& c : cases) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.text, f);
+        std::fclose(f);
+        EXPECT_EQ(screenobjsrc::LoadSource(path).error, c.error) << c.text;
+    }
+    std::remove(path.c_str());
+
+    screenobjsrc::PARAGRAPH p;
+    p.name = "B";
+    p.keys = {{"TBhigh", "12x"}};
+    BAR_GRAPH_BOX* box = nullptr;
+    ASSERT_EQ(ConstructBarGraphBox(&box, "B"), 1);
+    EXPECT_EQ(screenobjsrc::ApplyKeys(p, box), "B: TBhigh");
+    p.keys = {{"NoSuchKey", "1"}};
+    EXPECT_EQ(screenobjsrc::ApplyKeys(p, box), "B: NoSuchKey");
+}
+
+// Every paragraph that a built screen or widget loads, with the number of paragraphs it reads: a group of
+// buttons ("NAME_000" ...) or one bar-graph box. Each screen that comes adds its own rows.
+TEST(ScreenObjectsFile, EveryParagraphThatAScreenOrWidgetNamesLoads) {
+    struct NAMED {
+        const char* user;
+        const char* name;
+        bool box;
+        int count;
+    };
+    const NAMED named[] = {
+        {"EMG output graphs", "BGB_EMG_OUTPUT_A", true, 1},
+        {"EMG output graphs", "BGB_EMG_OUTPUT_B", true, 1},
+        {"EMG output graphs", "BGB_ALT_EMG_OUTPUT_A", true, 1},
+        {"EMG output graphs", "BGB_ALT_EMG_OUTPUT_B", true, 1},
+        {"single-site graphs", "BGB_SingleEMGrateCtrlRawEMGsigAndThresh", true, 1},
+        {"single-site graphs", "BGB_SingleEMGrateCtrlAdjEMGsigAndMdpt", true, 1},
+        {"single-site graphs", "BGB_ServoCtrlPositionSigs", true, 1},
+        {"motor power displays", "BGB_EMG_DIFF", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_GAIN_MODE_8", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_THRESH_MODE_8", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_GAIN_MODE_9", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_THRESH_MODE_9", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_MAX_A", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_MAX_B", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_MIN_A", true, 1},
+        {"auto-calibration", "BGB_AUTOCAL_MIN_B", true, 1},
+    };
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    InitScreenToolkitGlobals();
+    for (const auto& n : named) {
+        SCOPED_TRACE(std::string(n.user) + ": " + n.name);
+        if (n.box) {
+            EXPECT_EQ(LoadScreenBarGraph(4, n.name), 1);
+            EXPECT_STREQ(GLBL_BGBS[4]->id->SIDstr, n.name);
+        } else {
+            EXPECT_EQ(RememberButtonsGroup(GLBL_BUTTONS, n.count, n.name, K_SCREEN_OBJECTS_FILE, 'R'),
+                      n.count);
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
