@@ -124,8 +124,10 @@ TFRM_CfgWizPg0400::TFRM_CfgWizPg0400(QWidget* parent) : TWizPage("FRM_CfgWizPg04
     LBL_CfgWizPg0400PreviousChoices =
         AddLabel("LBL_CfgWizPg0400PreviousChoices", "Previous Choice: ", 24, 100, 150, 22);
     LBL_CfgWizPg0400PreviousChoices->setFont(PageFont(15, true));
-    LBL_CfgWizPg4PriorSelections = AddLabel("LBL_CfgWizPg4PriorSelections", "", 176, 100, 592, 22);
+    LBL_CfgWizPg4PriorSelections = AddLabel("LBL_CfgWizPg4PriorSelections", "", 176, 101, 592, 24);
     LBL_CfgWizPg4PriorSelections->setFont(PageFont(15, false));
+    // The text ends with a line end: its first line stays at the top.
+    LBL_CfgWizPg4PriorSelections->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LBL_CfgWizPg4SelectElbowInput = AddLabel("LBL_CfgWizPg4SelectElbowInput", "", 24, 130, 560, 30);
     LBL_CfgWizPg4SelectElbowInput->setFont(PageFont(20, true));
 

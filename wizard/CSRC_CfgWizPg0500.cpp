@@ -58,16 +58,17 @@ TFRM_CfgWizPg0500::TFRM_CfgWizPg0500(QWidget* parent) : TWizPage("FRM_CfgWizPg05
         this, AddLabel("LBL_CfgWizPg5WristInUse", "Are you using an electric wrist?", 24, 204, 360, 28), 19);
     RBTN_CfgWizPg5UsingWristYes = AddRadio("RBTN_CfgWizPg5UsingWristYes", "Yes", 400, 204, 80, 28);
     RBTN_CfgWizPg5UsingWristNo = AddRadio("RBTN_CfgWizPg5UsingWristNo", "No", 490, 204, 80, 28);
-    Label1 = AddLabel("Label1", "Proceed to the next question below.", 582, 208, 200, 22);
+    Label1 = AddLabel("Label1", "Proceed to the next question below.", 24, 232, 740, 20);
+    Label1->setFont(PageFont(14, false));
     LBL_WhichDevicePrompt1 =
         TitleFont(this,
                   AddLabel("LBL_WhichDevicePrompt1",
-                           "If Yes, install an electric wrist in the forearm. Choose one:", 24, 244, 740, 26),
+                           "If Yes, install an electric wrist in the forearm. Choose one:", 24, 254, 740, 26),
                   17);
 
     GRPBX_WristCtrlVersion = new QGroupBox(this);
     GRPBX_WristCtrlVersion->setObjectName("GRPBX_WristCtrlVersion");
-    GRPBX_WristCtrlVersion->setGeometry(24, 274, 744, 160);
+    GRPBX_WristCtrlVersion->setGeometry(24, 282, 744, 158);
     RBTN_WristCtrlVersionAMyo =
         AddRadio("RBTN_WristCtrlVersionAMyo",
                  "\"A\" version wrist control (toggles between Hand and Wrist) - may use a", 12, 12, 720, 26,
@@ -103,7 +104,7 @@ TFRM_CfgWizPg0500::TFRM_CfgWizPg0500(QWidget* parent) : TWizPage("FRM_CfgWizPg05
 
     AddStepButtons(&IMG_CfgWizPg5Back, "IMG_CfgWizPg5Back", &IMG_CfgWizPg5Restart, "IMG_CfgWizPg5Restart",
                    &IMG_CfgWizPg5Summary, "IMG_CfgWizPg5Summary", &IMG_CfgWizPg5Next, "IMG_CfgWizPg5Next");
-    LBL_CfgWizPg0500PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0500PleaseWait", 316, 448);
+    LBL_CfgWizPg0500PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0500PleaseWait", 316, 452);
 }
 
 void TFRM_CfgWizPg0500::VersionChoiceUsable(bool usable) {

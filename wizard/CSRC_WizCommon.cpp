@@ -726,7 +726,11 @@ void TWizPage::RadioChoice(int group, int index, const std::function<int()>& wri
 
 void TWizPage::BindRadio(TWizRadioButton* button, int group, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this, [button, group, handler] {
-        if (WizGroup(group).InClick() == 0 && button->WasCheckedWhenPressed()) return;
+        if (WizGroup(group).InClick() == 0 && button->WasCheckedWhenPressed()) {
+            // The user's choice stands: the button keeps its mark.
+            button->setChecked(true);
+            return;
+        }
         handler();
     });
 }

@@ -188,6 +188,9 @@ TEST_F(WizSetup, SequentialControlWithCommonInputsIsSetUpFromTheFirstPageToTheHa
 
 TEST_F(WizSetup, SimultaneousControlIsSetUpWithTheHandsOwnInputsToTheElbowScreens) {
     ReachPage0300();
+    UserClick(page0300->RBTN_CfgWizPg3Sequential);
+    EXPECT_TRUE(TakeWrites().empty()) << "a click on the checked choice";
+    EXPECT_TRUE(page0300->RBTN_CfgWizPg3Sequential->isChecked());
     UserClick(page0300->RBTN_CfgWizPg3Simultaneous);
     UserClick(page0300->LBL_SequentialSameInputs);
     EXPECT_EQ(TakeWrites(), (std::vector<WIZ_WRITE>{{"CmdSetSequentialOrSimultaneous", 1}}))
