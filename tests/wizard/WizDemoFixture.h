@@ -5,6 +5,7 @@
 
 #include "screens/ConnectionScreensFixture.h"
 
+#include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_KeyState.h"
 #include "screens/CSRC_CfgWizNavigator.h"
 #include "shell/CSRC_ScreenDispatch.h"
@@ -41,6 +42,8 @@ class WizDemoTest : public ConnectionScreensTest {
 protected:
     void SetUp() override {
         ConnectionScreensTest::SetUp();
+        // The simulated controllers start as on a first demo run, whatever an earlier test left.
+        SimNodeResetState();
         ResetCfgWizNavigatorState();
         WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 4);
         Args({"DEMO"});
@@ -76,6 +79,7 @@ protected:
         GLBL_ControlSystem = system;
         GLBL_ActiveController = active;
         GLBL_RequestedController = requested;
+        SimNodeResetState();
         ConnectionScreensTest::TearDown();
     }
 

@@ -319,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
         DUAL_CHANNEL_CASE{
             false,
             {{"SetElbowInputChannels", 2}, {"SetElbowInputChannels", 2}, {"SetElbowInputChannels", 2}},
-            "Communications Error...: (5a) Cannot access the K9 Elbow controller!"}));
+            "Communications Error...: (5a) Cannot access the K9 Elbow controller!"}),
+    [](const auto& info) { return std::string(info.param.controllerTakesIt ? "Taken" : "Refused"); });
 
 class WizFiltered : public WizSetup, public ::testing::WithParamInterface<bool> {};
 
@@ -332,7 +333,8 @@ TEST_P(WizFiltered, TheFilteredElectrodesAreOfferedOnlyWithModes12And13And15) {
     EXPECT_EQ(page0400->device.filteredName->isVisible(), !lacking);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutMode13, WizFiltered, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutMode13, WizFiltered, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Lacking" : "AllThree"); });
 
 TEST_F(WizSetup, OnPage0420TheActivePreampChoiceWritesNothingAndAnotherOneWrites) {
     ReachPage0300();
@@ -471,7 +473,10 @@ TEST_P(WizImproperDevice, OnOldHardwareAnImproperDeviceGetsThreeWritesPerRoundFo
 }
 
 INSTANTIATE_TEST_SUITE_P(MendedOrNot, WizImproperDevice,
-                         ::testing::Values(IMPROPER_CASE{false, 3, 2}, IMPROPER_CASE{true, 9, 3}));
+                         ::testing::Values(IMPROPER_CASE{false, 3, 2}, IMPROPER_CASE{true, 9, 3}),
+                         [](const auto& info) {
+                             return std::string(info.param.alwaysImproper ? "StaysImproper" : "Mended");
+                         });
 
 struct CONFIRM_CASE {
     int answer;
@@ -511,10 +516,11 @@ TEST_P(WizConfirm, ADeviceWithoutItsOwnControllerIsConfiguredOnlyAfterTheUserCon
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OkOrCancel, WizConfirm,
-                         ::testing::Values(CONFIRM_CASE{IDOK, {{"CmdSetTerminalDeviceConfig", 0}}, true},
-                                           CONFIRM_CASE{
-                                               IDCANCEL, {{"CmdSetTerminalDeviceConfig", 2}}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    OkOrCancel, WizConfirm,
+    ::testing::Values(CONFIRM_CASE{IDOK, {{"CmdSetTerminalDeviceConfig", 0}}, true},
+                      CONFIRM_CASE{IDCANCEL, {{"CmdSetTerminalDeviceConfig", 2}}, false}),
+    [](const auto& info) { return std::string(info.param.answer == IDOK ? "Ok" : "Cancel"); });
 
 TEST_F(WizSetup, AFailedWriteRestartsTheWizardWithThePleaseWaitLabelShown) {
     ReachPage0300();
