@@ -171,7 +171,10 @@ int SendCmdPacket(int command, int d0, int d1, int d2, int d3, int d4, int d5, i
     BuildCmdPacket(GLBL_FamilyHeader, command, data, packet);
     if (GLBL_DemoMode == 1) {
         const int r = SimNodeExecutePacket(packet);
-        return r >= 0 ? r : -2;
+        if (r < 0) return -2;
+        // The simulated controller has taken the command: what the mirror held before may be out of date.
+        GLBL_LastSendTime = ClockNow();
+        return r;
     }
     return SerialSendPacket(packet, K_CMD_PACKET_SIZE);
 }

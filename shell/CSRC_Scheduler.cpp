@@ -370,6 +370,10 @@ int PrepareSimulatedController() {
     SimNodeRememberCfgBlock(SimNodeMap.data(), 'R');
     SimNodeRememberAuxEEPROM(SimNodeMap.data(), 'R');
     SimNodeUpdateControlMode();
+    // While the capabilities were settled the simulator streamed its map from before the jumpers and the
+    // stored items were loaded; those values must not pass for fresh ones.
+    GLBL_SchedCalls.ClearAllFreshBits();
+    GLBL_SchedCalls.ResetRegTimeStamps();
     return 1;
 }
 

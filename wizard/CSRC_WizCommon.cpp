@@ -1,5 +1,6 @@
 #include "wizard/CSRC_WizCommon.h"
 
+#include "link/CSRC_CmdSet.h"
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
@@ -39,6 +40,14 @@ TWizPage* FRM_CfgWizPg0600 = nullptr;
 TWizPage* FRM_CfgWizPg0700 = nullptr;
 TWizPage* FRM_CfgWizSummary = nullptr;
 TFRM_CfgWizConnecting* FRM_CfgWizConnecting = nullptr;
+
+WIZ_WRITE_CALLS WizLinkWrites() {
+    return {CmdSetSequentialOrSimultaneous, CmdK9HW_SetSeqModeInputConfig, SetElbowInputType,
+            SetElbowInputChannels,          SetElbowControlMethod,         SetHandInputType,
+            SetHandInputChannels,           SetHandControlMethod,          SetWristControlEnabled,
+            CmdSetWristMotorControlScheme,  CmdSetTerminalDeviceConfig,    GetTermDevStatusLegacy};
+}
+WIZ_WRITE_CALLS GLBL_WizWrites = WizLinkWrites();
 
 namespace {
 
@@ -377,6 +386,90 @@ int ReadWizBothStates(WIZ_HW_STATE* hand, WIZ_ELBOW_STATE* elbow) {
     return ReadWizElbowState(elbow);
 }
 
+int MatchWizHandToElbow(bool afterSequentialChoice, bool inTwoHalves) {
+    const char* const handFailure = "(2) Cannot access the K9 Hand/Wrist controller!";
+    const char* const elbowFailure = "(3) Cannot access the K9 Elbow controller!";
+    if (afterSequentialChoice) {
+        const int separate = GetInputsAreSeparate();
+        if (Failed(separate)) {
+            WizCommsFailure("(1) Cannot access the K9 Hand/Wrist controller!");
+            return -2;
+        }
+        if (separate != 0) return 1;
+    }
+    const int elbowType = GetControlInputType(K_ELBOW_CONTROLLER);
+    const int elbowChannels = Failed(elbowType) ? -2 : GetInputChannelCount(K_ELBOW_CONTROLLER);
+    if (Failed(elbowType) || Failed(elbowChannels)) {
+        WizCommsFailure(elbowFailure);
+        return -2;
+    }
+    const int handType = GetControlInputType(K_HAND_WRIST_CONTROLLER);
+    const int handChannels = Failed(handType) ? -2 : GetInputChannelCount(K_HAND_WRIST_CONTROLLER);
+    if (Failed(handType) || Failed(handChannels)) {
+        WizCommsFailure(handFailure);
+        return -2;
+    }
+    // The write routines tell the user themselves; a failed one only restarts the wizard.
+    const auto written = [](int r) {
+        if (r != -2) return true;
+        RequestWizardRestart();
+        return false;
+    };
+    if (inTwoHalves) {
+        if (handType != elbowType) {
+            if (!written(GLBL_WizWrites.SetHandInputType(elbowType)) ||
+                !written(GLBL_WizWrites.SetHandControlMethod(K_METHOD_DIFFERENTIAL)))
+                return -2;
+            if (GetControlInputType(K_HAND_WRIST_CONTROLLER) != elbowType) {
+                WizCommsFailure("(7) Cannot access the K9 Hand/Wrist controller!");
+                return -2;
+            }
+        }
+        if (handChannels != elbowChannels) {
+            if (!written(GLBL_WizWrites.SetHandInputChannels(elbowChannels))) return -2;
+            if (GetInputChannelCount(K_HAND_WRIST_CONTROLLER) != elbowChannels) {
+                WizCommsFailure("(8) Cannot access the K9 Hand/Wrist controller!");
+                return -2;
+            }
+        }
+        return 1;
+    }
+    if (handType == elbowType && handChannels == elbowChannels) return 1;
+    if (!written(GLBL_WizWrites.SetHandInputType(elbowType)) ||
+        !written(GLBL_WizWrites.SetHandControlMethod(K_METHOD_DIFFERENTIAL)) ||
+        !written(GLBL_WizWrites.SetHandInputChannels(elbowChannels)))
+        return -2;
+    if (GetControlInputType(K_HAND_WRIST_CONTROLLER) != elbowType ||
+        GetInputChannelCount(K_HAND_WRIST_CONTROLLER) != elbowChannels) {
+        WizCommsFailure("(8) Cannot access the K9 Hand/Wrist controller!");
+        return -2;
+    }
+    return 1;
+}
+
+int WizPriorChoicesText(int page, const WIZ_HW_STATE& hand, const WIZ_ELBOW_STATE& elbow, std::string* text) {
+    std::string t = DescribeWizSeqOrSimul(hand.seqSim, hand.separate);
+    if (hand.seqSim == 0 && hand.separate == 0) {
+        t += DescribeWizCtrlMethod(elbow.channels, K_WIZ_BOTH, hand.firstOver, elbow.firstOver);
+        t += DescribeWizElbowInput(hand.seqSim, hand.separate, elbow.inputType, elbow.channels);
+        t += DescribeWizHandInput(hand.seqSim, hand.separate, hand.inputType, elbow.channels);
+    } else {
+        const int handChannels = GetInputChannelCount(K_HAND_WRIST_CONTROLLER);
+        if (Failed(handChannels)) {
+            RequestWizardRestart();
+            return -2;
+        }
+        t += DescribeWizCtrlMethod(elbow.channels, K_WIZ_ELBOW, hand.firstOver, elbow.firstOver);
+        t += DescribeWizElbowInput(hand.seqSim, hand.separate, elbow.inputType, elbow.channels);
+        t += DescribeWizCtrlMethod(handChannels, K_WIZ_HAND, hand.firstOver, elbow.firstOver);
+        t += DescribeWizHandInput(hand.seqSim, hand.separate, hand.inputType, handChannels);
+    }
+    if (page >= 600) t += DescribeWizWrist(hand.wristAvailable, hand.wristEnabled, hand.wristScheme);
+    if (page >= 700) t += hand.termDevText;
+    if (text) *text = t;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Texts
 
@@ -640,7 +733,11 @@ void TWizPage::RadioChoice(int group, int index, const std::function<int()>& wri
 
 void TWizPage::BindRadio(TWizRadioButton* button, int group, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this, [button, group, handler] {
-        if (WizGroup(group).InClick() == 0 && button->WasCheckedWhenPressed()) return;
+        if (WizGroup(group).InClick() == 0 && button->WasCheckedWhenPressed()) {
+            // The user's choice stands: the button keeps its mark.
+            button->setChecked(true);
+            return;
+        }
         handler();
     });
 }
@@ -666,6 +763,42 @@ void TWizPage::JumpToSummary() {
 void TWizPage::LeaveForController(int controller) {
     SwitchWizardPage(this, FindWizWindow("FRM_MainScreen"));
     RunCfgWizardNavigator(K_CTRL_SYSTEM_OSTREL_ARM_3, controller, K_CTRL_SYSTEM_OSTREL_ARM_3);
+}
+
+void TWizPage::PaintWizText(QWidget* widget, bool grey) {
+    if (!widget) return;
+    QPalette palette = widget->palette();
+    const QPalette system = QApplication::palette();
+    palette.setColor(QPalette::WindowText, grey ? system.color(QPalette::Disabled, QPalette::WindowText)
+                                                : system.color(QPalette::Active, QPalette::WindowText));
+    widget->setPalette(palette);
+}
+
+void TWizPage::AddStepButtons(TWizClickLabel** back, const char* backName, TWizClickLabel** restart,
+                              const char* restartName, TWizClickLabel** summary, const char* summaryName,
+                              TWizClickLabel** next, const char* nextName) {
+    *back = AddPicture(backName, "WizBack.jpg", 40, 500, 120, 44);
+    *restart = AddPicture(restartName, "WizRestart.jpg", 236, 500, 120, 44);
+    *summary = AddPicture(summaryName, "WizSummary.jpg", 436, 500, 120, 44);
+    *next = AddPicture(nextName, "WizNext.jpg", 632, 500, 120, 44);
+    const auto debounced = [this](void (TWizPage::*action)()) {
+        return [this, action] {
+            if (WizClickDebounce(K_WIZCLICK_MS) != 0) (this->*action)();
+        };
+    };
+    connect(*back, &TWizClickLabel::clicked, this, debounced(&TWizPage::StepBack));
+    connect(*restart, &TWizClickLabel::clicked, this, debounced(&TWizPage::RestartWizard));
+    connect(*summary, &TWizClickLabel::clicked, this, debounced(&TWizPage::JumpToSummary));
+    connect(*next, &TWizClickLabel::clicked, this, debounced(&TWizPage::StepNext));
+}
+
+void TWizPage::WaitAndSwitchTo(QWidget* page) {
+    SetPleaseWaitLabel(PleaseWait, 1);
+    SwitchWizardPage(this, page);
+}
+
+void TWizPage::RestartWizard() {
+    SwitchWizardPage(this, FRM_CfgWizPg0100);
 }
 
 void TWizPage::showEvent(QShowEvent* event) {

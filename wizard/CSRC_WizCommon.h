@@ -89,6 +89,36 @@ int32_t WizInputHelpContext(int seqSim, int separate);
 // Index 0 to 15; -2025 gets, -2008 stores `value`; -32767 for any other index or code.
 int SetOrGetWizFlag(int index, int code, int value);
 
+// The controller writes and the terminal-device read of the set-up pages, in one table so that a test can
+// see each call on its way to the controller; filled with the link's routines.
+struct WIZ_WRITE_CALLS {
+    int (*CmdSetSequentialOrSimultaneous)(int seqSim);
+    int (*CmdK9HW_SetSeqModeInputConfig)(int config);
+    int (*SetElbowInputType)(int choice);
+    int (*SetElbowInputChannels)(int choice);
+    int (*SetElbowControlMethod)(int choice);
+    int (*SetHandInputType)(int choice);
+    int (*SetHandInputChannels)(int choice);
+    int (*SetHandControlMethod)(int choice);
+    int (*SetWristControlEnabled)(int op);
+    int (*CmdSetWristMotorControlScheme)(int scheme);
+    int (*CmdSetTerminalDeviceConfig)(int config);
+    int (*GetTermDevStatusLegacy)();
+};
+extern WIZ_WRITE_CALLS GLBL_WizWrites;
+// The same table with the link's routines (what a test puts back).
+WIZ_WRITE_CALLS WizLinkWrites();
+
+// Gives the hand/wrist controller's input type and channel count those of the elbow, for sequential
+// control with common inputs; the numbered messages say which read failed. `afterSequentialChoice` first
+// reads whether the inputs are separate and stops (1) when they are; `inTwoHalves` matches the type and
+// then the channels, each checked on its own. 1 when they match, -2 after the restart request.
+int MatchWizHandToElbow(bool afterSequentialChoice, bool inTwoHalves);
+
+// The previous-choices text of page 500, 600 or 700 from the state read; with inputs of its own the hand's
+// channel count is read again first. 1, or -2 after that read failed and the restart was requested.
+int WizPriorChoicesText(int page, const WIZ_HW_STATE& hand, const WIZ_ELBOW_STATE& elbow, std::string* text);
+
 // Requests the wizard restart (the scheduler shows page 0100 again).
 void RequestWizardRestart();
 // "Cannot access" message of the wizard (caption "Communications Error..."), then the restart request.
@@ -176,6 +206,19 @@ public:
     void JumpToSummary();
     // Leaves for the hand/wrist or elbow screens of the arm system.
     void LeaveForController(int controller);
+    // Paints a label's (or a group box's) text in the window-text colour, or grey.
+    static void PaintWizText(QWidget* widget, bool grey);
+    // The Back, Restart, Summary and Next pictures of a set-up step at their places, each debounced:
+    // Back and Next run StepBack and StepNext, Restart shows page 0100, Summary jumps to the summary.
+    void AddStepButtons(TWizClickLabel** back, const char* backName, TWizClickLabel** restart,
+                        const char* restartName, TWizClickLabel** summary, const char* summaryName,
+                        TWizClickLabel** next, const char* nextName);
+    virtual void StepNext() {}
+    virtual void StepBack() {}
+    // Switches to `page` with this page's please-wait label shown.
+    void WaitAndSwitchTo(QWidget* page);
+    // Restart: page 0100.
+    void RestartWizard();
 
 protected:
     void showEvent(QShowEvent* event) override;

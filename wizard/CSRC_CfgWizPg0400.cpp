@@ -1,0 +1,467 @@
+#include "wizard/CSRC_CfgWizPg0400.h"
+
+#include "link/CSRC_CtrlModes.h"
+#include "link/CSRC_DevCaps.h"
+#include "platform/CSRC_KeyState.h"
+#include "runtime/CSRC_NameTables.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_SmallWindows.h"
+#include "screens/CSRC_ProgramStartUp.h"
+
+namespace {
+
+constexpr int K_ELBOW_DEVICE_GROUP = 6;
+constexpr int K_ELBOW_CHANNELS_GROUP = 7;
+constexpr int K_HAND_METHOD_GROUP = 8;
+constexpr int K_ELBOW_METHOD_GROUP = 9;
+constexpr int K_HAND_DEVICE_GROUP = 10;
+constexpr int K_HAND_CHANNELS_GROUP = 11;
+constexpr int K_HAND_OWN_METHOD_GROUP = 12;
+constexpr int K_DUAL_CHANNEL_TRIES = 3;
+constexpr uint32_t K_CHANNELS_SETTLE_MS = 10;
+
+struct DEVICE_NAMES {
+    const char* box;
+    const char *preamp, *preampName, *preampDetail;
+    const char *alternate, *alternateName, *alternateDetail, *alternateExtra;
+    const char *filtered, *filteredName, *filteredDetail;
+};
+
+// The device choice in its group box at (x, y); every label forwards its click to its radio button's
+// handler.
+WIZ_DEVICE_CHOICE AddDeviceChoice(TWizPage* page, const DEVICE_NAMES& n, int x, int y,
+                                  const std::function<void(int)>& click) {
+    WIZ_DEVICE_CHOICE c;
+    c.box = new QGroupBox(page);
+    c.box->setObjectName(QString::fromLatin1(n.box));
+    c.box->setGeometry(x, y, 380, 252);
+    const auto radio = [&](const char* name, int top) {
+        return page->AddRadio(name, "", 14, top, 22, 24, c.box);
+    };
+    const auto label = [&](const char* name, const char* text, int top, bool bold) {
+        auto* l = new TWizClickLabel(c.box);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setText(QString::fromLatin1(text));
+        l->setGeometry(40, top, 330, 22);
+        l->setFont(page->PageFont(bold ? 17 : 14, bold));
+        return l;
+    };
+    c.preamp = radio(n.preamp, 20);
+    c.preampName = label(n.preampName, "Ostrel Arm Preamps", 20, true);
+    c.preampDetail = label(n.preampDetail, "(Original Blue)", 42, false);
+    c.alternate = radio(n.alternate, 96);
+    c.alternateName = label(n.alternateName, "\"Alternate\" Inputs", 96, true);
+    c.alternateDetail = label(n.alternateDetail, "(Linear Pot, Touch Pad, etc.)", 118, false);
+    c.alternateExtra = label(n.alternateExtra, "", 140, false);
+    c.filtered = radio(n.filtered, 180);
+    c.filteredName = label(n.filteredName, "Quorra Preamps", 180, true);
+    c.filteredDetail = label(n.filteredDetail, "(Filtered Electrodes)", 202, false);
+    for (TWizClickLabel* l : {c.preampName, c.preampDetail})
+        QObject::connect(l, &TWizClickLabel::clicked, page, [click] { click(0); });
+    for (TWizClickLabel* l : {c.alternateName, c.alternateDetail, c.alternateExtra})
+        QObject::connect(l, &TWizClickLabel::clicked, page, [click] { click(1); });
+    for (TWizClickLabel* l : {c.filteredName, c.filteredDetail})
+        QObject::connect(l, &TWizClickLabel::clicked, page, [click] { click(2); });
+    return c;
+}
+
+// A group box with an optional question and two radio buttons side by side.
+QGroupBox* AddPairBox(TWizPage* page, const char* name, int x, int y, QLabel** question,
+                      const char* questionName, const char* questionText, TWizRadioButton** first,
+                      const char* firstName, const char* firstText, TWizRadioButton** second,
+                      const char* secondName, const char* secondText) {
+    auto* box = new QGroupBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(x, y, 330, 78);
+    int top = 16;
+    if (question) {
+        *question = new QLabel(QString::fromLatin1(questionText), box);
+        (*question)->setObjectName(QString::fromLatin1(questionName));
+        (*question)->setGeometry(12, 8, 306, 24);
+        (*question)->setFont(page->PageFont(16, true));
+        top = 40;
+    }
+    *first = page->AddRadio(firstName, firstText, 14, top, 150, 26, box);
+    *second = page->AddRadio(secondName, secondText, 170, top, 150, 26, box);
+    for (TWizRadioButton* r : {*first, *second})
+        r->setFont(page->PageFont(15, false));
+    return box;
+}
+
+void SetVisible(std::initializer_list<QWidget*> widgets, bool visible) {
+    for (QWidget* w : widgets)
+        w->setVisible(visible);
+}
+
+bool SupportsFilteredModes(const VX_DIVA_DEV_CAPS& caps) {
+    return caps.SupportsCtrlType_12 == 1 && caps.SupportsCtrlType_13 == 1 && caps.SupportsCtrlType_15 == 1;
+}
+
+// Group index of a first-over flag: first-over (1) is index 0, differential (0) index 1; -1 otherwise.
+int IndexOfFirstOver(int firstOver) {
+    return firstOver == 1 ? 0 : firstOver == 0 ? 1 : -1;
+}
+
+} // namespace
+
+int WizInputTypeOfIndex(int index) {
+    static const int K_TYPES[3] = {K_INPUT_PREAMPLIFIED, K_INPUT_ALTERNATE, K_INPUT_FILTERED};
+    return index >= 0 && index < 3 ? K_TYPES[index] : -1;
+}
+
+int WizIndexOfInputType(int inputType) {
+    for (int index = 0; index < 3; ++index)
+        if (WizInputTypeOfIndex(index) == inputType) return index;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Page 0400
+
+TFRM_CfgWizPg0400::TFRM_CfgWizPg0400(QWidget* parent) : TWizPage("FRM_CfgWizPg0400", parent) {
+    setWindowTitle("K9 Set Up Wizard");
+    IMG_CfgWizPg4K9Setup = AddPicture("IMG_CfgWizPg4K9Setup", "WizK9SetupTitle.jpg", 16, 8, 760, 84);
+    LBL_CfgWizPg0400PreviousChoices =
+        AddLabel("LBL_CfgWizPg0400PreviousChoices", "Previous Choice: ", 24, 100, 150, 22);
+    LBL_CfgWizPg0400PreviousChoices->setFont(PageFont(15, true));
+    LBL_CfgWizPg4PriorSelections = AddLabel("LBL_CfgWizPg4PriorSelections", "", 176, 101, 592, 24);
+    LBL_CfgWizPg4PriorSelections->setFont(PageFont(15, false));
+    // The text ends with a line end: its first line stays at the top.
+    LBL_CfgWizPg4PriorSelections->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LBL_CfgWizPg4SelectElbowInput = AddLabel("LBL_CfgWizPg4SelectElbowInput", "", 24, 130, 560, 30);
+    LBL_CfgWizPg4SelectElbowInput->setFont(PageFont(20, true));
+
+    device = AddDeviceChoice(this,
+                             {"GRPBX_ElbowOrSeqInpDevice", "RBTN_CfgWizPg4_AC_Input",
+                              "LBL_CfgWizPg4OstrelArmElectrodes", "Label1", "RBTN_CfgWizPg4_DC_Input",
+                              "LBL_CfgWizPg0400AlternateInputs", "LBL_CfgWizPg4ForceSensor",
+                              "LBL_CfgWizPg4BrennicElectrodes", "RBTN_CfgWizPg4_Filtered_Input",
+                              "LBL_CfgWizPg4FilteredElectrodes", "Label2"},
+                             24, 166, [this](int index) { DeviceClick(index); });
+    BindRadio(device.preamp, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(0); });
+    BindRadio(device.alternate, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(1); });
+    BindRadio(device.filtered, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(2); });
+
+    GRPBX_ElbowHW_InputsCount =
+        AddPairBox(this, "GRPBX_ElbowHW_InputsCount", 430, 166, &LBL_CfgWizPg0400SelectElbowInputsCount,
+                   "LBL_CfgWizPg0400SelectElbowInputsCount", "How many inputs?",
+                   &RBTN_CfgWizPg0400_SingleChannel, "RBTN_CfgWizPg0400_SingleChannel", "Single Channel",
+                   &RBTN_CfgWizPg0400_DualChannel, "RBTN_CfgWizPg0400_DualChannel", "Dual Channel");
+    GRPBX_ElbowHW_HandFirstOver =
+        AddPairBox(this, "GRPBX_ElbowHW_HandFirstOver", 430, 253, &LBL_CfgWizPg0400SelHandCtlMethod,
+                   "LBL_CfgWizPg0400SelHandCtlMethod", "Hand control method?", &RBTN_CfgWizPg0400_FirstOver,
+                   "RBTN_CfgWizPg0400_FirstOver", "First-Over", &RBTN_CfgWizPg0400_Differential,
+                   "RBTN_CfgWizPg0400_Differential", "Differential");
+    GRPBX_ElbowFirstOver = AddPairBox(
+        this, "GRPBX_ElbowFirstOver", 430, 340, &LBL_CfgWizPg0400SelElbowCtlMethod,
+        "LBL_CfgWizPg0400SelElbowCtlMethod", "Elbow control method?", &RBTN_CfgWizPg0400_ElbowFirstOver,
+        "RBTN_CfgWizPg0400_ElbowFirstOver", "First-Over", &RBTN_CfgWizPg0400_ElbowDifferential,
+        "RBTN_CfgWizPg0400_ElbowDifferential", "Differential");
+    BindRadio(RBTN_CfgWizPg0400_SingleChannel, K_ELBOW_CHANNELS_GROUP, [this] { ChannelsClick(0); });
+    BindRadio(RBTN_CfgWizPg0400_DualChannel, K_ELBOW_CHANNELS_GROUP, [this] { ChannelsClick(1); });
+    BindRadio(RBTN_CfgWizPg0400_FirstOver, K_HAND_METHOD_GROUP, [this] {
+        RadioChoice(K_HAND_METHOD_GROUP, 0, [] { return GLBL_WizWrites.SetHandControlMethod(1); });
+    });
+    BindRadio(RBTN_CfgWizPg0400_Differential, K_HAND_METHOD_GROUP, [this] {
+        RadioChoice(K_HAND_METHOD_GROUP, 1, [] { return GLBL_WizWrites.SetHandControlMethod(0); });
+    });
+    BindRadio(RBTN_CfgWizPg0400_ElbowFirstOver, K_ELBOW_METHOD_GROUP, [this] {
+        RadioChoice(K_ELBOW_METHOD_GROUP, 0, [] { return GLBL_WizWrites.SetElbowControlMethod(1); });
+    });
+    BindRadio(RBTN_CfgWizPg0400_ElbowDifferential, K_ELBOW_METHOD_GROUP, [this] {
+        RadioChoice(K_ELBOW_METHOD_GROUP, 1, [] { return GLBL_WizWrites.SetElbowControlMethod(0); });
+    });
+
+    AddStepButtons(&IMG_CfgWizPg4Back, "IMG_CfgWizPg4Back", &IMG_CfgWizPg4Restart, "IMG_CfgWizPg4Restart",
+                   &IMG_CfgWizPg4Summary, "IMG_CfgWizPg4Summary", &IMG_CfgWizPg4Next, "IMG_CfgWizPg4Next");
+    LBL_CfgWizPg0400PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0400PleaseWait", 316, 448);
+}
+
+void TFRM_CfgWizPg0400::FormShow() {
+    ShowingPrologue();
+    if (ShowState()) ShowingEpilogue();
+}
+
+bool TFRM_CfgWizPg0400::ShowState() {
+    WIZ_HW_STATE hand;
+    WIZ_ELBOW_STATE elbow;
+    if (ReadWizBothStates(&hand, &elbow) != 1) return false;
+    setWindowTitle(QString::fromStdString(WizStepCaption(2, hand.seqSim, hand.separate)));
+    LBL_CfgWizPg4PriorSelections->setText(
+        QString::fromStdString(DescribeWizSeqOrSimul(hand.seqSim, hand.separate)));
+    LBL_CfgWizPg4SelectElbowInput->setText(
+        QString::fromStdString(WizInputPromptText(hand.seqSim, hand.separate)));
+    SetOrGetWizFlag(0, K_WIZFLAG_SET, hand.seqSim);
+    SetOrGetWizFlag(1, K_WIZFLAG_SET, hand.separate);
+
+    const int deviceIndex = WizIndexOfInputType(elbow.inputType);
+    if (deviceIndex < 0) {
+        WizCommsFailure("(5) Cannot access the K9 Elbow controller!");
+        return false;
+    }
+    WizGroup(K_ELBOW_DEVICE_GROUP).SetBtnIdxQuietly(deviceIndex);
+
+    // Firmware without single-channel preamplifier control runs preamplifiers on two channels only.
+    if (elbow.inputType == K_INPUT_PREAMPLIFIED && GLBL_ElbowDevCaps.SupportsCtrlType_08 != 1) {
+        for (int attempt = 0; attempt < K_DUAL_CHANNEL_TRIES && elbow.channels != 2; ++attempt) {
+            if (GLBL_WizWrites.SetElbowInputChannels(2) == -2) {
+                RequestWizardRestart();
+                return false;
+            }
+            DelayMs(K_CHANNELS_SETTLE_MS);
+            elbow.channels = GetInputChannelCount(K_ELBOW_CONTROLLER);
+            if (elbow.channels < 0) {
+                RequestWizardRestart();
+                return false;
+            }
+        }
+        RBTN_CfgWizPg0400_SingleChannel->setEnabled(false);
+        if (elbow.channels != 2) {
+            WizCommsFailure("(5a) Cannot access the K9 Elbow controller!");
+            return false;
+        }
+        if (elbow.firstOver == K_NO_VALUE) elbow.firstOver = IsFirstOverMode(K_ELBOW_CONTROLLER);
+    } else {
+        RBTN_CfgWizPg0400_SingleChannel->setEnabled(true);
+    }
+    if (elbow.channels != 1 && elbow.channels != 2) {
+        WizCommsFailure("(6) Cannot access the K9 Elbow controller!");
+        return false;
+    }
+    WizGroup(K_ELBOW_CHANNELS_GROUP).SetBtnIdxQuietly(elbow.channels - 1);
+
+    if (hand.seqSim == 0 && hand.separate == 0) {
+        if (MatchWizHandToElbow(false, true) != 1) return false;
+        // The hand may have been given the elbow's input: its method is read as it is now.
+        hand.inputType = GetControlInputType(K_HAND_WRIST_CONTROLLER);
+        hand.channels = GetInputChannelCount(K_HAND_WRIST_CONTROLLER);
+        hand.firstOver = hand.channels == 2 ? IsFirstOverMode(K_HAND_WRIST_CONTROLLER) : K_NO_VALUE;
+    }
+    const auto usesPreamps = [](int type) {
+        return type == K_INPUT_PREAMPLIFIED || type == K_INPUT_FILTERED;
+    };
+    const bool handMethod = hand.separate == 0 && hand.channels == 2 && usesPreamps(hand.inputType);
+    const bool elbowMethod =
+        GLBL_ElbowDevCaps.SupportsCtrlType_10 == 1 && elbow.channels == 2 && usesPreamps(elbow.inputType);
+    GRPBX_ElbowHW_HandFirstOver->setVisible(handMethod);
+    GRPBX_ElbowFirstOver->setVisible(elbowMethod);
+    SetVisible({device.filtered, device.filteredName, device.filteredDetail},
+               SupportsFilteredModes(GLBL_ElbowDevCaps));
+
+    if (handMethod) {
+        const int index = IndexOfFirstOver(hand.firstOver);
+        if (index < 0) {
+            WizCommsFailure("(9) Cannot access the K9 Hand/Wrist controller!");
+            return false;
+        }
+        WizGroup(K_HAND_METHOD_GROUP).SetBtnIdxQuietly(index);
+        WizGroup(K_HAND_METHOD_GROUP).ReassertActiveBtn();
+    }
+    if (elbowMethod) {
+        const int index = IndexOfFirstOver(elbow.firstOver);
+        if (index < 0) {
+            WizCommsFailure("(92) Cannot access the K9 Elbow controller!");
+            return false;
+        }
+        WizGroup(K_ELBOW_METHOD_GROUP).SetBtnIdxQuietly(index);
+        WizGroup(K_ELBOW_METHOD_GROUP).ReassertActiveBtn();
+    }
+    WizGroup(K_ELBOW_DEVICE_GROUP).ReassertActiveBtn();
+    WizGroup(K_ELBOW_CHANNELS_GROUP).ReassertActiveBtn();
+    return true;
+}
+
+void TFRM_CfgWizPg0400::DeviceClick(int index) {
+    const int type = WizInputTypeOfIndex(index);
+    RadioChoice(K_ELBOW_DEVICE_GROUP, index, [type] { return GLBL_WizWrites.SetElbowInputType(type); });
+}
+
+void TFRM_CfgWizPg0400::ChannelsClick(int index) {
+    RadioChoice(K_ELBOW_CHANNELS_GROUP, index,
+                [index] { return GLBL_WizWrites.SetElbowInputChannels(index + 1); });
+}
+
+void TFRM_CfgWizPg0400::StepNext() {
+    SetPleaseWaitLabel(PleaseWait, 1);
+    const int seqSim = GetSeqOrSimMode();
+    const int separate = seqSim < 0 ? -2 : GetInputsAreSeparate();
+    if (seqSim < 0 || separate < 0) {
+        WizCommsFailure("(4) Cannot access the K9 Hand/Wrist controller!");
+        return;
+    }
+    SwitchWizardPage(this, seqSim == 0 && separate == 0 ? FRM_CfgWizPg0500 : FRM_CfgWizPg0420);
+}
+
+void TFRM_CfgWizPg0400::StepBack() {
+    WaitAndSwitchTo(FRM_CfgWizPg0300);
+}
+
+void TFRM_CfgWizPg0400::FormKeyDown(int virtualKey, int shiftState) {
+    if (!WizKeyMayAct(virtualKey, true)) return;
+    switch (virtualKey) {
+        case VK_RETURN:
+            StepNext();
+            break;
+        case VK_F1:
+            OpenK9Help(WizInputHelpTopic(SetOrGetWizFlag(0, K_WIZFLAG_GET, 0),
+                                         SetOrGetWizFlag(1, K_WIZFLAG_GET, 0)));
+            break;
+        case 'A':
+            DeviceClick(1);
+            break;
+        case 'O':
+            DeviceClick(0);
+            break;
+        case '1':
+            ChannelsClick(0);
+            break;
+        case '2':
+            ChannelsClick(1);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Page 0420
+
+TFRM_CfgWizPg0420::TFRM_CfgWizPg0420(QWidget* parent) : TWizPage("FRM_CfgWizPg0420", parent) {
+    setWindowTitle(GLBL_DemoMode == 1 ? "K9 Set Up Wizard - Step 3 of 5        Simulation"
+                                      : "K9 Set Up Wizard - Step 3 of 5");
+    LBL_CfgWizPg0420PreviousChoices =
+        AddLabel("LBL_CfgWizPg0420PreviousChoices", "Previous Choices: ", 24, 24, 150, 22);
+    LBL_CfgWizPg0420PreviousChoices->setFont(PageFont(15, true));
+    LBL_CfgWizPg0420PriorSelections = AddLabel("LBL_CfgWizPg0420PriorSelections", "", 176, 24, 592, 70);
+    LBL_CfgWizPg0420PriorSelections->setFont(PageFont(15, false));
+    LBL_CfgWizPg0420PriorSelections->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LBL_CfgWizPg0420SelectElbowInput =
+        AddLabel("LBL_CfgWizPg0420SelectElbowInput", "Select the hand control input:", 24, 120, 560, 30);
+    LBL_CfgWizPg0420SelectElbowInput->setFont(PageFont(20, true));
+
+    device = AddDeviceChoice(this,
+                             {"GRPBX_HandWristInpDevice", "RBTN_CfgWizPg0420_AC_Input",
+                              "LBL_CfgWizPg0420OstrelArmElectrodes", "Label2", "RBTN_CfgWizPg0420_DC_Input",
+                              "LBL_CfgWizPg0420AlternateInputs", "LBL_CfgWizPg0420ForceSensor",
+                              "LBL_CfgWizPg0420BrennicElectrodes", "RBTN_CfgWizPg0420_Filtered_Input",
+                              "LBL_CfgWizPg4FilteredElectrodes", "Label1"},
+                             24, 160, [this](int index) { DeviceClick(index); });
+    BindRadio(device.preamp, K_HAND_DEVICE_GROUP, [this] { DeviceClick(0); });
+    BindRadio(device.alternate, K_HAND_DEVICE_GROUP, [this] { DeviceClick(1); });
+    BindRadio(device.filtered, K_HAND_DEVICE_GROUP, [this] { DeviceClick(2); });
+
+    GRPBX_HandWristInputsCount =
+        AddPairBox(this, "GRPBX_HandWristInputsCount", 430, 166, nullptr, nullptr, nullptr,
+                   &RBTN_CfgWizPg0420_SingleChannel, "RBTN_CfgWizPg0420_SingleChannel", "Single Channel",
+                   &RBTN_CfgWizPg0420_DualChannel, "RBTN_CfgWizPg0420_DualChannel", "Dual Channel");
+    GRPBX_HandWristFirstOver =
+        AddPairBox(this, "GRPBX_HandWristFirstOver", 430, 253, nullptr, nullptr, nullptr,
+                   &RBTN_CfgWizPg0420_FirstOver, "RBTN_CfgWizPg0420_FirstOver", "First-Over",
+                   &RBTN_CfgWizPg0420_Differential, "RBTN_CfgWizPg0420_Differential", "Differential");
+    BindRadio(RBTN_CfgWizPg0420_SingleChannel, K_HAND_CHANNELS_GROUP, [this] { ChannelsClick(0); });
+    BindRadio(RBTN_CfgWizPg0420_DualChannel, K_HAND_CHANNELS_GROUP, [this] { ChannelsClick(1); });
+    BindRadio(RBTN_CfgWizPg0420_FirstOver, K_HAND_OWN_METHOD_GROUP, [this] {
+        RadioChoice(K_HAND_OWN_METHOD_GROUP, 0, [] { return GLBL_WizWrites.SetHandControlMethod(1); });
+    });
+    BindRadio(RBTN_CfgWizPg0420_Differential, K_HAND_OWN_METHOD_GROUP, [this] {
+        RadioChoice(K_HAND_OWN_METHOD_GROUP, 1, [] { return GLBL_WizWrites.SetHandControlMethod(0); });
+    });
+
+    AddStepButtons(&IMG_CfgWizPg0420Back, "IMG_CfgWizPg0420Back", &IMG_CfgWizPg0420Restart,
+                   "IMG_CfgWizPg0420Restart", &IMG_CfgWizPg0420Summary, "IMG_CfgWizPg0420Summary",
+                   &IMG_CfgWizPg0420Next, "IMG_CfgWizPg0420Next");
+    LBL_CfgWizPg0420PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0420PleaseWait", 316, 448);
+}
+
+void TFRM_CfgWizPg0420::FormShow() {
+    ShowingPrologue();
+    if (ShowState()) ShowingEpilogue();
+}
+
+bool TFRM_CfgWizPg0420::ShowState() {
+    WIZ_HW_STATE hand;
+    WIZ_ELBOW_STATE elbow;
+    if (ReadWizBothStates(&hand, &elbow) != 1) return false;
+    SetVisible({device.filtered, device.filteredName, device.filteredDetail},
+               SupportsFilteredModes(GLBL_HandDevCaps));
+    LBL_CfgWizPg0420PriorSelections->setText(QString::fromStdString(
+        DescribeWizSeqOrSimul(hand.seqSim, hand.separate) +
+        DescribeWizCtrlMethod(elbow.channels, K_WIZ_ELBOW, hand.firstOver, elbow.firstOver) +
+        DescribeWizElbowInput(hand.seqSim, hand.separate, elbow.inputType, elbow.channels)));
+
+    const int deviceIndex = WizIndexOfInputType(hand.inputType);
+    if (deviceIndex < 0) {
+        WizCommsFailure("(B) Cannot access the K9 Hand/Wrist controller!");
+        return false;
+    }
+    WizGroup(K_HAND_DEVICE_GROUP).SetBtnIdxQuietly(deviceIndex);
+    if (hand.channels != 1 && hand.channels != 2) {
+        WizCommsFailure("(C) Cannot access the K9 Hand/Wrist controller!");
+        return false;
+    }
+    WizGroup(K_HAND_CHANNELS_GROUP).SetBtnIdxQuietly(hand.channels - 1);
+    const bool method = hand.channels == 2 && hand.inputType != K_INPUT_ALTERNATE;
+    GRPBX_HandWristFirstOver->setVisible(method);
+    if (method) {
+        const int index = IndexOfFirstOver(hand.firstOver);
+        if (index < 0) {
+            WizCommsFailure("(D) Cannot access the K9 Hand/Wrist controller!");
+            return false;
+        }
+        WizGroup(K_HAND_OWN_METHOD_GROUP).SetBtnIdxQuietly(index);
+        WizGroup(K_HAND_OWN_METHOD_GROUP).ReassertActiveBtn();
+    }
+    WizGroup(K_HAND_DEVICE_GROUP).ReassertActiveBtn();
+    WizGroup(K_HAND_CHANNELS_GROUP).ReassertActiveBtn();
+    return true;
+}
+
+void TFRM_CfgWizPg0420::DeviceClick(int index) {
+    // The preamplifiers are written only when they were not the choice already; the index is taken
+    // before the group makes the clicked one active.
+    const int before = WizGroup(K_HAND_DEVICE_GROUP).GetActiveBtnIdx();
+    const int type = WizInputTypeOfIndex(index);
+    RadioChoice(K_HAND_DEVICE_GROUP, index, [index, before, type] {
+        if (index == 0 && before == 0) return 1;
+        return GLBL_WizWrites.SetHandInputType(type);
+    });
+}
+
+void TFRM_CfgWizPg0420::ChannelsClick(int index) {
+    RadioChoice(K_HAND_CHANNELS_GROUP, index,
+                [index] { return GLBL_WizWrites.SetHandInputChannels(index + 1); });
+}
+
+void TFRM_CfgWizPg0420::StepNext() {
+    WaitAndSwitchTo(FRM_CfgWizPg0500);
+}
+
+void TFRM_CfgWizPg0420::StepBack() {
+    WaitAndSwitchTo(FRM_CfgWizPg0400);
+}
+
+void TFRM_CfgWizPg0420::FormKeyDown(int virtualKey, int shiftState) {
+    if (!WizKeyMayAct(virtualKey, true)) return;
+    switch (virtualKey) {
+        case VK_RETURN:
+            StepNext();
+            break;
+        case VK_F1:
+            OpenK9Help("K9_Configuration_Wizard_Select_The_Hand_Control_Input");
+            break;
+        case 'A':
+            DeviceClick(1);
+            break;
+        case 'O':
+            DeviceClick(0);
+            break;
+        case '1':
+            ChannelsClick(0);
+            break;
+        case '2':
+            ChannelsClick(1);
+            break;
+        default:
+            break;
+    }
+}
