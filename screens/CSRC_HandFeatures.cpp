@@ -17,6 +17,7 @@
 #include "screens/CSRC_Welcome.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -177,6 +178,16 @@ int Draw(HAND_SCREEN& s, const char* displayGroup, SCREEN_STATE& st) {
         const BAR_GRAPH_BOX* box = GLBL_BGBS[i];
         for (const LABEL& l : s.values[i].labels)
             ImgOutTextXY(box->TLXploc + l.dx, box->TLYploc + l.dy, l.text);
+    }
+    // The option buttons only say OFF or ON: name what each one switches.
+    if (s.optionButtons > 0) {
+        const BUTTON* first = GLBL_BUTTONS[kFirstOptionButton];
+        ImgOutTextXY(first->TLXploc, first->TLYploc - 20, "Tactra Options");
+        for (int i = 0; i < s.optionButtons; ++i) {
+            const BUTTON* b = GLBL_BUTTONS[kFirstOptionButton + i];
+            const std::string text = "Bit " + std::to_string(i);
+            ImgOutTextXY(b->TLXploc + b->LRwide + 6, b->TLYploc + 5, text.c_str());
+        }
     }
     const int shown = EditableCount(s);
     if (RememberButtonsGroup(GLBL_BUTTONS + kDisplayEntry, shown, displayGroup, K_SCREEN_OBJECTS_FILE, 'R') !=

@@ -173,8 +173,9 @@ int HandDraw(SCREEN_STATE&) {
         DrawBarGraphBox(GLBL_BGBS[1]);
     }
     DrawBarGraphBox(GLBL_BGBS[2]);
-    Text(30, 445, "Switching is only possible when asleep.");
-    Text(30, 460, "Raise the Sleep Timer setting to reduce accidental switching.");
+    // The notes sit above the help line: the long one reaches past its left end.
+    Text(30, 430, "Switching is only possible when asleep.");
+    Text(30, 445, "Raise the Sleep Timer setting to reduce accidental switching.");
     DrawButton(gHand.flag);
     Text(gHand.flag->TLXploc - 3, gHand.flag->TLYploc + 10, "Asleep");
     if (Manage_MotorPowerDisplay(-2003, K_MOTOR_PICTURE, 0) == -2) return K_END_PROGRAM;
@@ -361,11 +362,12 @@ int ElbowDraw(SCREEN_STATE& st) {
     ImgSetTextColors(LogicalColor(0), GLBL_PaletteMap[0]);
     Text(240, 75, "Seconds Until");
     Text(268, 90, "Sleep");
-    Text(450, 410, "When Raw Input falls below");
-    Text(450, 425, "the Freeswing Level,");
-    Text(450, 440, "freeswing occurs.");
-    Text(30, 450, "Switching is only possible when asleep.");
-    Text(30, 465, "Raise the Sleep Timer setting to reduce accidental switching.");
+    Text(450, 390, "When Raw Input falls below");
+    Text(450, 405, "the Freeswing Level,");
+    Text(450, 420, "freeswing occurs.");
+    // The notes sit above the help line: the long one reaches past its left end.
+    Text(30, 430, "Switching is only possible when asleep.");
+    Text(30, 445, "Raise the Sleep Timer setting to reduce accidental switching.");
     DrawBarGraphBox(GLBL_BGBS[0]);
     BUTTON* flag = GLBL_BUTTONS[kElbowFlagEntry];
     DrawButton(flag);

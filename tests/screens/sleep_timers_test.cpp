@@ -1,14 +1,17 @@
 // The sleep timer screens over the simulated controller: a reference set of another controller sends
 // every settings screen here to the calibration first, the value buttons step by their own steps, the
-// switching controller shows the wrist's time only, the elbow screen moves by its fixed tables, and a
-// broken objects file stops the program.
+// switching controller shows the wrist's time only, the elbow screen moves by its fixed tables, the notes
+// leave the help line whole, and a broken objects file stops the program.
 #include "screens/HandSleepScreensFixture.h"
 
 #include "link/CSRC_RegModel.h"
+#include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_HelpTopics.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <regex>
 
 namespace {
@@ -115,6 +118,41 @@ INSTANTIATE_TEST_SUITE_P(SingleSiteModes, ElbowSleepByMode,
                          ::testing::Values(ELBOW_MODE_CASE{7, 11407}, ELBOW_MODE_CASE{8, 10610},
                                            ELBOW_MODE_CASE{9, 10610}, ELBOW_MODE_CASE{11, 11411},
                                            ELBOW_MODE_CASE{13, 10610}));
+
+// The help line's pixels in its band of the picture.
+int HelpLinePixels() {
+    const QImage& picture = MainPicture();
+    const QRgb help = QColor(Qt::white).rgb();
+    int n = 0;
+    const int left = GLBL_DrawOrigin.x + 480, top = GLBL_DrawOrigin.y + 455;
+    for (int y = top; y < top + 25 && y < picture.height(); ++y)
+        for (int x = left; x < left + 160 && x < picture.width(); ++x)
+            n += picture.pixel(x, y) == help;
+    return n;
+}
+
+// The help line is drawn before the screen's own texts, which would blank any part of it they run into.
+TEST_F(SleepTimers, TheNotesLeaveTheHelpLineWhole) {
+    ImgClearDevice();
+    ImgSetFont(2, 7);
+    ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);
+    ImgOutTextXY(480, 460, "Press F1 for help.");
+    const int whole = HelpLinePixels();
+    ASSERT_GT(whole, 0);
+    const struct {
+        int (*screen)();
+        int id;
+        bool elbow;
+    } screens[] = {{Sleep, K_SCREEN_ID_SLEEP_TIMER, false},
+                   {ElbowSleep, K_SCREEN_ID_ELBOW_SLEEP_TIMER, true}};
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.id);
+        if (s.elbow) UseElbow();
+        SetMode(8);
+        ASSERT_EQ(BuildAndRun(s.screen, s.id), s.id);
+        EXPECT_EQ(HelpLinePixels(), whole);
+    }
+}
 
 TEST_F(SleepTimers, ASwitchingControllerShowsTheWristSleepTimeOnly) {
     const struct {
