@@ -136,7 +136,7 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
         if (rc != 1) return rc;
     }
 
-    st.selectedIdx = 0;
+    st.selectedIdx = def.initialSelection;
     Highlight(st);
     GLBL_MouseClickBtn = K_NO_VALUE;
     if (GLBL_DemoMode != 1 && GLBL_CommPortIdx >= 0 && GLBL_CommPortIdx <= 255)

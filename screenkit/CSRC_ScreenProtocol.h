@@ -111,6 +111,7 @@ struct SCREEN_DEF {
     int selectableCount = -1;
     bool useColumns = false;
     NAV_COLUMNS columns{};
+    int initialSelection = 0; // the button selected and highlighted after the build
 
     // Hooks, all optional. Results 1 for done, -2 for a failed controller transaction.
     // After the buttons are loaded: load further sets and boxes, set each button's Visible.
