@@ -319,8 +319,8 @@ int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* adjust, BUTTO
     int level = 0;
     // An unreadable level is a failed read like any other: the screen builds again rather than
     // adjusting from the level of an earlier read.
-    if (AccessScaledRegister('R', &level, 0, kFreeswingLevel, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES) !=
-        1)
+    if (GLBL_ScreenCalls.AccessScaledRegister('R', &level, 0, kFreeswingLevel, K_SCREEN_WRITE_POLLS,
+                                              K_SCREEN_WRITE_TRIES) != 1)
         return -2;
     w.level = level;
     ShowBgbDualRegValues_SM(b, level, kFreeswingLevel, MirrorByte(kSignalSum), kSignalSum);

@@ -36,7 +36,8 @@ VALUE_STEPS StepsOfRegister(int reg) {
 
 int StepOfKey(int key, const VALUE_STEPS& steps) {
     int step = 0;
-    if (AdjustCodeToStep(&step, ScanCodeToAdjustCode(key), steps.small, steps.medium, steps.large) != 1)
+    if (AdjustCodeToStep(&step, ScanCodeToAdjustCode(key), steps.small, steps.medium, steps.large) != 1 ||
+        step == K_NO_VALUE)
         return 0;
     return step;
 }

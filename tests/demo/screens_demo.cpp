@@ -95,7 +95,8 @@ protected:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kelvane_screens_demo <program folder> <screen id> [mode] [system] [seconds]\n");
+        std::fprintf(stderr,
+                     "usage: kelvane_screens_demo <program folder> <screen id> [mode] [system] [seconds]\n");
         return 2;
     }
     const std::string folder = std::filesystem::absolute(argv[1]).string();
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
     SimNodePower(K_SIM_START);
     SimNodeExecutePacket(nullptr);
     SimNodeExecutePacket(nullptr);
+    int forced = mode & 15;
+    RememberSimForcedControlMode('W', NameTbl_ControlModes(&forced, nullptr));
+    RememberSimForcedControlMode('R', nullptr);
     SimNodeMap[130] = static_cast<unsigned char>((SimNodeMap[130] & 0xF0) | (mode & 15));
     SimNodeMap[606] = SimNodeMap[607] = 60;
     SimNodeMap[608] = SimNodeMap[609] = 40;
