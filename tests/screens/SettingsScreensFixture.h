@@ -31,7 +31,8 @@ protected:
     void SetUp() override {
         DemoWidgetTest::SetUp();
         Spill(Path("OBJECTS.STG"), Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG"));
-        for (const char* name : {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"})
+        for (const char* name :
+             {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG", "DEVCAPS.STG"})
             Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
         for (const auto& f : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
             if (f.path().filename().string().find("img") != std::string::npos)
