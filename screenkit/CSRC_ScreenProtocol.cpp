@@ -250,10 +250,17 @@ int LeaveStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
 int GLBL_AutoCalLeftRunning = 0;
 
 SCREEN_CALLS GLBL_ScreenCalls = {
-    AccessScaledRegister,    SelectReplyStream,          AcquireScrNodeCfgSet,
-    RefNodeCfgDiffers,       ReadAutoCalStatus,          EstablishGlobalAutoCalRefCfg,
-    Scrn_SaveRecallSettings, GetCommunicationSystemType, CommPortFlushRx,
+    AccessScaledRegister,
+    SelectReplyStream,
+    AcquireScrNodeCfgSet,
+    RefNodeCfgDiffers,
+    ReadAutoCalStatus,
+    EstablishGlobalAutoCalRefCfg,
+    Scrn_SaveRecallSettings,
+    GetCommunicationSystemType,
+    CommPortFlushRx,
     ShowHelpContext,
+    ReadRegister,
 };
 
 int InitialScreenState(const SCREEN_DEF& def) {

@@ -131,7 +131,8 @@ struct FORCE_STATE {
 };
 
 int ReadCtrlMode() {
-    return ReadRegister(kCtrlModeReg, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 1, -1, 1000, 0);
+    return GLBL_ScreenCalls.ReadRegister(kCtrlModeReg, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 1, -1,
+                                         1000, 0);
 }
 
 bool IsByte(int v) {

@@ -189,7 +189,8 @@ int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
     DrawScreenLabels({{"Relaxed", flag->TLXploc - 9, flag->TLYploc + 14, 0}});
     DrawButton(flag);
 
-    const int mode = ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 0, -1, 1000, 0);
+    const int mode =
+        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 0, -1, 1000, 0);
     if (mode < 0 || mode > 255) {
         if (!s.elbow) return -2;
         // The program ends with this message; the dispatcher must not add its own.
@@ -345,6 +346,10 @@ int Scrn_RelaxTimerCtrl() {
 
 int Scrn_ElbowRelaxTimerCtrl() {
     return Run(gElbow, true);
+}
+
+BUTTON** RelaxTimerCtrlButtons() {
+    return gHw.s.controls;
 }
 
 void ResetRelaxTimerScreens() {

@@ -155,7 +155,8 @@ int Prepare(SW_STATE& s, SCREEN_STATE& st) {
         b[7]->Visible = b[8]->Visible = pair ? 1 : 0;
     }
 
-    const int mode = ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 0, -1, 1000, 0);
+    const int mode =
+        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 0, -1, 1000, 0);
     if (mode < 0 || mode > 255) {
         if (!s.elbow) return -2;
         // The program ends with this message; the dispatcher must not add its own.
