@@ -382,6 +382,10 @@ int OwnKey(const SCREEN_DEF& def, const FORCE_VARIANT& v, FORCE_STATE& f, SCREEN
     // The step keys: on the dual screens they do nothing without a target; on the servo screen a key that
     // gives no step presses the selected button.
     const bool stepKey = StepOfKey(key, VALUE_STEPS{}) != 0;
+    // The elbow's dual screen opens its help for a value key on the help button too.
+    if (stepKey && v.elbow && !v.servo && st.selectedIdx >= 0 && st.selectedIdx < st.buttonCount &&
+        GLBL_BUTTONS[st.selectedIdx]->PressCode == K_PRESS_HELP)
+        OpenScreenHelp(def, st);
     if (stepKey && !v.servo) return 1;
     if (stepKey && TargetOf(v, f, st) != nullptr) return 1;
     if (!v.servo && st.selectedIdx >= kPowerFirst && st.selectedIdx < kPowerFirst + 3) {

@@ -256,3 +256,32 @@ TEST_F(ForceScreens, TheThreeScreensLoadTheirSetsAndBoxes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ForceScreens, AltOneTwoThreeChooseThePowerLevelAndThePowerButtonsFollow) {
+    RunHwDual(0);
+    struct CASE {
+        int key, choice;
+        const char* on; // the power-level button shown on
+    };
+    const CASE cases[] = {{0x7800, 1, "Smooth"}, {0x7900, 2, "Medium"}, {0x7A00, 3, "Quick"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const size_t from = RequestCount();
+        Press(c.key);
+        bool sent = false;
+        for (size_t i = from; i < GLBL_SimNode.requests.size(); ++i)
+            sent = sent || GLBL_SimNode.requests[i].command == 81;
+        EXPECT_TRUE(sent);
+        clock.Advance(2000);
+        Press(-1);
+        int shownOn = -1;
+        for (int i = 6; i <= 8; ++i)
+            if (GLBL_BUTTONS[i]->BackColor == LogicalColor(15)) shownOn = i;
+        ASSERT_GE(shownOn, 6);
+        EXPECT_STREQ(ButtonText(GLBL_BUTTONS[shownOn]), c.on);
+    }
+}
+
+} // namespace
