@@ -138,6 +138,14 @@ int main(int argc, char** argv) {
     SimNodeMap[606] = SimNodeMap[607] = 60;
     SimNodeMap[608] = SimNodeMap[609] = 40;
     SimNodeMap[121] = 0x00;
+    SimNodeMap[181] = 0x99; // the elbow's lock override off
+    // Settings in the middle of their ranges: switch window 0.15 s, target rates about 50, relax timer
+    // 0.50 s, lock time 0.50 s, freeswing level 8.
+    SimNodeMap[116] = 15;
+    SimNodeMap[610] = SimNodeMap[611] = 128;
+    SimNodeMap[117] = 50;
+    SimNodeMap[123] = SimNodeMap[105] = 50;
+    SimNodeMap[125] = 8;
     RememberUIPgmConfigSettings('R');
     AcquireRefNodeCfgSet();
 
