@@ -2,6 +2,7 @@
 // controller one after another: it must never touch memory outside its map and buffers, never end the
 // program, and every reply it composes must fit its buffer.
 #include "link/CSRC_PacketFraming.h"
+#include "link/sim/CSRC_SimPackets.h"
 #include "link/CSRC_fpktcomm.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_DataFiles.h"

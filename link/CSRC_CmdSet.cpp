@@ -1,12 +1,14 @@
 #include "link/CSRC_CmdSet.h"
 
+#include "platform/CSRC_TextTrim.h"
+#include "link/CSRC_RegisterMap.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_ProtocolGuard.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_SerialDriver.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,7 +77,7 @@ void SendStatusBit(int address, int bit, bool set) {
 int MirrorSeqSettingOnElbow(bool setBit) {
     if (GLBL_ElbowDevCaps.SupportsCtrlType_15 != 1) return 1;
     if (!MakeActive(K_ELBOW_CONTROLLER)) return -2;
-    SetOrGetRegBit(setBit ? 1 : 0, 7, 120, 300, 5);
+    SetOrGetRegBit(setBit ? 1 : 0, 7, 120, K_TXN_POLLS, K_TXN_TRIES);
     CmdStoreCfgToEEPROM();
     return MakeActive(K_HAND_WRIST_CONTROLLER) ? 1 : -2;
 }
@@ -86,7 +88,7 @@ int VantorArmOp(const std::array<unsigned char, 4>& word, int reg, bool schemeOp
     const int letter = (op == 'C' || op == 'F' || op == 'T' || op == 'W') ? op : 'R';
     if (Send(K_CMD_VANTOR_ARM_OP, word[0], word[1], word[2], word[3], letter, flag ? 255 : 0) != 1) return -2;
     if (letter == 'T' || letter == 'W') return 1;
-    const int v = ReadRegister(reg, 300, 5, 0, -1, 0, 200);
+    const int v = ReadRegister(reg, K_TXN_POLLS, K_TXN_TRIES, 0, -1, 0, 200);
     if (v < 0 || v > 255) return -2;
     return schemeOp ? (v != 0 ? 1 : 0) : v;
 }
@@ -141,19 +143,11 @@ bool ParseNumber(const std::string& tok, long long* out, size_t maxHexDigits) {
 }
 
 std::string Trimmed(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::string();
-    const size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
+    return TrimChars(s, K_SPACE_AND_TAB);
 }
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return EqualsIgnoringCase(a, b);
 }
 
 } // namespace
@@ -427,10 +421,10 @@ int CmdSetAltDirCtrlFlag(int flagId, int on, int current) {
         flagId = K_ALT_DIR_FLAG_B;
         current = current != 0 ? 255 : 0;
     } else if (current == K_NO_VALUE) {
-        current = ReadRegister(363, 300, 5, 0, -1, 1000, 0);
+        current = ReadRegisterWith(K_ALT_DIR_FLAGS_REG, K_READ_RECENT);
         if (current < 0 || current > 255) return -2;
     }
-    // Register 363 holds both flags: 0 none, 1 the first only, 255 the second only, 254 both.
+    // The register holds both flags: 0 none, 1 the first only, 255 the second only, 254 both.
     bool a, b;
     switch (current) {
         case 0:
@@ -476,7 +470,7 @@ int GetElbowLockCfgState(int freshness) {
     if (!MakeActive(K_ELBOW_CONTROLLER)) return -2;
     bool fresh = freshness == K_FRESH_READ || changed;
     for (int attempt = 0;; ++attempt) {
-        const int v = fresh ? ReadRegister(181, 300, 5, 0, -1, 1000, 0) : RegisterMirror[181];
+        const int v = fresh ? ReadRegisterWith(181, K_READ_RECENT) : RegisterMirror[181];
         if (v < 0 || v > 255) {
             AppMessageBox(LostCommMessageText(120, 181, K_REG_TYPE_BYTE).c_str(),
                           "Please check the battery and the serial cable connections...", 0);
@@ -498,7 +492,7 @@ namespace {
 // Sets, clears or toggles a register bit and gives the bit; when the controller does not confirm it, the
 // user is shown the lost-communication message of that number, and -2.
 int RegBitOrLostComm(int op, int bit, int address, int message) {
-    const int r = SetOrGetRegBit(op, bit, address, 300, 5);
+    const int r = SetOrGetRegBit(op, bit, address, K_TXN_POLLS, K_TXN_TRIES);
     if (r == -2) ShowLostCommMessage(message, address, bit);
     return r;
 }
@@ -512,7 +506,7 @@ int SetWristControlEnabled(int op) {
 }
 
 int SetOrGetElbowLockState(int op) {
-    const int v = ReadRegister(133, 300, 5, 0, -1, 1000, 0);
+    const int v = ReadRegisterWith(133, K_READ_RECENT);
     if (op == K_NO_VALUE) return v;
     return RegBitOrLostComm(op == 1 ? 1 : op == 0 ? 0 : 'X', 2, 133, 4110);
 }
@@ -522,10 +516,10 @@ int SetOrGetMotorPowerToWrist(int op) {
         ShowLostCommMessage(4120, -1, 0);
         return -2;
     }
-    const int enabled = IsWristControlEnabled(RegisterMirror[130]);
+    const int enabled = IsWristControlEnabled(RegisterMirror[K_CTRL_MODE_REG]);
     if (enabled == -2) return -2;
-    if (enabled == 0) return SetOrGetRegBit(0, 4, 121, 300, 5);
-    return RegBitOrLostComm(op, 4, 121, 4130);
+    if (enabled == 0) return SetOrGetRegBit(0, 4, K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES);
+    return RegBitOrLostComm(op, 4, K_AUTOCAL_STATUS_REG, 4130);
 }
 
 int SetWristSwitchingMode(int mode) {
@@ -540,18 +534,28 @@ int SetWristSwitchingMode(int mode) {
 
 int DisableAutoCal() {
     // Written back whole, so the other bits must be the controller's present ones, not an old copy.
-    const int v = ReadRegister(121, 300, 5, 0, -1, 0, 0);
+    const int v = ReadRegister(K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES, 0, -1, 0, 0);
     if (v < 0 || v > 255) return -2;
-    const int r = CmdWriteRegBytes(v & ~0x03, 1, 121);
+    const int r = CmdWriteRegBytes(v & ~0x03, 1, K_AUTOCAL_STATUS_REG);
     for (int i = 0; i < 3; ++i)
         DelayMs(30);
     return r;
 }
 
+namespace {
+// The auto-calibration flags' indexes per controller kind, looked up on first use.
+int gAutoCalPwrUpIdx[2] = {K_NO_VALUE, K_NO_VALUE};
+int gAutoCalSwitchIdx[2] = {K_NO_VALUE, K_NO_VALUE};
+} // namespace
+
+void CmdSetResetState() {
+    gAutoCalPwrUpIdx[0] = gAutoCalPwrUpIdx[1] = K_NO_VALUE;
+    gAutoCalSwitchIdx[0] = gAutoCalSwitchIdx[1] = K_NO_VALUE;
+}
+
 int TriggerAutoCal() {
-    // Indexes per controller kind, looked up on first use.
-    static int pwrUpIdx[2] = {K_NO_VALUE, K_NO_VALUE};
-    static int switchIdx[2] = {K_NO_VALUE, K_NO_VALUE};
+    auto& pwrUpIdx = gAutoCalPwrUpIdx;
+    auto& switchIdx = gAutoCalSwitchIdx;
     const bool elbow = GLBL_ActiveController == K_ELBOW_CONTROLLER;
     const size_t k = elbow ? 1 : 0;
     if (pwrUpIdx[k] < 0 || switchIdx[k] < 0) {

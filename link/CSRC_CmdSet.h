@@ -47,6 +47,8 @@ int CmdSetAltDirCtrlFlag(int flagId, int on, int current);
 int CmdSetAltDirSSWristCtrl(int on);
 int CmdSetBlockThresh2MidPointCtrl(int on);
 int ResetController();
+// Back to the state at program start: the auto-calibration indexes not looked up yet.
+void CmdSetResetState();
 
 int GetElbowLockCfgState(int freshness);
 int SetWristControlEnabled(int op);

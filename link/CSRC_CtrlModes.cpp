@@ -7,7 +7,7 @@
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_SerialDriver.h"
 
 int GLBL_ControllerIsExternal = 0;
 
@@ -31,7 +31,7 @@ bool MakeActiveAgain(int controller) {
 }
 
 int ReadStatus(int address) {
-    const int r = ReadRegister(address, 300, 5, 1, -1, 1000, 0);
+    const int r = ReadRegisterWith(address, K_READ_RECENT_CANCELLABLE);
     return r >= 0 && r <= 255 ? r : -2;
 }
 
@@ -94,7 +94,7 @@ int ChangeMode(int controller, CHANGE_KIND kind, int choice) {
     WaitForStream();
     // The stream may not have come back: only a mode byte delivered after the change shows that the
     // controller took the new mode. Without it nothing was changed, and certainly no defaults are due.
-    const int now = ReadRegister(K_CTRL_MODE_REG, 300, 5, 1, changedAt, 1, 0);
+    const int now = ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1, changedAt, 1, 0);
     if (now < 0 || now > 255 || (now & 15) != next) return -2;
     if (!oldFirmware) return 1;
     if (kind != CHANGE_CHANNELS && ((mode == 10 && next == 6) || (mode == 6 && next == 10))) return 1;
@@ -104,9 +104,9 @@ int ChangeMode(int controller, CHANGE_KIND kind, int choice) {
 }
 
 int AutoCalRegister(int freshness) {
-    if (freshness != K_FRESH_READ) return RegisterMirror[121];
+    if (freshness != K_FRESH_READ) return RegisterMirror[K_AUTOCAL_STATUS_REG];
     int value = 0;
-    if (WriteRegisterVerified(&value, 0, -1, 121, 300, 5) != 1) return -2;
+    if (WriteRegisterVerified(&value, 0, -1, K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES) != 1) return -2;
     return value & 0xFF;
 }
 
@@ -253,9 +253,9 @@ int SetHandInputChannels(int choice) {
 
 int ResetAfterModeChange() {
     if (CmdWriteRegBytes(0, 1, 129) != 1) return -2;
-    const int inProgress = SetOrGetRegBit(0, 2, 121, 300, 5);
+    const int inProgress = SetOrGetRegBit(0, 2, K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES);
     if (inProgress != 0) return -2;
-    return SetOrGetRegBit(1, 3, 121, 300, 5) < 0 ? -2 : 1;
+    return SetOrGetRegBit(1, 3, K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES) < 0 ? -2 : 1;
 }
 
 int GetSeqOrSimMode() {
@@ -314,13 +314,13 @@ int AcquireControllerIsExternal() {
 int GetAutoCalEnabled(int freshness) {
     int flags = AutoCalRegister(freshness);
     if (flags < 0) {
-        ShowLostCommMessage(4100, 121, -400);
+        ShowLostCommMessage(4100, K_AUTOCAL_STATUS_REG, -400);
         return -2;
     }
     const bool hand = GLBL_ActiveController == K_HAND_WRIST_CONTROLLER;
     if (!hand && (flags & 1)) {
         // The hand-switch start belongs to the hand/wrist controller; another controller must not keep it.
-        if (SetOrGetRegBit(0, 0, 121, 300, 5) < 0) return -2;
+        if (SetOrGetRegBit(0, 0, K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES) < 0) return -2;
         CmdStoreCfgToEEPROM();
         flags &= ~1;
     }

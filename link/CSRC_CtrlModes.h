@@ -3,7 +3,8 @@
 // again, and the small status reads the screens use.
 #pragma once
 
-constexpr int K_CTRL_MODE_REG = 130;
+#include "link/CSRC_RegisterMap.h"
+
 constexpr int K_MODE_STREAM_PROOF_REG = 606;
 constexpr int K_MODE_CHANGE_POLLS = 1500;
 

@@ -7,7 +7,7 @@
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_SerialDriver.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <cctype>
@@ -92,9 +92,7 @@ int CacheSlot(int controllerKind) {
 }
 
 int Fatal(const char* text) {
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text);
 }
 
 int ReadValue(VX_DIVA_DEV_CAPS* caps, int key, const std::string& value) {
@@ -186,13 +184,6 @@ int WriteCaps(VX_DIVA_DEV_CAPS* caps, TEXT_FILE_PACK* pack) {
     return 1;
 }
 
-const bool kReaderRegistered = [] {
-    SetObjTypeReaderWriter(K_OBJTYPE_VX_DIVA_DEV_CAPS, [](void* record, TEXT_FILE_PACK* pack) {
-        return RememberVxDivaDevCaps(static_cast<VX_DIVA_DEV_CAPS*>(record), pack);
-    });
-    return true;
-}();
-
 int ReadId(int address) {
     return ReadRegister(address, 300, 3, 0, -1, 1000, 0);
 }
@@ -221,6 +212,18 @@ int GLBL_CL2CanDoCtrlModeSwitch = 0;
 long GLBL_ModuleRevisionCode = 0;
 long GLBL_ModuleSerialNumber = 0;
 
+void DevCapsResetState() {
+    gNoNameCounter = 0;
+    ResetProgramIdCache();
+    GLBL_HandDevCaps = {};
+    GLBL_ElbowDevCaps = {};
+    GLBL_AddrLayoutBits = 0;
+    GLBL_ElbowOldLockScheme = 0;
+    GLBL_CL2CanDoCtrlModeSwitch = 0;
+    GLBL_ModuleRevisionCode = 0;
+    GLBL_ModuleSerialNumber = 0;
+}
+
 const char* DevCapsKeyName(int key) {
     return key >= 0 && key < K_DEVCAPS_KEY_COUNT ? kKeyNames[key] : nullptr;
 }
@@ -243,8 +246,7 @@ int Init_VX_DIVA_DEV_CAPS(VX_DIVA_DEV_CAPS* caps, const char* name) {
 
 void* VX_DIVA_DEV_CAPS_SEidxr(VX_DIVA_DEV_CAPS* caps, int key) {
     if (!caps || key < 0 || key >= K_DEVCAPS_KEY_COUNT) {
-        ShowFatalErrorMessage("Illegal index");
-        RequestProgramShutDown(0);
+        FatalShutDown("Illegal index");
         return nullptr;
     }
     unsigned char* const flags[35] = {
@@ -435,7 +437,7 @@ int EstablishDeviceCapabilities() {
             // Also an identifier whose version cannot be read: the old scheme is the one every elbow knows.
             GLBL_ElbowOldLockScheme = 1;
         } else {
-            const int lockCfg = ReadRegister(394, 300, 5, 1, -1, 1000, 0);
+            const int lockCfg = ReadRegisterWith(394, K_READ_RECENT_CANCELLABLE);
             GLBL_ElbowOldLockScheme = lockCfg >= 0 && lockCfg <= 255 && (lockCfg & 1) ? 0 : 1;
         }
     }
@@ -475,4 +477,8 @@ int QueryHandDeviceByte() {
     int value = 0;
     if (ReadHandReply(&value, 1, 1554, 500) != 1) return 0;
     return value & 0xFF;
+}
+
+int ReadOrWriteDevCapsRecord(void* record, TEXT_FILE_PACK* pack) {
+    return RememberVxDivaDevCaps(static_cast<VX_DIVA_DEV_CAPS*>(record), pack);
 }

@@ -75,6 +75,8 @@ int Init_VX_DIVA_DEV_CAPS(VX_DIVA_DEV_CAPS* caps, const char* name);
 void* VX_DIVA_DEV_CAPS_SEidxr(VX_DIVA_DEV_CAPS* caps, int key);
 // The record's reader and writer, called by RememberObjSettings.
 int RememberVxDivaDevCaps(VX_DIVA_DEV_CAPS* caps, TEXT_FILE_PACK* pack);
+// The settings files' reader and writer of the capability record type (the shell registers it).
+int ReadOrWriteDevCapsRecord(void* record, TEXT_FILE_PACK* pack);
 // The key name of key 0..43, or none.
 const char* DevCapsKeyName(int key);
 
@@ -95,6 +97,8 @@ int AcquireFirmwareProgramID(char* buffer);
 // Control system and controller of an identifier by its first four characters; 1, or -2 when unknown.
 int IdentifyProgramID(const char* programId, int* controlSystem, int* controller);
 void ResetProgramIdCache();
+// Back to the state at program start: no capability records, no module numbers.
+void DevCapsResetState();
 // The identifier last read for a controller kind, or none.
 const char* CachedProgramID(int controllerKind);
 int EstablishDeviceCapabilities();

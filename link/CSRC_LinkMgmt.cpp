@@ -1,12 +1,12 @@
 #include "link/CSRC_LinkMgmt.h"
 
+#include "link/CSRC_RegisterMap.h"
 #include "link/CSRC_CmdSet.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_ProtocolGuard.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -15,8 +15,6 @@ LAST_REPLY_STREAM GLBL_LastReplyStream;
 
 namespace {
 
-// Passes of count-bounded waits keep the length of the original platform's system tick.
-constexpr uint32_t K_POLL_PASS_MS = 16;
 constexpr int K_LINK_ATTEMPTS = 5;
 constexpr int K_STREAM_PROOF_POLLS = 31;
 
@@ -64,8 +62,20 @@ bool MakeHandWristActive(int failureCode) {
 }
 
 int gStreamWatchStart = 0;
+int gMutingOccasion = 0;
+// When the wrist settings were last checked (50-ms ticks).
+bool gWristCheckedOnce = false;
+int gWristLastCheckTick = 0;
 
 } // namespace
+
+void LinkMgmtResetState() {
+    GLBL_LastReplyStream = {};
+    gStreamWatchStart = 0;
+    gMutingOccasion = 0;
+    gWristCheckedOnce = false;
+    gWristLastCheckTick = 0;
+}
 
 int SelectReplyStream(int id, int preset) {
     // The port-scan worker selects the stream too; the send path belongs to the GUI thread.
@@ -173,10 +183,9 @@ int ReestablishHandWristLink(int mode) {
 }
 
 void ReassertControllerMuting() {
-    static int occasion = 0;
     if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2) {
         CmdMuteController(K_VANTOR_ARM_CONTROLLER);
-        if (++occasion % 2 == 0) CmdUnmuteController(K_CORLAN_2_CONTROLLER);
+        if (++gMutingOccasion % 2 == 0) CmdUnmuteController(K_CORLAN_2_CONTROLLER);
     } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3) {
         CmdMuteController(GLBL_ActiveController == K_ELBOW_CONTROLLER ? K_HAND_WRIST_CONTROLLER
                                                                       : K_ELBOW_CONTROLLER);
@@ -274,21 +283,21 @@ int IsWristControlActive(int modeByte) {
 }
 
 int EnforceWristSettingsValidity(int force) {
-    static bool checkedOnce = false;
-    static int lastCheckTick = 0;
+    bool& checkedOnce = gWristCheckedOnce;
+    int& lastCheckTick = gWristLastCheckTick;
     if (GLBL_ActiveController != K_HAND_WRIST_CONTROLLER) return 0;
     const int now = Get50msTickCount();
     if (!force && checkedOnce && now - lastCheckTick >= 0 && now - lastCheckTick < K_WRIST_CHECK_TICKS)
         return 0;
     checkedOnce = true;
     lastCheckTick = now;
-    const int mode = RegisterMirror[130];
+    const int mode = RegisterMirror[K_CTRL_MODE_REG];
     int corrected = 0;
     const int enabled = IsWristControlEnabled(mode);
     if (enabled == -2) return -2;
-    if (enabled == 0 && (RegisterMirror[121] & 0x10)) {
-        if (SetOrGetRegBit(0, 4, 121, 300, 5) == -2) {
-            ShowLostCommMessage(4060, 121, 4);
+    if (enabled == 0 && (RegisterMirror[K_AUTOCAL_STATUS_REG] & 0x10)) {
+        if (SetOrGetRegBit(0, 4, K_AUTOCAL_STATUS_REG, K_TXN_POLLS, K_TXN_TRIES) == -2) {
+            ShowLostCommMessage(4060, K_AUTOCAL_STATUS_REG, 4);
             return -2;
         }
         corrected = 1;
@@ -296,7 +305,7 @@ int EnforceWristSettingsValidity(int force) {
     const int availability = GetWristAvailability(mode);
     if (availability == -2) return -2;
     if (availability != 1 && (RegisterMirror[96] & 0x80)) {
-        if (SetOrGetRegBit(0, 7, 96, 300, 5) == -2) {
+        if (SetOrGetRegBit(0, 7, 96, K_TXN_POLLS, K_TXN_TRIES) == -2) {
             ShowLostCommMessage(4070, 96, 7);
             return -2;
         }

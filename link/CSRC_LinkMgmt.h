@@ -20,6 +20,9 @@ struct LAST_REPLY_STREAM {
 };
 extern LAST_REPLY_STREAM GLBL_LastReplyStream;
 
+// Back to the state at program start: no stream selected, no muting or wrist check done.
+void LinkMgmtResetState();
+
 // Stream id 0..32 or 165 and a preset (-32767 = none); -30000 re-sends the last selection. 1, or -2 for
 // a bad id or a failed send. Callable from the port-scan worker: the send then runs on the GUI thread.
 int SelectReplyStream(int id, int preset);

@@ -11,8 +11,6 @@
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screenkit/CSRC_DrawnButtons.h"
-#include "screens/CSRC_ProgramStartUp.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <algorithm>
@@ -62,22 +60,9 @@ void ResetNodeCfgList() {
         r = {K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE, K_NO_VALUE};
 }
 
-const bool kHooksInstalled = [] {
+// The register list starts empty: every entry "no value" until a list is loaded.
+const bool kNodeCfgListReset = [] {
     ResetNodeCfgList();
-    GLBL_EEPROMSetCopier = [](const unsigned char* data, int code) {
-        return CopyEEPROM_FastPktDataToCfgBlk(data, code, &GLBL_EEPROMNodeCfgSet);
-    };
-    GLBL_NodeCfgIdxLookup = [](const char* name) {
-        // The packet builders and decoders look names up in the list in use; they must not make the
-        // first load (which asks the controller for its mode) from inside the receive path.
-        if (!gListLoadedOnce) return K_NO_VALUE;
-        int index = -1;
-        NameTbl_NodeCfgRegs(&index, name);
-        return index;
-    };
-    SetNodeCfgContextSource([] {
-        return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
-    });
     return true;
 }();
 
@@ -93,8 +78,7 @@ int NodeCfgRegForSim(int index, SIM_NODE_CFG_REG* out) {
 }
 
 int Fatal(const std::string& text, int result) {
-    ShowFatalErrorMessage(text.c_str());
-    RequestProgramShutDown(0);
+    FatalShutDown(text.c_str());
     return result;
 }
 
@@ -177,7 +161,7 @@ int LoadNodeCfgList(int mode) {
 }
 
 int ReadModeRegister() {
-    return ReadRegister(K_CTRL_MODE_REG, 300, 5, 1, -1, 1000, 0);
+    return ReadRegisterWith(K_CTRL_MODE_REG, K_READ_RECENT_CANCELLABLE);
 }
 
 int ValueAt(const MEMBLK* set, int index) {
@@ -217,6 +201,31 @@ int ListIndexOf(const char* name) {
 }
 
 } // namespace
+
+void NodeCfgSetsResetState() {
+    // The files and sets of the previous state are dropped, not freed: callers may still hold them.
+    GLBL_NodeCfgCount = 0;
+    StoreRecallBtnNamesAndTags = nullptr;
+    GLBL_K9HWBtnNamesAndTags = nullptr;
+    GLBL_K9ElbowBtnNamesAndTags = nullptr;
+    GLBL_CL2BtnNamesAndTags = nullptr;
+    GLBL_VantorArmBtnNamesAndTags = nullptr;
+    GLBL_ScrNodeCfgSet = nullptr;
+    GLBL_EEPROMNodeCfgSet = nullptr;
+    GLBL_CurNodeCfgSet = nullptr;
+    GLBL_RefNodeCfgSet = nullptr;
+    GLBL_UIPgmSettings = nullptr;
+    GLBL_UIPgmSettingsFile = nullptr;
+    GLBL_SnglSiteVariant = 0;
+    gListLoadedOnce = false;
+    gVantorArmFactoryFile = nullptr;
+    gHandWristFactoryFile = nullptr;
+    gElbowFactoryFile = nullptr;
+    gFactorySet = nullptr;
+    for (auto& name : gUIPgmNames)
+        name = nullptr;
+    ResetNodeCfgList();
+}
 
 const char* NameTbl_NodeCfgRegs(int* index, const char* name) {
     // Installed here rather than by a static initialiser: every use of the list comes through this
@@ -439,9 +448,10 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
             int value = 0;
             if (r.dataType == K_NODE_CFG_DATA_BYTE || r.dataType == K_NODE_CFG_DATA_WORD) {
                 const int width = r.dataType == K_NODE_CFG_DATA_BYTE ? -1 : -2;
-                if (WriteRegisterVerified(&value, 0, width, r.address, 300, 5) != 1) return -2;
+                if (WriteRegisterVerified(&value, 0, width, r.address, K_TXN_POLLS, K_TXN_TRIES) != 1)
+                    return -2;
             } else {
-                const int bit = SetOrGetRegBit(-1, r.hiBit, r.address, 300, 5);
+                const int bit = SetOrGetRegBit(-1, r.hiBit, r.address, K_TXN_POLLS, K_TXN_TRIES);
                 if (bit < 0) return -2;
                 value = bit ? 255 : 0;
             }
@@ -458,7 +468,7 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
                 return Fatal(LostCommMessageText(430, K_CTRL_MODE_REG, -400), K_END_PROGRAM);
             const int mode = modeByte & 15;
             if (mode == 8 || mode == 9) {
-                const int flags = ReadRegister(363, 300, 5, 1, -1, 1000, 0);
+                const int flags = ReadRegisterWith(K_ALT_DIR_FLAGS_REG, K_READ_RECENT_CANCELLABLE);
                 if (flags < 0 || flags > 255) return -2;
                 if (flags == 1 || flags == 254) locations[7] = 18;
             }
@@ -476,8 +486,9 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
                 result = WriteRegisterVerified(&readBack, value, 1, r.address, 500, 5);
             if (result != 1) return -2;
         } else if (r.dataType == K_NODE_CFG_DATA_WORD) {
-            if (WriteRegisterVerified(&readBack, value, 2, r.address, 300, 5) != 1) return -2;
-        } else if (SetOrGetRegBit(value ? 1 : 0, r.hiBit, r.address, 300, 5) < 0) {
+            if (WriteRegisterVerified(&readBack, value, 2, r.address, K_TXN_POLLS, K_TXN_TRIES) != 1)
+                return -2;
+        } else if (SetOrGetRegBit(value ? 1 : 0, r.hiBit, r.address, K_TXN_POLLS, K_TXN_TRIES) < 0) {
             return -2;
         }
     }
@@ -708,29 +719,19 @@ const char* CfgFlagBtnCaption(const int* flags, int index, const char* text, con
     return CfgListFlag2Str(flags, index);
 }
 
-int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index) {
-    if (!flags) {
-        CfgListFlag2Str(flags, index);
-        return 0;
-    }
-    if (!button) return 0;
-    const int i = IsNodeCfgIdx(index) ? index : 0;
-    const int state = flags[i] ? stateOn : stateOff;
-    // bval is what the button shows now; any other drawing of its text resets it, so the caption is
-    // drawn again after the screen has drawn the button itself.
-    if (state == button->bval) return 0;
-    button->BackColor = state;
-    const char* alternate = button->btext2;
-    if (alternate && *alternate) {
-        // The second text is drawn in place of the button's own, which stays for the clear flag.
-        char* own = button->btext;
-        if (flags[i]) button->btext = button->btext2;
-        DrawButton(button);
-        button->btext = own;
-    } else {
-        ReplaceButtonTextSlot(&button->btext, CfgFlagBtnCaption(flags, i, nullptr, nullptr));
-        DrawButton(button);
-    }
-    button->bval = state;
-    return 1;
+int CopyEEPROMPacketToEEPROMSet(const unsigned char* data, int code) {
+    return CopyEEPROM_FastPktDataToCfgBlk(data, code, &GLBL_EEPROMNodeCfgSet);
+}
+
+int NodeCfgIdxForPackets(const char* name) {
+    // The packet builders and decoders look names up in the list in use; they must not make the
+    // first load (which asks the controller for its mode) from inside the receive path.
+    if (!gListLoadedOnce) return K_NO_VALUE;
+    int index = -1;
+    NameTbl_NodeCfgRegs(&index, name);
+    return index;
+}
+
+NODE_CFG_CONTEXT CurrentNodeCfgContext() {
+    return NODE_CFG_CONTEXT{GLBL_ActiveController, GLBL_ControlSystem, GLBL_NodeCfgCount};
 }

@@ -7,10 +7,9 @@
 
 #include "storage/CSRC_CfgBtnSets.h"
 #include "storage/CSRC_MemBlock.h"
+#include "storage/CSRC_TaggedValues.h"
 
 #include <string>
-
-struct BUTTON;
 
 constexpr int K_NODE_CFG_MAX = 48;
 constexpr int K_NODE_CFG_MIN = 18;
@@ -57,6 +56,8 @@ extern int GLBL_SnglSiteVariant;
 // Index n gives entry n's full name, n + 10000 its short name; a negative *index looks the name up (case
 // ignored) and stores its index, or -32767; -24999 .. -25015 reload the list and give "FILE_LOADED".
 // Without an index only the button-names files are bound. None when nothing is to give.
+// Back to the state at program start: no list, files or sets loaded, the link's hooks installed.
+void NodeCfgSetsResetState();
 const char* NameTbl_NodeCfgRegs(int* index, const char* name);
 // The index of a name; an unknown name is fatal (-32767).
 int GetNodeCfgIdxByName(const char* name);
@@ -97,8 +98,10 @@ int GetAutoCalFlagsFromCfgBlk(const MEMBLK* set);
 // The caption a flag button shows for flags[index]: alternateText while set when there is one, its own
 // text otherwise; without one the flag text of the entry.
 const char* CfgFlagBtnCaption(const int* flags, int index, const char* text, const char* alternateText);
-// Shows a flag entry's caption on its button: the state is stateOn while flags[index] is set, else
-// stateOff, and becomes the button's background. Nothing is drawn while the state is the one last shown
-// (0); otherwise the caption of CfgFlagBtnCaption is drawn (1). A button with a second text shows it while
-// the flag is set and keeps its own text for the clear flag.
-int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index);
+
+// The entries the shell wires into the framing's and the settings files' hooks: the EEPROM set filled from
+// packet data, a register's index in the list in use (-32767 before the first load), and the controller,
+// control system and list length the tagged values are read and written for.
+int CopyEEPROMPacketToEEPROMSet(const unsigned char* data, int code);
+int NodeCfgIdxForPackets(const char* name);
+NODE_CFG_CONTEXT CurrentNodeCfgContext();

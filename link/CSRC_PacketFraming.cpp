@@ -6,16 +6,10 @@
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-
-unsigned char RegisterMirror[K_REG_MIRROR_SIZE] = {};
-uint16_t RegFreshBits[K_REG_FRESH_WORDS] = {};
-int32_t RegTimeStamps[K_REG_MIRROR_SIZE] = {};
-uint32_t RegRxCounts[K_REG_MIRROR_SIZE] = {};
 
 unsigned char GLBL_FamilyHeader[3] = {0x7E, 0x81, 0xFF};
 unsigned char FamilySyncSet[8] = {0xFF, 0x81, 0xAA, 0x55, 0xFE, 0x18, 0x99, 0x66};
@@ -31,7 +25,6 @@ int32_t GLBL_LastSendTime = 0;
 CustomStreamDecoderFn GLBL_CustomStreamDecoder = nullptr;
 EEPROMSetCopierFn GLBL_EEPROMSetCopier = nullptr;
 NodeCfgIdxLookupFn GLBL_NodeCfgIdxLookup = nullptr;
-MirrorWriteHookFn GLBL_MirrorWriteHook = nullptr;
 
 namespace {
 
@@ -50,13 +43,10 @@ const FAMILY_BYTES& FamilyOf(int family) {
     return kHandWristFamily;
 }
 
-constexpr std::array<int, 25> kLegacyMap{606, 607, 123, 608, 609, 125, 91,  92,  138, 148, 93,  610, 611,
-                                         612, 613, 116, 127, 117, 128, 118, 120, 121, 96,  104, 105};
-
 constexpr std::array<int, 26> kRegListMap = [] {
     std::array<int, 26> m{};
-    for (size_t i = 0; i < kLegacyMap.size(); ++i)
-        m[i] = kLegacyMap[i];
+    for (size_t i = 0; i < K_LEGACY_PKT_MAP.size(); ++i)
+        m[i] = K_LEGACY_PKT_MAP[i];
     m[25] = 783;
     return m;
 }();
@@ -90,10 +80,6 @@ constexpr unsigned char kSyncExtRegMap[4] = {0xEE, 0x6A, 0xAC, 0xC5};
 constexpr unsigned char kSyncRegList[4] = {0xEA, 0x6E, 0xCA, 0x5C};
 
 // The simulated controller's EEPROM descriptor table: 18 (address, bit) pairs and the terminator.
-constexpr unsigned char kEEPROMDescriptors[37] = {0,   123, 0,   125, 0,   116, 0,  117, 2,   94,  2,  95,  2,
-                                                  96,  2,   97,  2,   98,  2,   99, 120, 6,   120, 7,  121, 1,
-                                                  121, 5,   121, 6,   121, 7,   96, 7,   121, 0,   255};
-
 int32_t ClockNow() {
     return int32_t(GetMsTickCount());
 }
@@ -166,64 +152,6 @@ void BuildCmdPacket(const unsigned char* header, int command, const int* data, u
     }
     out[11] = static_cast<unsigned char>(sum);
     out[10] = static_cast<unsigned char>(255u - out[11]);
-}
-
-// Writes the framed-packet envelope around payload out[2 .. 2+L-1]; returns the frame length.
-int CloseFrame(unsigned char* out, int T, int L) {
-    out[0] = static_cast<unsigned char>(255 - T);
-    out[1] = static_cast<unsigned char>(255 - L);
-    out[L + 2] = static_cast<unsigned char>(L);
-    out[L + 3] = static_cast<unsigned char>(T);
-    unsigned sum = 0;
-    for (int i = 0; i <= L + 3; ++i)
-        sum += out[i];
-    out[L + 5] = static_cast<unsigned char>(sum);
-    out[L + 4] = static_cast<unsigned char>(255u - out[L + 5]);
-    return L + 6;
-}
-
-int LowByteOrFF(const int* values, int count, int i) {
-    if (!values || i >= count) return 0xFF;
-    return values[i] & 0xFF;
-}
-
-// Builds an EEPROM frame of expansion kind `kind` with the given expansion bytes.
-int ComposeEEPROMFrame(const int* setValues, int setCount, int kind, const unsigned char* expansion, int n,
-                       unsigned char* out) {
-    const int L = 61 + n;
-    unsigned char* payload = out + 2;
-    std::memcpy(payload, kEEPROMDescriptors, sizeof kEEPROMDescriptors);
-    for (int i = 0; i < 18; ++i)
-        payload[37 + i] = static_cast<unsigned char>(LowByteOrFF(setValues, setCount, i));
-    payload[55] = static_cast<unsigned char>(n);
-    payload[56] = static_cast<unsigned char>(kind);
-    for (int i = 0; i < n; ++i)
-        payload[57 + i] = expansion[i];
-    for (int i = 0; i < 4; ++i)
-        payload[57 + n + i] = FamilySyncSet[7 - i];
-    return CloseFrame(out, K_FRAME_EEPROM, L);
-}
-
-// Looks the names up once; false (after telling the user) when one is unknown.
-template <size_t N>
-bool LookUpNodeCfgNames(const char* const (&names)[N], std::array<int, N>& indexes, bool& known,
-                        const char* caller) {
-    if (!known) {
-        for (size_t i = 0; i < N; ++i) {
-            indexes[i] = GLBL_NodeCfgIdxLookup ? GLBL_NodeCfgIdxLookup(names[i]) : -32767;
-            if (indexes[i] < 0) {
-                AppMessageBox("Internal Error!", caller, MB_OK);
-                return false;
-            }
-        }
-        known = true;
-    }
-    return true;
-}
-
-int SetValue(const int* values, int count, int i) {
-    if (!values || i < 0 || i >= count) return 0xFFFF;
-    return values[i];
 }
 
 } // namespace
@@ -396,163 +324,29 @@ int CheckLegacyEEPROMFastPkt(const unsigned char* ring, int newestIdx, unsigned 
 void CopyFastPktToMirror(const unsigned char* data) {
     if (!data) return;
     const int32_t t = ClockNow();
-    for (size_t i = 0; i < kLegacyMap.size(); ++i)
-        DeliverToMirror(kLegacyMap[i], data[i], t);
+    for (size_t i = 0; i < K_LEGACY_PKT_MAP.size(); ++i)
+        DeliverToMirror(K_LEGACY_PKT_MAP[i], data[i], t);
     DeliverToMirror(K_ROVING_ADDR_HI, data[25], t);
     DeliverToMirror(K_ROVING_ADDR_LO, data[26], t);
     DeliverToMirror(data[25] * 256 + data[26], data[27], t);
 }
 
-void ClearFreshBits(int first, int count) {
-    // Addresses past the mirror share the last word, so no call needs more than one pass over all words.
-    const int64_t begin = first < 0 ? 0 : first;
-    const int64_t end = std::min<int64_t>(int64_t(first) + count, begin + K_REG_MIRROR_SIZE + 16);
-    for (int64_t a = begin; a < end; ++a) {
-        const int word = std::min<int>(int(a >> 4), K_REG_FRESH_WORDS - 1);
-        RegFreshBits[word] &= uint16_t(~(1u << (a & 15)));
-    }
-}
-
-void SetFreshBit(int address) {
-    if (address < 0) return;
-    const int word = (address >> 4) < K_REG_FRESH_WORDS ? (address >> 4) : K_REG_FRESH_WORDS - 1;
-    RegFreshBits[word] |= uint16_t(1u << (address & 15));
-    if (address < K_REG_MIRROR_SIZE) ++RegRxCounts[address];
-}
-
-void ClearAllFreshBits() {
-    std::memset(RegFreshBits, 0, sizeof RegFreshBits);
-}
-
-void ResetRegTimeStamps() {
-    const int32_t now = ClockNow();
-    for (int32_t& stamp : RegTimeStamps)
-        stamp = -now;
+void PacketFramingResetState() {
+    std::memcpy(GLBL_FamilyHeader, kHandWristFamily.header, sizeof GLBL_FamilyHeader);
+    std::memcpy(FamilySyncSet, kHandWristFamily.sync, sizeof FamilySyncSet);
+    GLBL_RxRing = {};
+    GLBL_LastPacketTime = -1;
+    GLBL_PrevPacketTime = -1;
+    GLBL_RxPacketCount = 0;
+    GLBL_WaitForPacket = 0;
+    GLBL_LastSendTime = 0;
+    GLBL_CustomStreamDecoder = nullptr;
+    GLBL_EEPROMSetCopier = nullptr;
+    GLBL_NodeCfgIdxLookup = nullptr;
 }
 
 int IsCmdChar(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c >= 0x3A && c <= 0x40) || c == 0x2E;
-}
-
-int UnpackCmdPacket(const unsigned char* packet, int* command, int* data) {
-    if (!packet) return -2;
-    if (std::memcmp(packet, GLBL_FamilyHeader, 3) != 0 || !IsCmdChar(packet[3])) return -2;
-    unsigned sum = 0;
-    for (int i = 3; i < 10; ++i)
-        sum += packet[i];
-    sum &= 0xFFu;
-    if ((packet[10] ^ 0xFFu) != sum || packet[11] != sum) return -2;
-    if (command) *command = packet[3];
-    if (data)
-        for (int i = 0; i < 6; ++i)
-            data[i] = packet[4 + i];
-    return 0;
-}
-
-int ScanRxCmdPacket(unsigned char byte, unsigned char* outPacket) {
-    static unsigned char ring[64];
-    static int writeIdx = 0;
-    static int count = 0;
-    static bool latched = false;
-    static unsigned char header[3];
-    if (!latched) {
-        std::memcpy(header, GLBL_FamilyHeader, sizeof header);
-        latched = true;
-    }
-    ring[writeIdx] = byte;
-    writeIdx = (writeIdx + 1) & 63;
-    if (count < 12) ++count;
-    if (count < 12) return -3;
-    unsigned char last[12];
-    for (int i = 0; i < 12; ++i)
-        last[i] = ring[(writeIdx - 12 + i) & 63];
-    if (std::memcmp(last, header, 3) != 0) return -1;
-    unsigned sum = 0;
-    for (int i = 3; i < 10; ++i)
-        sum += last[i];
-    sum &= 0xFFu;
-    if ((last[10] ^ 0xFFu) != sum || last[11] != sum) return -2;
-    if (outPacket) std::memcpy(outPacket, last, 12);
-    count = 0;
-    return 0;
-}
-
-int GenSimFastPkt(const unsigned char* map, int rovingAddr, unsigned char* out) {
-    static int previousRoving = 0;
-    if (!map || !out) return 0;
-    int roving = rovingAddr == K_NO_VALUE ? previousRoving : rovingAddr;
-    if (roving < 0 || roving >= K_REG_MIRROR_SIZE) roving = 0;
-    previousRoving = roving;
-    std::memcpy(out, FamilySyncSet, 4);
-    unsigned char* data = out + 4;
-    for (size_t i = 0; i < kLegacyMap.size(); ++i)
-        data[i] = map[kLegacyMap[i]];
-    data[25] = static_cast<unsigned char>(roving >> 8);
-    data[26] = static_cast<unsigned char>(roving & 0xFF);
-    data[27] = map[roving];
-    unsigned sum = 0;
-    for (int i = 0; i < 28; ++i)
-        sum += data[i];
-    out[33] = static_cast<unsigned char>(sum);
-    out[32] = static_cast<unsigned char>(255u - out[33]);
-    return K_LEGACY_FAST_PKT_SIZE;
-}
-
-int GenSimEEPROMFastPkt(const int* setValues, int setCount, unsigned char* out) {
-    if (!out) return 0;
-    std::memcpy(out, FamilySyncSet + 4, 4);
-    int k = 4;
-    std::memcpy(out + k, kEEPROMDescriptors, sizeof kEEPROMDescriptors);
-    k += int(sizeof kEEPROMDescriptors);
-    for (int i = 0; i < 18; ++i) {
-        if (setValues) {
-            if (i >= setCount || setValues[i] < 0) break;
-            out[k++] = static_cast<unsigned char>(setValues[i] & 0xFF);
-        } else {
-            out[k++] = 0xFF;
-        }
-    }
-    unsigned sum = 0;
-    for (int i = 4; i < k; ++i)
-        sum += out[i];
-    out[k] = static_cast<unsigned char>(255u - (sum & 0xFFu));
-    out[k + 1] = static_cast<unsigned char>(sum);
-    return k + 2;
-}
-
-int GenExpandedEEPROM_FastPkt(const int* setValues, int setCount, unsigned char* out) {
-    static const char* const names[8] = {
-        "Grip_InputForceGain",    "Grip_ContactThresh", "Grip_FeedbackThresh", "Grip_EventForceThresh1",
-        "Grip_EventForceThresh2", "ClasmoInputGain",    "ClasmoUserInputMax",  "ClasmoForceMax"};
-    static std::array<int, 8> indexes{};
-    static bool known = false;
-    if (!LookUpNodeCfgNames(names, indexes, known, "GenExpandedEEPROM_FastPkt") || !out) return 0;
-    unsigned char expansion[16];
-    for (int i = 0; i < 8; ++i) {
-        const int v = SetValue(setValues, setCount, indexes[size_t(i)]);
-        expansion[2 * i] = static_cast<unsigned char>((v >> 8) & 0xFF);
-        expansion[2 * i + 1] = static_cast<unsigned char>(v & 0xFF);
-    }
-    return ComposeEEPROMFrame(setValues, setCount, 1, expansion, 16, out);
-}
-
-int GenExpandedEEPROM_FastPktVantorArm(const int* setValues, int setCount, unsigned char* out) {
-    static const char* const names[1] = {"VantorArmLockTime"};
-    static std::array<int, 1> indexes{};
-    static bool known = false;
-    if (!LookUpNodeCfgNames(names, indexes, known, "GenExpandedEEPROM_FastPktVantorArm") || !out) return 0;
-    const unsigned char expansion[1] = {
-        static_cast<unsigned char>(SetValue(setValues, setCount, indexes[0]) & 0xFF)};
-    return ComposeEEPROMFrame(setValues, setCount, 0, expansion, 1, out);
-}
-
-void DeliverToMirror(int address, unsigned char value, int32_t stamp) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return;
-    RegisterMirror[address] = value;
-    RegTimeStamps[address] = stamp;
-    RegFreshBits[address >> 4] |= uint16_t(1u << (address & 15));
-    ++RegRxCounts[address];
-    if (GLBL_MirrorWriteHook) GLBL_MirrorWriteHook(address);
 }
 
 bool FrameEnvelopeChecks(const unsigned char* ring, int p, int L, int T, int s) {

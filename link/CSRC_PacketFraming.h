@@ -1,17 +1,17 @@
 // The byte-level protocol with the active controller: command packets out, framed and legacy packets in,
-// the receive ring, the register mirror the decoders fill, and the packet builders and checkers of the
-// simulated controller.
+// the receive ring, and the decoders that deliver into the register mirror.
 #pragma once
 
+#include "link/CSRC_RegMirror.h"
 #include "runtime/CSRC_NameTables.h"
+
+#include <array>
 
 #include <cstdint>
 
 // Controller kinds (runtime/CSRC_NameTables.h) name the families: every kind but the elbow and the
 // combined arm belongs to the hand/wrist family.
 
-constexpr int K_REG_MIRROR_SIZE = 3072;
-constexpr int K_REG_FRESH_WORDS = 192;
 constexpr int K_ROVING_ADDR_HI = 600; // the last roving address, high byte
 constexpr int K_ROVING_ADDR_LO = 601;
 constexpr int K_CMD_PACKET_SIZE = 12;
@@ -38,11 +38,10 @@ constexpr int K_PKT_LEGACY_EEPROM = 2000;  // LegacyEEPROMFastPkt, 55 data bytes
 constexpr int K_EEPROM_COPY_FRAMED = 4253; // copier code for an EEPROM frame's payload
 constexpr int K_EEPROM_COPY_LEGACY = 2000; // copier code for a legacy EEPROM packet's data
 
-// The register mirror: addresses 0..3071, multi-byte registers high byte first.
-extern unsigned char RegisterMirror[K_REG_MIRROR_SIZE];
-extern uint16_t RegFreshBits[K_REG_FRESH_WORDS];
-extern int32_t RegTimeStamps[K_REG_MIRROR_SIZE]; // 0 or less = not received since the last reset
-extern uint32_t RegRxCounts[K_REG_MIRROR_SIZE];
+// The addresses of the 25 data bytes of a legacy fast packet, in packet order; the roving triple follows.
+constexpr std::array<int, 25> K_LEGACY_PKT_MAP{606, 607, 123, 608, 609, 125, 91,  92,  138,
+                                               148, 93,  610, 611, 612, 613, 116, 127, 117,
+                                               128, 118, 120, 121, 96,  104, 105};
 
 // The current family: three command-header bytes, then FamilySyncSet (4 data-sync, 4 EEPROM-sync bytes).
 extern unsigned char GLBL_FamilyHeader[3];
@@ -72,9 +71,6 @@ extern EEPROMSetCopierFn GLBL_EEPROMSetCopier;
 // Index of a node-configuration value by name, -32767 when unknown. None installed: every name is unknown.
 using NodeCfgIdxLookupFn = int (*)(const char* name);
 extern NodeCfgIdxLookupFn GLBL_NodeCfgIdxLookup;
-// Called with the address of every byte a decoder delivers into the mirror (diagnostics and checks).
-using MirrorWriteHookFn = void (*)(int address);
-extern MirrorWriteHookFn GLBL_MirrorWriteHook;
 
 int SelectFamilyBytes(int family);
 
@@ -87,9 +83,6 @@ int SerialSendPacket(const unsigned char* buffer, int length);
 inline unsigned char RxRingAt(const unsigned char* ring, int i) {
     return ring[i & (K_RX_RING_SIZE - 1)];
 }
-// Every value that reaches the mirror passes here: value, time stamp, fresh bit, count, write hook. The
-// controller names the addresses, so one past the mirror is dropped instead of written.
-void DeliverToMirror(int address, unsigned char value, int32_t stamp);
 // The envelope that every framed type shares around the payload ring[p-L .. p-1]: the two leading bytes
 // 255-T and 255-L, and the check byte s over them, the payload, L and T.
 bool FrameEnvelopeChecks(const unsigned char* ring, int p, int L, int T, int s);
@@ -103,18 +96,8 @@ int DecodeEEPROMFrame(const unsigned char* ring, int lengthIdx, int check, int f
 int CheckLegacyFastPkt(const unsigned char* ring, int newestIdx, unsigned char* out, int fill);
 int CheckLegacyEEPROMFastPkt(const unsigned char* ring, int newestIdx, unsigned char* out, int fill);
 void CopyFastPktToMirror(const unsigned char* data);
+// Back to the state at program start: empty ring, hand-wrist family, no decoder and no hooks.
+void PacketFramingResetState();
 
-void ClearFreshBits(int first, int count);
-void SetFreshBit(int address);
-void ClearAllFreshBits();
-void ResetRegTimeStamps();
-
-// The simulated controller's side. A node-configuration set is passed as its values and their count
-// (values == nullptr: no set).
+// A command character: A-Z, 0-9, 0x3A-0x40 or '.'.
 int IsCmdChar(int c);
-int UnpackCmdPacket(const unsigned char* packet, int* command, int* data);
-int ScanRxCmdPacket(unsigned char byte, unsigned char* outPacket);
-int GenSimFastPkt(const unsigned char* map, int rovingAddr, unsigned char* out);
-int GenSimEEPROMFastPkt(const int* setValues, int setCount, unsigned char* out);
-int GenExpandedEEPROM_FastPkt(const int* setValues, int setCount, unsigned char* out);
-int GenExpandedEEPROM_FastPktVantorArm(const int* setValues, int setCount, unsigned char* out);

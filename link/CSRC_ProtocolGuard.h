@@ -21,6 +21,8 @@ constexpr std::array<unsigned char, 3> K_INT_EEPROM_GROUP{0x5C, 0xA3, 0x71};
 constexpr std::array<unsigned char, 2> K_CONFIG_GROUP{0xD2, 0x2D};
 // Command 58: three bytes before the mode triple.
 constexpr std::array<unsigned char, 3> K_MODE_GROUP{0x7B, 0xB7, 0x4E};
+// Command 77 'C' (the hand's close current limit): the two bytes after the value.
+constexpr std::array<unsigned char, 2> K_CONFIG_C_TRAILER{0x3C, 0xC3};
 // Command 77 'R': the last data byte.
 constexpr unsigned char K_CONFIG_R_CHECK = 0xE1;
 // Command 56 'Z': the five letters after the sub-command letter (checked by the controller; no builder

@@ -89,21 +89,13 @@ int ParagraphName(std::string* buffer, int mode, const char* format, const char*
     int m = mode & 15;
     const char* name = NameTbl_ControlModes(&m, nullptr);
     if (!name) {
-        ShowFatalErrorMessage(fatalText);
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown(fatalText);
     }
     char text[96];
     std::snprintf(text, sizeof text, format, m, name);
     *buffer = text;
     return 1;
 }
-
-// The target parser of the button sets needs the keywords; it learns them when this module is linked.
-const bool kKeywordsHandedOver = [] {
-    SetCfgBtnDisplayModeLookup(DisplayModeStr2Code);
-    return true;
-}();
 
 } // namespace
 

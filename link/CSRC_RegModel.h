@@ -5,6 +5,8 @@
 // paragraph names built from control modes, and the command terminal's variable-name tables.
 #pragma once
 
+#include "link/CSRC_RegMirror.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,7 +14,7 @@
 
 struct MEMBLK;
 
-constexpr int K_NODE_ADDR_COUNT = 3072;
+constexpr int K_NODE_ADDR_COUNT = K_REG_MIRROR_SIZE; // every address of the mirror
 constexpr int K_INT_EEPROM_ADDR_FIRST = 257;
 constexpr int K_INT_EEPROM_ADDR_LAST = 432;
 constexpr int K_EXT_EEPROM_ADDR_FIRST = 1024;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 int GLBL_CommPortIdx = -32767;
+int GLBL_DemoMode = 0;
 int GLBL_ZeroWriteCount = 0;
 int GLBL_CommPortLastError = 0;
 COMM_PORT_REC* GLBL_CommPortTable = nullptr;
@@ -221,6 +222,27 @@ int CommPortClose(int idx) {
     }
     gLastStatus[size_t(idx)] = COMM_STAT_CLOSED;
     return 0;
+}
+
+int CommPortCloseAll() {
+    int closed = 0;
+    for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx)
+        if (gBuilt && gPorts[size_t(idx)].handle >= 0 && CommPortClose(idx) == 0) ++closed;
+    return closed;
+}
+
+void SerialDriverResetState() {
+    // No operating-system call here: the serial layer that opened a port left over may be gone, and its
+    // handle number may now belong to someone else.
+    gDefaults = DRIVER_DEFAULTS{};
+    gPorts = {};
+    gLastStatus = {};
+    gBuilt = false;
+    GLBL_CommPortTable = nullptr;
+    GLBL_CommPortIdx = -32767;
+    GLBL_DemoMode = 0;
+    GLBL_ZeroWriteCount = 0;
+    GLBL_CommPortLastError = 0;
 }
 
 int CommPortSetBaud(int idx, int baudCodeOrRate) {

@@ -20,7 +20,6 @@ constexpr int COMM_ERR_SETUPCOMM = -105;
 constexpr int COMM_ERR_CLOSE = -106;
 constexpr int COMM_STAT_NEVER_OPENED = -32767;
 
-constexpr int K_COMM_PORT_COUNT = 256;
 constexpr int K_COMM_READ_AHEAD = 1024; // bytes one read takes from the device at most
 constexpr int K_COMM_DEFAULTS = -1;     // the index that sets the driver defaults
 
@@ -41,6 +40,7 @@ struct COMM_PORT_REC {
 };
 
 extern int GLBL_CommPortIdx;       // the link's open port, -32767 = none
+extern int GLBL_DemoMode;          // 1 when the simulated controller answers instead of hardware
 extern int GLBL_ZeroWriteCount;    // consecutive block writes that moved no byte
 extern int GLBL_CommPortLastError; // errno of the last failed operating-system call
 extern COMM_PORT_REC* GLBL_CommPortTable;
@@ -53,6 +53,10 @@ int CommPortLastStatus(int idx);
 
 int CommPortOpen(int idx, int rxQueueSize, int txQueueSize);
 int CommPortClose(int idx);
+// Closes every open port; the count closed.
+int CommPortCloseAll();
+// Back to the state at program start. Ports still open are forgotten, not closed: close them first.
+void SerialDriverResetState();
 int CommPortSetBaud(int idx, int baudCodeOrRate);
 int CommPortSetFormat(int idx, int parity, int stopBitsCode, int dataBits);
 int CommPortPutByte(int idx, int byte);

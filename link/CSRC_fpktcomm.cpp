@@ -9,12 +9,12 @@
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/sim/CSRC_SimNode.h"
+#include "link/sim/CSRC_SimPackets.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_NumberUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_Scheduler.h"
+#include "link/CSRC_PortIdStore.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +26,8 @@ int GLBL_RequestedController = K_HAND_WRIST_CONTROLLER;
 int GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
 int GLBL_RovingAddr = 0;
 int GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
+int GLBL_RptErrX = 5;
+int GLBL_RptErrY = 50;
 
 namespace {
 
@@ -34,10 +36,6 @@ int CurNodeCfgValue(int index) {
                ? GLBL_CurNodeCfgSet->mem[index]
                : K_NO_VALUE;
 }
-
-// Passes of the poll loops were tuned to the 16-ms system tick of the original platform; each pass keeps
-// that length so that "300 polls" still means about five seconds.
-constexpr uint32_t K_POLL_PASS_MS = 16;
 
 constexpr uint32_t K_HALF_CLOCK = K_MS_CLOCK_RESTART / 2;
 
@@ -119,10 +117,33 @@ WAIT_FRESH_STATE gWait;
 
 } // namespace
 
-LINK_CALLS GLBL_LinkCalls = {
-    SelectActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
-    GetSeqOrSimMode,        AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
-};
+namespace {
+// Making a controller active is the shell's; until the shell wires it, re-linking fails.
+int NoActiveController(int, int) {
+    return -2;
+}
+} // namespace
+
+LINK_CALLS DefaultLinkCalls() {
+    return {
+        NoActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
+        GetSeqOrSimMode,    AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
+    };
+}
+
+LINK_CALLS GLBL_LinkCalls = DefaultLinkCalls();
+
+void FpktcommResetState() {
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    GLBL_RequestedController = K_HAND_WRIST_CONTROLLER;
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    GLBL_RovingAddr = 0;
+    GLBL_CommLostCountdown = K_COMM_LOST_COUNTDOWN_START;
+    GLBL_RptErrX = 5;
+    GLBL_RptErrY = 50;
+    GLBL_LinkCalls = DefaultLinkCalls();
+    gWait = {};
+}
 
 int ReceivePump() {
     int result = K_RX_NO_PACKET;
@@ -188,19 +209,6 @@ int ReceivePump() {
         }
     }
     return result;
-}
-
-int GetMirrorAgeMs(int address) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return -1;
-    const int32_t stamp = RegTimeStamps[address];
-    if (stamp > 0) return int(MsElapsed(uint32_t(stamp), Now()));
-    return int(Now()) - stamp;
-}
-
-int GetMirrorAgeMsWrapped(int address) {
-    if (address < 0 || address >= K_REG_MIRROR_SIZE) return -1;
-    const int32_t stamp = RegTimeStamps[address];
-    return int(MsElapsed(uint32_t(std::abs(stamp)), Now()));
 }
 
 int WaitFresh(int first, int count, uint16_t* freshBits) {
@@ -410,9 +418,7 @@ int WriteRegisterVerified(int* out, int value, int width, int address, int polls
         if (r == RC_COMM_RECOVERED) {
             CountDownLostLink();
             if (GLBL_CommLostCountdown == 1) {
-                ShowFatalErrorMessage("Please connect the communications cable.");
-                RequestProgramShutDown(0);
-                return -2;
+                return FatalShutDown("Please connect the communications cable.");
             }
         } else if (r == 1) {
             if (!compare || *out == written) {
@@ -497,6 +503,9 @@ int AccessScaledRegister(int op, int* result, int userValue, int address, int po
         int back = 0;
         int toWrite = raw;
         r = WriteRegisterConfirmed(&back, change ? &toWrite : nullptr, width, address, polls);
+        // Some callers allow thousands of tries; once the user has chosen to end the program (Escape, or
+        // "Exit Program" in the lost-communications dialog) none of them may keep the program waiting.
+        if (GLBL_ExitRequested == 1) break;
         if (r != 1) continue;
         const int held = width == 1 ? (back & 0xFF) : back;
         if (!change || held == raw) {

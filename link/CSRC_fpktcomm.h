@@ -1,4 +1,4 @@
-// The receive service, the ages and fresh bits of the register mirror, and the transactions the rest of
+// The receive service, waiting on the register mirror's fresh bits, and the transactions the rest of
 // the program reads and writes the controller with: cached and fresh reads, confirmed and verified
 // writes, bit operations, scaled register access, and the recovery when the controller stops answering.
 #pragma once
@@ -16,7 +16,6 @@ constexpr int K_RX_NO_PACKET = -32767;    // ReceivePump: no packet completed
 constexpr int K_REG_TYPE_BYTE = -400;     // register attribute type, also "byte" in the lost-link texts
 constexpr int K_REG_TYPE_WORD = -401;     // two bytes, high first
 constexpr int K_WIDTH_SINGLE_CMD = -9000; // one byte, written with the single-byte command 82
-constexpr int K_PORT_ID_SET = -2008;      // SetOrGetGlobalCommPortID: store the port
 constexpr int K_FRESH_READ = -2018;       // status readers: read the controller, not the mirror
 constexpr int K_MIRROR_READ = -2017;
 
@@ -33,8 +32,13 @@ extern int GLBL_RovingAddr; // the address last asked for or last seen roving
 // 20 at start; lost-link recoveries before the first success count it down, and at 1 the operation
 // gives up; the first successful transaction sets it to 0 for good.
 extern int GLBL_CommLostCountdown;
+// Where the timed messages show (the lost-link messages are the first to use them).
+extern int GLBL_RptErrX;
+extern int GLBL_RptErrY;
 
-// The routines of modules that the link calls but does not own; tests put fakes in their place.
+// The routines of modules that the link calls but does not own. They start as the link's own routines
+// (SelectActiveController, which belongs to the shell, as one that fails); the shell wires the table at start
+// and tests put fakes in its place.
 struct LINK_CALLS {
     int (*SelectActiveController)(int controller, int linkOption);
     int (*SetOrGetGlobalCommPortID)(int op, int port);
@@ -47,23 +51,44 @@ struct LINK_CALLS {
     int (*RunCommLostDialog)();
 };
 extern LINK_CALLS GLBL_LinkCalls;
+LINK_CALLS DefaultLinkCalls();
+
+// Back to the state at program start: hand-wrist controller active, the real calls in the table.
+void FpktcommResetState();
 
 // Services received bytes until one packet completes: the packet code, -32767 for none, or -2204 when one
 // call spent more than 250 ms reading.
 int ReceivePump();
 
-// Milliseconds since the address was delivered (-1 for an address past the mirror).
-int GetMirrorAgeMs(int address);
-// The same on the restarting clock, safe across its restart; a never-stamped address is old.
-int GetMirrorAgeMsWrapped(int address);
-
 // One non-blocking step of waiting for count addresses from first: 1 when all are fresh (their fresh bits
 // are then cleared), 0 not yet, -2 when re-selecting the reply stream failed.
 int WaitFresh(int first, int count, uint16_t* freshBits);
 
+// The usual pacing of a transaction: rounds (or tries) of 300 polls, about five seconds each.
+constexpr int K_TXN_POLLS = 300;
+constexpr int K_TXN_TRIES = 5;
+
+// ReadRegister's arguments after the address, named for the reads that many callers make.
+struct READ_REGISTER_ARGS {
+    int pollsPerRound, rounds, cancelFlag, referenceTime, maxAgeMs, minPumpMs;
+};
+// A mirror value up to a second old is taken as it is; Escape does not stop the read.
+constexpr READ_REGISTER_ARGS K_READ_RECENT{K_TXN_POLLS, K_TXN_TRIES, 0, -1, 1000, 0};
+// The same, and Escape stops the read (1027).
+constexpr READ_REGISTER_ARGS K_READ_RECENT_CANCELLABLE{K_TXN_POLLS, K_TXN_TRIES, 1, -1, 1000, 0};
+
 // The byte 0..255, -2 on failure or a bad address, or 1027 on Escape.
 int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int referenceTime, int maxAgeMs,
                  int minPumpMs);
+// The same through a hook table's entry that stands for ReadRegister.
+using ReadRegisterFn = int (*)(int address, int pollsPerRound, int rounds, int cancelFlag, int referenceTime,
+                               int maxAgeMs, int minPumpMs);
+inline int ReadRegisterWith(ReadRegisterFn read, int address, const READ_REGISTER_ARGS& a) {
+    return read(address, a.pollsPerRound, a.rounds, a.cancelFlag, a.referenceTime, a.maxAgeMs, a.minPumpMs);
+}
+inline int ReadRegisterWith(int address, const READ_REGISTER_ARGS& a) {
+    return ReadRegisterWith(ReadRegister, address, a);
+}
 // Bytes read into buffer from first to last (last capped at 3071); stops at the first failed read.
 int ReadRegisterRange(unsigned char* buffer, int first, int last, int polls, int rounds, int cancelFlag);
 // The mirror byte when it turned fresh in this step, else -2.

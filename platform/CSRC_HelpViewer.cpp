@@ -34,6 +34,15 @@ void DeleteHelpWindow() {
     delete HelpWindow().data();
 }
 
+} // namespace
+
+void HelpViewerResetState() {
+    DeleteHelpWindow();
+    HelpFileOfApplication().clear();
+}
+
+namespace {
+
 QTextBrowser* EnsureHelpWindow() {
     if (HelpWindow()) return HelpWindow();
     auto* window = new QTextBrowser();

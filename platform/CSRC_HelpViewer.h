@@ -20,3 +20,5 @@ const std::string& ApplicationHelpFile();
 int ApplicationHelpContext(int context);
 // The help window once it has been opened (tests look into it), else nullptr.
 QTextBrowser* HelpViewerWindow();
+// Closes the help window and forgets the application's help file, as at program start.
+void HelpViewerResetState();

@@ -45,17 +45,17 @@ private:
     bool pending_ = false;
 };
 
-QPointer<IdleHook> g_hook;
+QPointer<IdleHook> gHook;
 
 } // namespace
 
 void SetIdleHandler(std::function<void()> handler, std::function<bool()> needed) {
     if (!QCoreApplication::instance()) return;
-    if (!g_hook) {
+    if (!gHook) {
         if (!handler) return;
-        g_hook = new IdleHook;
-        g_hook->setParent(QCoreApplication::instance());
+        gHook = new IdleHook;
+        gHook->setParent(QCoreApplication::instance());
     }
-    g_hook->handler = std::move(handler);
-    g_hook->needed = std::move(needed);
+    gHook->handler = std::move(handler);
+    gHook->needed = std::move(needed);
 }

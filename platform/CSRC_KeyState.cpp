@@ -170,6 +170,12 @@ QPointer<KeyStateFilter> gFilter;
 
 } // namespace
 
+void KeyStateResetState() {
+    gKeys = KeyStates{};
+    gMouse = MouseState{};
+    gServerKeyReader = ServerKeyDown;
+}
+
 void InstallKeyStateFilter() {
     QCoreApplication* app = QCoreApplication::instance();
     if (gFilter || !app || QThread::currentThread() != app->thread()) return;

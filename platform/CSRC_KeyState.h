@@ -40,6 +40,9 @@ constexpr int VK_BACKTAB = 245;
 // Starts watching the application's key events; harmless to call again. GetAsyncKeyState starts the
 // watch itself on its first call, but presses before that are not seen.
 void InstallKeyStateFilter();
+// Forgets every key seen down or pressed and where the mouse was, and reads the X server again, as at
+// program start (the filter stays installed).
+void KeyStateResetState();
 
 // Sign bit (0x8000) set when the key is down now; low bit set when it was pressed since the last call
 // for that key (the call clears it). When no window message has been handled since the previous call (a

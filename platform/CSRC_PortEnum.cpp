@@ -1,6 +1,6 @@
 #include "platform/CSRC_PortEnum.h"
 
-#include "link/CSRC_SerialDriver.h"
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_SerialPort.h"
 
 #include <cctype>
@@ -34,12 +34,7 @@ bool IsCharDevice(const std::string& path) {
 }
 
 std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
+    return TrimChars(s);
 }
 
 std::string FirstLine(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "platform/CSRC_ProfileIni.h"
 
 #include "platform/CSRC_AtomicFile.h"
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
 
 #include <QString>
@@ -71,11 +72,8 @@ bool PROFILE_SameName(const std::string& a, const std::string& b) {
 }
 
 std::string PROFILE_Trim(const std::string& text, size_t begin, size_t end) {
-    while (begin < end && PROFILE_IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && PROFILE_IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
+    // The blanks of PROFILE_IsBlank.
+    return TrimChars(std::string_view(text).substr(begin, end - begin), " \t\v\f\x1a");
 }
 
 std::string PROFILE_Trim(const char* text) {

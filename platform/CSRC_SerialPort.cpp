@@ -1,5 +1,6 @@
 #include "platform/CSRC_SerialPort.h"
 
+#include "platform/CSRC_TextTrim.h"
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -366,12 +367,7 @@ TermiosSerialPort& TermiosLayer() {
 SerialPortOs* gInstalled = nullptr;
 
 std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
+    return TrimChars(s);
 }
 
 // The port number of a "COMn" name, or 0 when the name is not one.

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// Serial ports by index: 0 is COM1, 255 is COM256.
+constexpr int K_COMM_PORT_COUNT = 256;
+
 // Read and write time-outs in milliseconds, with the meaning the driver relies on: a read waits at most
 // readTotalMultiplier * n + readTotalConstant for n bytes and ends early when readInterval passes between
 // two bytes; a write of n bytes waits at most writeTotalMultiplier * n + writeTotalConstant. A total of 0

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 namespace {
-int g_lockFd = -1;
+int gLockFd = -1;
 }
 
 std::string SingleInstanceLockPath() {
@@ -17,7 +17,7 @@ std::string SingleInstanceLockPath() {
 }
 
 int AcquireSingleInstanceLock() {
-    if (g_lockFd >= 0) return 1;
+    if (gLockFd >= 0) return 1;
     const std::string path = SingleInstanceLockPath();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return -2;
@@ -30,13 +30,13 @@ int AcquireSingleInstanceLock() {
         ::close(fd);
         return error == EWOULDBLOCK ? 0 : -2;
     }
-    g_lockFd = fd;
+    gLockFd = fd;
     return 1;
 }
 
 void ReleaseSingleInstanceLock() {
-    if (g_lockFd < 0) return;
-    ::flock(g_lockFd, LOCK_UN);
-    ::close(g_lockFd);
-    g_lockFd = -1;
+    if (gLockFd < 0) return;
+    ::flock(gLockFd, LOCK_UN);
+    ::close(gLockFd);
+    gLockFd = -1;
 }

@@ -27,6 +27,10 @@ void SysSleepMs(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void SysClockYield() {
+    if (gFake) SysSleepMs(0);
+}
+
 void SysClockUseFake(uint32_t startTick) {
     gFake = true;
     gFakeTick = startTick;
@@ -35,10 +39,6 @@ void SysClockUseFake(uint32_t startTick) {
 void SysClockUseReal() {
     gFake = false;
     gSleepHook = nullptr;
-}
-
-bool SysClockIsFake() {
-    return gFake;
 }
 
 void SysClockAdvance(uint32_t ms) {

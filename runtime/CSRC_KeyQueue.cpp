@@ -1,6 +1,6 @@
 #include "runtime/CSRC_KeyQueue.h"
 
-#include "link/sim/CSRC_SimNode.h"
+#include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <cstddef>
@@ -41,10 +41,6 @@ constexpr KeyRow K_OTHER_KEYS[] = {
 constexpr std::array<int, 26> K_LETTER_SCAN = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                                0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
                                                0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-// The two packets that make the simulated controller fall silent, as on a lost link, and answer again.
-constexpr char K_SIM_SILENCE_PACKET[] = "~YDHNFGV****";
-constexpr char K_SIM_REVIVE_PACKET[] = "~OGMJRB*****";
 
 int LetterCode(int virtualKey, int table) {
     const int index = virtualKey - 'A';
@@ -118,9 +114,9 @@ void TranslateKeyToScanCode(int virtualKey, int shiftState) {
         case K_SHIFT_STATE_SHIFT | K_SHIFT_STATE_ALT | K_SHIFT_STATE_CTRL:
             // A tester's switch, also outside demo mode: the simulated controller stops or resumes answering.
             if (virtualKey == 'D')
-                SimNodeExecutePacket(reinterpret_cast<const unsigned char*>(K_SIM_SILENCE_PACKET));
+                GLBL_RuntimeCalls.SilenceSimulator(1);
             else if (virtualKey == 'E')
-                SimNodeExecutePacket(reinterpret_cast<const unsigned char*>(K_SIM_REVIVE_PACKET));
+                GLBL_RuntimeCalls.SilenceSimulator(0);
             return;
         default:
             return;

@@ -1,16 +1,11 @@
 #include "runtime/CSRC_TimeAndStop.h"
 
-#include "engineering/CSRC_cmdterm.h"
-#include "link/CSRC_SerialDriver.h"
-#include "link/CSRC_fpktcomm.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_MsgPump.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_Install.h"
-#include "screenkit/CSRC_SmallWindows.h"
-#include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_MainScreen.h"
+#include "runtime/CSRC_RuntimeCalls.h"
 
 #include <QWidget>
 #include <string>
@@ -20,14 +15,21 @@ int GLBL_ExitRequested = 0;
 int GLBL_BackgroundJob = 0;
 QWidget* GLBL_KeyPollForm = nullptr;
 unsigned char GLBL_PumpMsgsInDelays = 1;
-TTRptErr* GLBL_RptErr = nullptr;
-int GLBL_RptErrX = 5;
-int GLBL_RptErrY = 50;
 
 namespace {
 uint32_t gPrevSysTick = 0;
 bool gHavePrevSysTick = false;
 } // namespace
+
+void TimeAndStopResetState() {
+    GLBL_MsTickCount = 0;
+    GLBL_ExitRequested = 0;
+    GLBL_BackgroundJob = 0;
+    GLBL_KeyPollForm = nullptr;
+    GLBL_PumpMsgsInDelays = 1;
+    gPrevSysTick = 0;
+    gHavePrevSysTick = false;
+}
 
 uint32_t GetMsTickCount() {
     const uint32_t now = SysTickCount();
@@ -56,8 +58,7 @@ int Get50msTickCount() {
 void BusyWaitMs(uint32_t n) {
     const uint32_t start = GetMsTickCount();
     while (n > MsElapsed(start, GetMsTickCount())) {
-        // The fake clock of the tests only moves when slept on; the real one moves by itself.
-        if (SysClockIsFake()) SysSleepMs(0);
+        SysClockYield();
     }
 }
 
@@ -83,7 +84,7 @@ int DelayMs(uint32_t n) {
         }
         if (GLBL_PumpMsgsInDelays != 0) ProcessMessages();
         SysSleepMs(3);
-        result = ReceivePump();
+        result = GLBL_RuntimeCalls.ReceivePump();
         if (result == K_ESC_ABORT) return result;
     }
     return result;
@@ -93,8 +94,8 @@ void DelaySeconds(uint32_t n) {
     const uint32_t ms = n * 1000u;
     const uint32_t start = GetMsTickCount();
     while (ms > MsElapsed(start, GetMsTickCount())) {
-        ReceivePump();
-        if (SysClockIsFake()) SysSleepMs(0);
+        GLBL_RuntimeCalls.ReceivePump();
+        SysClockYield();
     }
 }
 
@@ -114,7 +115,7 @@ void ReleaseBackgroundJob() {
 
 void RequestProgramShutDown(int unused) {
     if (GLBL_BackgroundJob != 0) return;
-    if (GLBL_CommPortIdx != K_NO_VALUE) CommPortClose(GLBL_CommPortIdx);
+    GLBL_RuntimeCalls.CloseLinkPort();
     RestoreDisplayMode();
     GLBL_ExitRequested = 1;
 }
@@ -125,6 +126,12 @@ void ShowFatalErrorMessage(const char* text) {
         AppMessageBox(message.c_str(), "Shutting Down...", 0);
     }
     GLBL_ExitRequested = 1;
+}
+
+int FatalShutDown(const char* text) {
+    ShowFatalErrorMessage(text);
+    RequestProgramShutDown(0);
+    return -2;
 }
 
 void NullArgumentError(const char* functionName, const char* argumentName) {
@@ -140,26 +147,10 @@ void NullArgumentError(const char* functionName, const char* argumentName) {
 int AppMessageBox(const char* text, const char* caption, unsigned flags) {
     const int result = PlatformMessageBox(text, caption, flags);
     // The controller keeps streaming while the box is open; what came meanwhile is stale.
-    if (GLBL_DemoMode != 1 && GLBL_CommPortIdx >= 0 && GLBL_CommPortIdx <= 255)
-        CommPortFlushRx(GLBL_CommPortIdx);
+    GLBL_RuntimeCalls.DiscardLinkInput();
     return result;
 }
 
 int ShowTimedErrorMessage(const char* text, int x, int y, int durationMs) {
-    if (!GLBL_RptErr) GLBL_RptErr = new TTRptErr("", 10, 0, 0, 0);
-    if (!text || !*text) return 0;
-    const std::string message = std::string(" ") + text;
-    GLBL_RptErr->AttachLabel(FRM_MainScreen ? FRM_MainScreen->Label1 : nullptr);
-    GLBL_RptErr->ReportMessage(message.c_str(), durationMs, GLBL_RptErrX, GLBL_RptErrY);
-    while (GLBL_RptErr->CheckExpiry(0) == 1) {
-        UpdateCmdTermPktInterval();
-        ProcessMessages();
-        if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2 || GLBL_ExitRequested == 1) {
-            RequestProgramShutDown(0);
-            return K_END_PROGRAM;
-        }
-        // A short sleep keeps the notice from spinning a core while it is shown.
-        SysSleepMs(1);
-    }
-    return 0;
+    return GLBL_RuntimeCalls.ShowTimedErrorMessage(text, x, y, durationMs);
 }

@@ -55,19 +55,17 @@ void* AllocTrackedObjects(void** holder, unsigned long count, const char* typeNa
     const char* caller = callerName ? callerName : "";
     const char* type = typeName ? typeName : "";
     if (*holder != nullptr) {
-        ShowFatalErrorMessage(
+        FatalShutDown(
             FormatText("%s() attempted to overwrite a pointer\nto an existing %s object!", caller, type)
                 .c_str());
-        RequestProgramShutDown(0);
         return nullptr;
     }
     void* block = nullptr;
     if (GLBL_TrackedAllocCount < K_MAX_TRACKED_ALLOCS) block = NewZeroedBlock(count, size);
     if (block == nullptr) {
-        ShowFatalErrorMessage(FormatText("%s() unable to allocate memory for %lu %s objects,\n%d bytes each!",
-                                         caller, count, type, size)
-                                  .c_str());
-        RequestProgramShutDown(0);
+        FatalShutDown(FormatText("%s() unable to allocate memory for %lu %s objects,\n%d bytes each!", caller,
+                                 count, type, size)
+                          .c_str());
         return nullptr;
     }
     GLBL_TrackedAllocs[GLBL_TrackedAllocCount++] = block;
@@ -81,15 +79,11 @@ int StrArrayAlloc(char*** holder, int n) {
         return -2;
     }
     if (*holder != nullptr) {
-        ShowFatalErrorMessage("StrArrayAlloc: Array memory already allocated");
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown("StrArrayAlloc: Array memory already allocated");
     }
     if (n < 0 || AllocTrackedObjects(holder, static_cast<unsigned long>(n), "char*",
                                      static_cast<int>(sizeof(char*)), "StrArrayAlloc") == nullptr) {
-        ShowFatalErrorMessage("StrArrayAlloc: Cannot allocate required memory");
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown("StrArrayAlloc: Cannot allocate required memory");
     }
     return 1;
 }
@@ -136,8 +130,7 @@ int streload(char** holder, const char* text) {
     if (*holder == nullptr &&
         AllocTrackedObjects(holder, 1, "STRING_BUFFER", static_cast<int>(sizeof(STRING_BUFFER)),
                             "streload") == nullptr) {
-        ShowFatalErrorMessage("streload: Unable to allocate memory for string storage!");
-        RequestProgramShutDown(0);
+        FatalShutDown("streload: Unable to allocate memory for string storage!");
         return 0;
     }
     std::memmove(*holder, text, length + 1);
@@ -162,6 +155,13 @@ int NewStrBfrPos = 0;
 std::unique_ptr<char[]> TmpHugeBfrs;
 int TmpHugeBfrIdx = -1;
 } // namespace
+
+void TrackedAllocResetPools() {
+    NewStrBfrPool.reset();
+    NewStrBfrPos = 0;
+    TmpHugeBfrs.reset();
+    TmpHugeBfrIdx = -1;
+}
 
 char* NewStrBfr(int n) {
     constexpr int kLast = K_NEW_STR_BFR_POOL_BYTES - 1; // 2050: the last usable index

@@ -65,5 +65,7 @@ int pathreload(PATH_HOLDER* holder, const char* path);
 // follows them); with n below 1 (for example -32767) the caller may write at least 256 bytes and
 // the next call skips whatever text it wrote.
 char* NewStrBfr(int n);
+// Drops the text pools, so the next use starts on fresh ones as at program start.
+void TrackedAllocResetPools();
 // The next of three 8193-byte scratch buffers (0, 1, 2, 0, ...).
 char* TmpHugeBfr();

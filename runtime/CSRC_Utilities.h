@@ -1,5 +1,5 @@
-// The program's own small library: tracked allocation and text buffers, text routines, number
-// routines. Most modules include this one header.
+// The program's own small library in one header: tracked allocation and text buffers, text routines,
+// number routines. Modules include the part they use; the tests of the three include this one.
 #pragma once
 
 #include "runtime/CSRC_NumberUtils.h"

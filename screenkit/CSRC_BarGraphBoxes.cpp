@@ -129,6 +129,12 @@ double RawValue(int value, int reg) {
 
 } // namespace
 
+void BarGraphBoxesResetState() {
+    for (auto& box : GLBL_BGBS)
+        box = nullptr;
+    gNoNameCounter = 0;
+}
+
 const OBJ_CFG GLBL_BarGraphBoxObjCfg = {K_OBJTYPE_BAR_GRAPH_BOX, kBgbKeyNames.data(), kBgbKeyTypes.data(),
                                         K_BGB_KEY_COUNT};
 
@@ -368,9 +374,7 @@ int DrawBgbDualBars(BAR_GRAPH_BOX* b, double a, double c) {
     if (b == nullptr) return -2;
     const int half = (b->BRXgs - b->TLXgs + 1) / 2;
     if (half < 1) {
-        ShowFatalErrorMessage("Dual channel bar graph is too narrow!");
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown("Dual channel bar graph is too narrow!");
     }
     if (b->Orient == K_BGB_ORIENT_HORIZONTAL) return -2;
     if (a != b->InpVal1) {

@@ -52,6 +52,8 @@ struct BAR_GRAPH_BOX {
 
 extern const OBJ_CFG GLBL_BarGraphBoxObjCfg;
 extern BAR_GRAPH_BOX* GLBL_BGBS[K_GLBL_BGBS_COUNT];
+// Back to the state at program start: no boxes, unnamed boxes numbered from 0 again.
+void BarGraphBoxesResetState();
 
 int ConstructBarGraphBox(BAR_GRAPH_BOX** holder, const char* name);
 int InitBarGraphBoxObject(BAR_GRAPH_BOX* box, const char* name, int x, int y, int height, int width,

@@ -63,11 +63,11 @@ const FONT_FACE& FontFaceFor(int face) {
     return (face >= 1 && face <= 7) ? faces[static_cast<size_t>(face)] : faces[0];
 }
 
-IMG_CANVAS* g_canvas = nullptr;
-std::function<void(int)> g_notify;
+IMG_CANVAS* gCanvas = nullptr;
+std::function<void(int)> gNotify;
 
 void Notify(int what) {
-    if (g_notify) g_notify(what);
+    if (gNotify) gNotify(what);
 }
 
 // Windows MulDiv: the product over the divisor, rounded half away from zero.
@@ -234,12 +234,12 @@ std::string SubstituteFontFace(const std::string& windowsFace) {
 }
 
 IMG_CANVAS& MainCanvas() {
-    if (g_canvas == nullptr) {
-        g_canvas = new IMG_CANVAS;
-        g_canvas->picture = QImage(K_MAIN_PICTURE_WIDTH, K_MAIN_PICTURE_HEIGHT, QImage::Format_RGB32);
-        g_canvas->picture.fill(Qt::white);
+    if (gCanvas == nullptr) {
+        gCanvas = new IMG_CANVAS;
+        gCanvas->picture = QImage(K_MAIN_PICTURE_WIDTH, K_MAIN_PICTURE_HEIGHT, QImage::Format_RGB32);
+        gCanvas->picture.fill(Qt::white);
     }
-    return *g_canvas;
+    return *gCanvas;
 }
 
 QImage& MainPicture() {
@@ -247,7 +247,7 @@ QImage& MainPicture() {
 }
 
 void SetMainPictureNotify(std::function<void(int)> notify) {
-    g_notify = std::move(notify);
+    gNotify = std::move(notify);
 }
 
 void MainPictureChanged() {

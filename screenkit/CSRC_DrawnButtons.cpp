@@ -1,12 +1,13 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 
+#include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_RegModel.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_NumberUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screenkit/CSRC_DrawingLayer.h"
-#include "shell/CSRC_MainScreen.h"
+#include "screenkit/CSRC_ScreenStates.h"
 
 #include <algorithm>
 #include <array>
@@ -21,20 +22,61 @@ BUTTON** GLBL_BUTTONS = nullptr;
 
 namespace {
 
-constexpr std::array<const char*, K_BUTTON_KEY_COUNT> kButtonKeyNames{
-    "btext",       "BT_LineCount",   "btext2",         "bval",
-    "btext_color", "btext_color2",   "btext_font",     "btext_dir",
-    "btext_size",  "btext_height",   "btext_width",    "btext_X",
-    "btext_Y",     "TLXploc",        "TLYploc",        "TBhigh",
-    "LRwide",      "CornerRadius",   "BackColor",      "BackColor0",
-    "BackColor1",  "FrameNormColor", "FrameHighColor", "FrameWidth",
-    "Shape",       "Highlight",      "PressCode",      "Tag",
-    "Visible",     "CanClick"};
+// The stored keys of a button in file order: name, value type, and the field that holds the value.
+struct BUTTON_FIELD {
+    const char* name;
+    int type;
+    int BUTTON::*number;
+    char* BUTTON::*text;
+};
+constexpr std::array<BUTTON_FIELD, K_BUTTON_KEY_COUNT> kButtonFields{{
+    {"btext", KT_QSTRING, nullptr, &BUTTON::btext},
+    {"BT_LineCount", KT_INT, &BUTTON::BT_LineCount, nullptr},
+    {"btext2", KT_QSTRING, nullptr, &BUTTON::btext2},
+    {"bval", KT_INT, &BUTTON::bval, nullptr},
+    {"btext_color", KT_INT, &BUTTON::btext_color, nullptr},
+    {"btext_color2", KT_INT, &BUTTON::btext_color2, nullptr},
+    {"btext_font", KT_INT, &BUTTON::btext_font, nullptr},
+    {"btext_dir", KT_INT, &BUTTON::btext_dir, nullptr},
+    {"btext_size", KT_INT, &BUTTON::btext_size, nullptr},
+    {"btext_height", KT_INT, &BUTTON::btext_height, nullptr},
+    {"btext_width", KT_INT, &BUTTON::btext_width, nullptr},
+    {"btext_X", KT_INT, &BUTTON::btext_X, nullptr},
+    {"btext_Y", KT_INT, &BUTTON::btext_Y, nullptr},
+    {"TLXploc", KT_INT, &BUTTON::TLXploc, nullptr},
+    {"TLYploc", KT_INT, &BUTTON::TLYploc, nullptr},
+    {"TBhigh", KT_INT, &BUTTON::TBhigh, nullptr},
+    {"LRwide", KT_INT, &BUTTON::LRwide, nullptr},
+    {"CornerRadius", KT_INT, &BUTTON::CornerRadius, nullptr},
+    {"BackColor", KT_INT, &BUTTON::BackColor, nullptr},
+    {"BackColor0", KT_INT, &BUTTON::BackColor0, nullptr},
+    {"BackColor1", KT_INT, &BUTTON::BackColor1, nullptr},
+    {"FrameNormColor", KT_INT, &BUTTON::FrameNormColor, nullptr},
+    {"FrameHighColor", KT_INT, &BUTTON::FrameHighColor, nullptr},
+    {"FrameWidth", KT_INT, &BUTTON::FrameWidth, nullptr},
+    {"Shape", KT_INT, &BUTTON::Shape, nullptr},
+    {"Highlight", KT_INT, &BUTTON::Highlight, nullptr},
+    {"PressCode", KT_INT, &BUTTON::PressCode, nullptr},
+    {"Tag", KT_INT, &BUTTON::Tag, nullptr},
+    {"Visible", KT_INT, &BUTTON::Visible, nullptr},
+    {"CanClick", KT_INT, &BUTTON::CanClick, nullptr},
+}};
 
-constexpr std::array<int, K_BUTTON_KEY_COUNT + 1> kButtonKeyTypes{
-    KT_QSTRING, KT_INT, KT_QSTRING, KT_INT, KT_INT, KT_INT, KT_INT, KT_INT, KT_INT,          KT_INT, KT_INT,
-    KT_INT,     KT_INT, KT_INT,     KT_INT, KT_INT, KT_INT, KT_INT, KT_INT, KT_INT,          KT_INT, KT_INT,
-    KT_INT,     KT_INT, KT_INT,     KT_INT, KT_INT, KT_INT, KT_INT, KT_INT, K_OBJTYPE_BUTTON};
+constexpr std::array<const char*, K_BUTTON_KEY_COUNT> kButtonKeyNames = [] {
+    std::array<const char*, K_BUTTON_KEY_COUNT> names{};
+    for (size_t k = 0; k < names.size(); ++k)
+        names[k] = kButtonFields[k].name;
+    return names;
+}();
+
+// The key types, closed by the object type as the settings files expect.
+constexpr std::array<int, K_BUTTON_KEY_COUNT + 1> kButtonKeyTypes = [] {
+    std::array<int, K_BUTTON_KEY_COUNT + 1> types{};
+    for (size_t k = 0; k < kButtonFields.size(); ++k)
+        types[k] = kButtonFields[k].type;
+    types[K_BUTTON_KEY_COUNT] = K_OBJTYPE_BUTTON;
+    return types;
+}();
 
 int gNoNameCounter = 0;
 int gGroupCounter = 0;
@@ -45,80 +87,20 @@ int NextCounter(int& counter) {
     return value;
 }
 
-// The integer field of key k (every key but the two texts).
+// The integer field of key k (every key but the two texts), or null.
 int* IntField(BUTTON* b, int k) {
-    switch (k) {
-        case 1:
-            return &b->BT_LineCount;
-        case 3:
-            return &b->bval;
-        case 4:
-            return &b->btext_color;
-        case 5:
-            return &b->btext_color2;
-        case 6:
-            return &b->btext_font;
-        case 7:
-            return &b->btext_dir;
-        case 8:
-            return &b->btext_size;
-        case 9:
-            return &b->btext_height;
-        case 10:
-            return &b->btext_width;
-        case 11:
-            return &b->btext_X;
-        case 12:
-            return &b->btext_Y;
-        case 13:
-            return &b->TLXploc;
-        case 14:
-            return &b->TLYploc;
-        case 15:
-            return &b->TBhigh;
-        case 16:
-            return &b->LRwide;
-        case 17:
-            return &b->CornerRadius;
-        case 18:
-            return &b->BackColor;
-        case 19:
-            return &b->BackColor0;
-        case 20:
-            return &b->BackColor1;
-        case 21:
-            return &b->FrameNormColor;
-        case 22:
-            return &b->FrameHighColor;
-        case 23:
-            return &b->FrameWidth;
-        case 24:
-            return &b->Shape;
-        case 25:
-            return &b->Highlight;
-        case 26:
-            return &b->PressCode;
-        case 27:
-            return &b->Tag;
-        case 28:
-            return &b->Visible;
-        case 29:
-            return &b->CanClick;
-        default:
-            return nullptr;
-    }
+    if (k < 0 || k >= K_BUTTON_KEY_COUNT || !kButtonFields[size_t(k)].number) return nullptr;
+    return &(b->*kButtonFields[size_t(k)].number);
 }
 
+// The text field of key k (the two texts), or null.
 char** TextField(BUTTON* b, int k) {
-    if (k == 0) return &b->btext;
-    if (k == 2) return &b->btext2;
-    return nullptr;
+    if (k < 0 || k >= K_BUTTON_KEY_COUNT || !kButtonFields[size_t(k)].text) return nullptr;
+    return &(b->*kButtonFields[size_t(k)].text);
 }
 
 int Fatal(const char* text) {
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text);
 }
 
 // A text is stored as one quoted value of a fixed-width field on one line; anything else would break the
@@ -359,8 +341,7 @@ int RememberButtonsGroup(BUTTON** buttons, int count, const char* groupName, con
         char text[512];
         std::snprintf(text, sizeof text, "%s: Cannot find settings paragraph %s! (Exp=%d; Rec=%d)",
                       "RememberButtonsGroup", groupName ? groupName : "", count, done);
-        ShowFatalErrorMessage(text);
-        RequestProgramShutDown(0);
+        FatalShutDown(text);
         return 0;
     }
     return done;
@@ -852,6 +833,15 @@ int gWrapSx = 0, gWrapSy = 0;
 int gCentreMinX = 0, gCentreMaxX = 0, gCentreMinY = 0, gCentreMaxY = 0;
 } // namespace
 
+void DrawnButtonsResetState() {
+    GLBL_BUTTONS = nullptr;
+    gNoNameCounter = 0;
+    gGroupCounter = 0;
+    gSortedXY = {};
+    gWrapSx = gWrapSy = 0;
+    gCentreMinX = gCentreMaxX = gCentreMinY = gCentreMaxY = 0;
+}
+
 int NavButtonsByWrapDistance(int code, int current, BUTTON** buttons, int count) {
     if (buttons == nullptr || count < 1) return current;
     if (code == K_NAV_BUILD) {
@@ -965,4 +955,31 @@ int ButtonCentreX(const BUTTON* b) {
 int ButtonCentreY(const BUTTON* b) {
     if (b == nullptr || b->TLYploc < 0 || b->TBhigh < 0) return 0;
     return b->TLYploc + b->TBhigh / 2;
+}
+
+int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index) {
+    if (!flags) {
+        CfgListFlag2Str(flags, index);
+        return 0;
+    }
+    if (!button) return 0;
+    const int i = IsNodeCfgIdx(index) ? index : 0;
+    const int state = flags[i] ? stateOn : stateOff;
+    // bval is what the button shows now; any other drawing of its text resets it, so the caption is
+    // drawn again after the screen has drawn the button itself.
+    if (state == button->bval) return 0;
+    button->BackColor = state;
+    const char* alternate = button->btext2;
+    if (alternate && *alternate) {
+        // The second text is drawn in place of the button's own, which stays for the clear flag.
+        char* own = button->btext;
+        if (flags[i]) button->btext = button->btext2;
+        DrawButton(button);
+        button->btext = own;
+    } else {
+        ReplaceButtonTextSlot(&button->btext, CfgFlagBtnCaption(flags, i, nullptr, nullptr));
+        DrawButton(button);
+    }
+    button->bval = state;
+    return 1;
 }

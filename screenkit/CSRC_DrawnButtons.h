@@ -71,6 +71,8 @@ struct BUTTON {
 
 extern const OBJ_CFG GLBL_ButtonObjCfg;
 extern BUTTON** GLBL_BUTTONS; // 36 buttons, built once at start-up
+// Back to the state at program start: no buttons, no navigation lists, counters from 0.
+void DrawnButtonsResetState();
 
 // The palette index of logical colour k (through GLBL_ColorIdx and GLBL_PaletteMap); k outside 0..15
 // passes through.
@@ -134,3 +136,9 @@ int IsUpKey(int key);
 int IsDownKey(int key);
 int IsLeftKey(int key);  // Shift-Tab included
 int IsRightKey(int key); // Tab included
+
+// Shows a flag entry's caption on its button: the state is stateOn while flags[index] is set, else
+// stateOff, and becomes the button's background. Nothing is drawn while the state is the one last shown
+// (0); otherwise the caption of CfgFlagBtnCaption is drawn (1). A button with a second text shows it while
+// the flag is set and keeps its own text for the clear flag.
+int UpdateCfgFlagBtnCaption(BUTTON* button, int stateOff, int stateOn, const int* flags, int index);

@@ -337,3 +337,9 @@ void ResetElbowWidgets() {
     gLock = LOCK_LEDS{};
     gLock.buttons = leds;
 }
+
+void ElbowWidgetsResetState() {
+    gSigSum = SIG_SUM_DISPLAY{};
+    gMotor = ELBOW_MOTOR{};
+    gLock = LOCK_LEDS{};
+}

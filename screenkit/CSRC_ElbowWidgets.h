@@ -31,3 +31,5 @@ int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* adjust, BUTTO
 
 // Tests and a new program folder: forget every widget's state.
 void ResetElbowWidgets();
+// Back to the state at program start: the above, and the widgets' buttons dropped.
+void ElbowWidgetsResetState();

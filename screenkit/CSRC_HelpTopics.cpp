@@ -3,7 +3,6 @@
 #include "platform/CSRC_HelpViewer.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_NameTables.h"
-#include "shell/CSRC_MainScreen.h"
 
 #include <array>
 #include <cstring>

@@ -151,12 +151,29 @@ int CompareTaggedXYLocsByY(const void* a, const void* b) {
     return CompareTaggedXYLocs(a, b, false);
 }
 
+namespace {
+// The vector picture's fill switch, colours and offset, kept from one command to the next.
+struct VECTOR_PICTURE_STATE {
+    bool filled = false;
+    std::array<int, 16> colors{};
+    int xOffset = 0;
+    int yOffset = 0;
+};
+VECTOR_PICTURE_STATE gVector;
+} // namespace
+
+void ScreenGeometryResetState() {
+    for (int i = 0; i < 16; ++i)
+        GLBL_ColorIdx[size_t(i)] = GLBL_PaletteMap[size_t(i)] = i;
+    gVector = {};
+}
+
 void VectorPictureCommand(int command, int a, int b, int c, int d) {
-    static bool filled = false;
-    static std::array<int, 16> colors{};
-    static int xOffset = 0;
-    static int yOffset = 0;
-    auto fill = [] {
+    bool& filled = gVector.filled;
+    auto& colors = gVector.colors;
+    int& xOffset = gVector.xOffset;
+    int& yOffset = gVector.yOffset;
+    auto fill = [&colors] {
         for (int i = 0; i < 16; ++i)
             colors[static_cast<size_t>(i)] = ImgPaletteColor(i);
     };

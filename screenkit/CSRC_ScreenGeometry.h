@@ -36,6 +36,8 @@ struct SCREEN_RECT {
 // Logical colours of the screens and the palette index each drawing colour stands for; identity but
 // for the background swap.
 extern std::array<int, 16> GLBL_ColorIdx;
+// Back to the state at program start: identity colour maps, the vector picture's state cleared.
+void ScreenGeometryResetState();
 extern std::array<int, 16> GLBL_PaletteMap;
 
 // Vector picture commands besides the colours 0 to 15.

@@ -14,10 +14,6 @@
 #include "screenkit/CSRC_BarGraphBoxes.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_HelpTopics.h"
-#include "screens/CSRC_AutoCalScreen.h"
-#include "screens/CSRC_ProgramStartUp.h"
-#include "screens/CSRC_StoreRecallScreens.h"
-#include "shell/CSRC_MainScreen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -136,7 +132,7 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
         if (rc != 1) return rc;
     }
 
-    st.selectedIdx = def.initialSelection;
+    st.selectedIdx = def.firstSelected;
     Highlight(st);
     GLBL_MouseClickBtn = K_NO_VALUE;
     if (GLBL_DemoMode != 1 && GLBL_CommPortIdx >= 0 && GLBL_CommPortIdx <= 255)
@@ -249,19 +245,36 @@ int LeaveStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
 
 int GLBL_AutoCalLeftRunning = 0;
 
-SCREEN_CALLS GLBL_ScreenCalls = {
-    AccessScaledRegister,
-    SelectReplyStream,
-    AcquireScrNodeCfgSet,
-    RefNodeCfgDiffers,
-    ReadAutoCalStatus,
-    EstablishGlobalAutoCalRefCfg,
-    Scrn_SaveRecallSettings,
-    GetCommunicationSystemType,
-    CommPortFlushRx,
-    ShowHelpContext,
-    ReadRegister,
-};
+namespace {
+// The calibration and store/recall screens belong to the screens above; until the shell wires them, no
+// screen runs.
+int NoScreen(int) {
+    return 0;
+}
+} // namespace
+
+SCREEN_CALLS DefaultScreenCalls() {
+    return {
+        AccessScaledRegister,
+        SelectReplyStream,
+        AcquireScrNodeCfgSet,
+        RefNodeCfgDiffers,
+        ReadAutoCalStatus,
+        NoScreen,
+        NoScreen,
+        GetCommunicationSystemType,
+        CommPortFlushRx,
+        ShowHelpContext,
+        ReadRegister,
+    };
+}
+
+SCREEN_CALLS GLBL_ScreenCalls = DefaultScreenCalls();
+
+void ScreenProtocolResetState() {
+    GLBL_ScreenCalls = DefaultScreenCalls();
+    GLBL_AutoCalLeftRunning = 0;
+}
 
 int InitialScreenState(const SCREEN_DEF& def) {
     return def.kind == K_SCREEN_SETTINGS ? K_SCRN_STALE_REBUILD : K_SCRN_BUILD;
@@ -347,8 +360,7 @@ int LoadScreenBarGraph(int entry, const char* paragraphName) {
         char text[512];
         std::snprintf(text, sizeof text, "%s: Cannot find settings paragraph %s! (Exp=%d; Rec=%d)",
                       "LoadScreenBarGraph", paragraphName ? paragraphName : "", 1, 0);
-        ShowFatalErrorMessage(text);
-        RequestProgramShutDown(0);
+        FatalShutDown(text);
         return 0;
     }
     return 1;

@@ -6,7 +6,7 @@
 //
 //     int Scrn_Example(int arg) {
 //         static const SCREEN_DEF def = ...;
-//         static SCREEN_STATE state = InitialScreenState(def);
+//         static SCREEN_STATE state = NewScreenState(def);
 //         return RunScreenStep(def, state, arg);
 //     }
 #pragma once
@@ -14,7 +14,7 @@
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawnButtons.h"
-#include "shell/CSRC_Scheduler.h"
+#include "screenkit/CSRC_ScreenStates.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +24,8 @@
 
 struct BAR_GRAPH_BOX;
 
-// Screen states: K_SCRN_BUILD and K_SCRN_RUNNING (shell/CSRC_Scheduler.h), which the scheduler also uses.
+// Screen states besides K_SCRN_BUILD and K_SCRN_RUNNING (screenkit/CSRC_ScreenStates.h), which the scheduler
+// also uses.
 constexpr int K_SCRN_STALE_REBUILD = -2023;
 constexpr int K_SCRN_LEAVING = -5002;
 
@@ -109,9 +110,9 @@ struct SCREEN_DEF {
     // Mouse, Up, Down, Tab and Shift-Tab reach buttons 0 .. selectableCount - 1 only (-1: every button,
     // through the navigation routine); with columns, Left and Right move between and within them.
     int selectableCount = -1;
+    int firstSelected = 0; // the button selected when the build ends
     bool useColumns = false;
     NAV_COLUMNS columns{};
-    int initialSelection = 0; // the button selected and highlighted after the build
 
     // Hooks, all optional. Results 1 for done, -2 for a failed controller transaction.
     // After the buttons are loaded: load further sets and boxes, set each button's Visible.
@@ -163,8 +164,8 @@ struct SCREEN_STATE {
 // skeleton would do after the hook. The hook returns what this returns (-2).
 int EndScreenStepEarly(SCREEN_STATE& st, int result, int state);
 
-// The routines of other modules that the skeleton calls. They start out as those routines; tests put
-// fakes in their place.
+// The routines of other modules that the skeleton calls. They start out as the lower layers' routines
+// (stand-ins for the screens' own); the shell wires the table at start and tests put fakes in its place.
 struct SCREEN_CALLS {
     int (*AccessScaledRegister)(int op, int* result, int userValue, int address, int polls, int tries);
     int (*SelectReplyStream)(int id, int preset);
@@ -180,6 +181,9 @@ struct SCREEN_CALLS {
                         int maxAgeMs, int minPumpMs);
 };
 extern SCREEN_CALLS GLBL_ScreenCalls;
+SCREEN_CALLS DefaultScreenCalls();
+// Back to the state at program start: the stand-ins in the table, no calibration left running.
+void ScreenProtocolResetState();
 
 // The state a screen starts in: -2023 for settings screens, -2013 for the others.
 int InitialScreenState(const SCREEN_DEF& def);

@@ -14,7 +14,7 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenGeometry.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
-#include "shell/CSRC_MainScreen.h"
+#include "screenkit/CSRC_ScreenStates.h"
 
 #include <QImage>
 #include <QPainter>
@@ -621,4 +621,12 @@ void ResetScreenWidgets() {
     gChooser = CHOOSER{};
     gChooser.buttons = options;
     GLBL_EmgOutputA = GLBL_EmgOutputB = GLBL_SignedMotorPower = 0;
+}
+
+void ScreenWidgetsResetState() {
+    ResetScreenWidgets();
+    gMotor = MOTOR_DISPLAY{};
+    gLeds = LEDS{};
+    gChooser = CHOOSER{};
+    GLBL_EmgTraceFeed = nullptr;
 }

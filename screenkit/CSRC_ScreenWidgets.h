@@ -69,3 +69,6 @@ int GetCfgItemVariantCode(const char* name);
 
 // Tests and a new program folder: forget the decoded pictures and every widget's state.
 void ResetScreenWidgets();
+// Back to the state at program start: the above, the widgets' buttons dropped (their tracked blocks go
+// with the others), no trace feed.
+void ScreenWidgetsResetState();

@@ -429,3 +429,8 @@ int ManageCfgItemBtn(MEMBLK* set, BUTTON** buttons, int buttonIndex, int item, i
     }
     return ShowCfgItemValue(set, button, item, set->mem[item]);
 }
+
+void SettingButtonsResetState() {
+    gPair = OPTION_PAIR{};
+    gAuto = AUTO_SWITCH{};
+}

@@ -31,3 +31,6 @@ int ManagePwrLevelCtrlBtns(BUTTON** buttons, int code, int x, int y);
 // step keys, or bits and flags toggled by '0'-'7', F2-F8, Space and (with enterFlag 1) Enter. 1 when
 // handled, 0 when the item or the key does not apply.
 int ManageCfgItemBtn(MEMBLK* set, BUTTON** buttons, int buttonIndex, int item, int key, int enterFlag);
+
+// Back to the state at program start: no option pair or automatic switch in progress.
+void SettingButtonsResetState();

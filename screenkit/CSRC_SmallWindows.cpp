@@ -1,9 +1,14 @@
 #include "screenkit/CSRC_SmallWindows.h"
 
+#include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
+#include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_MsgBox.h"
+#include "platform/CSRC_MsgPump.h"
+#include "platform/CSRC_SysClock.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 
 #include <QAbstractButton>
@@ -18,6 +23,27 @@
 
 namespace {
 constexpr size_t K_RPTERR_MAX_TEXT = 120;
+}
+
+TTRptErr* GLBL_RptErr = nullptr;
+
+int ShowTimedStatusMessage(const char* text, int x, int y, int durationMs, void (*duringWait)()) {
+    if (!GLBL_RptErr) GLBL_RptErr = new TTRptErr("", 10, 0, 0, 0);
+    if (!text || !*text) return 0;
+    const std::string message = std::string(" ") + text;
+    GLBL_RptErr->AttachLabel(GLBL_RuntimeCalls.MainWindow().statusLine);
+    GLBL_RptErr->ReportMessage(message.c_str(), durationMs, GLBL_RptErrX, GLBL_RptErrY);
+    while (GLBL_RptErr->CheckExpiry(0) == 1) {
+        if (duringWait) duringWait();
+        ProcessMessages();
+        if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2 || GLBL_ExitRequested == 1) {
+            RequestProgramShutDown(0);
+            return K_END_PROGRAM;
+        }
+        // A short sleep keeps the notice from spinning a core while it is shown.
+        SysSleepMs(1);
+    }
+    return 0;
 }
 
 TTRptErr::TTRptErr(const char* text, int durationMs, int x, int y, int show) {

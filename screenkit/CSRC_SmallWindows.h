@@ -103,3 +103,11 @@ private:
     std::string text_; // at most 120 characters
     int shown_ = 0;
 };
+
+// The one timed message of the program, made on first use.
+extern TTRptErr* GLBL_RptErr;
+
+// Shows " text" in the main window's status line for durationMs, calling duringWait on every pass (may be
+// null): 0 when it expired, 0 at once for an empty text, K_END_PROGRAM when Escape was held or the program
+// is ending. The runtime's ShowTimedErrorMessage reaches it through the shell's wiring.
+int ShowTimedStatusMessage(const char* text, int x, int y, int durationMs, void (*duringWait)());

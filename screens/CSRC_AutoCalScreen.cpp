@@ -243,3 +243,7 @@ int EstablishGlobalAutoCalRefCfg(int arg) {
             return -2;
     }
 }
+
+void AutoCalScreenResetState() {
+    gCal = AUTOCAL_SCREEN{};
+}

@@ -18,3 +18,6 @@ int EstablishGlobalAutoCalRefCfg(int arg);
 int AutoCalSingleEMGDisplay(int code);
 int AutoCalSingleForceDisplay(int code);
 int AutoCalDualDisplay(int code);
+
+// Back to the state at program start: no wait in progress.
+void AutoCalScreenResetState();

@@ -3,6 +3,7 @@
 #include "engineering/CSRC_DLL_ControlPanel.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_PortIdStore.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
@@ -12,22 +13,21 @@
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_NameTables.h"
+#include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_ScreenGeometry.h"
 #include "screenkit/CSRC_ScreenToolkit.h"
-#include "shell/CSRC_MainScreen.h"
-#include "shell/CSRC_Scheduler.h"
+#include "screens/CSRC_ConnectionCalls.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QWidget>
 #include <QByteArray>
 
-#include <mutex>
 #include <optional>
 
-int GLBL_DemoMode = 0;
 int GLBL_FullScreenMode = 0;
 
 namespace {
@@ -47,10 +47,7 @@ constexpr int K_BAUD_CODE_19200 = 6;
 
 const char* const K_CANNOT_ACCESS_STARTUP =
     "ProgramStartUp(): Cannot access User Interface Configuration file";
-const char* const K_CANNOT_ACCESS_PORT_ID =
-    "SetOrGetGlobalCommPortID(): Cannot access User Interface Configuration file";
 const char* const K_DAMAGED_FILE_CAPTION = "Damaged settings file";
-const char* const K_BAD_PORT_VALUE = "SetOrGetGlobalCommPortID(): Bad Serial Comm Port value";
 const char* const K_PORT_ABSENT_TEXT = "Serial Communications Port is not available...";
 const char* const K_PORT_ABSENT_CAPTION = "The Port is absent or another program may be using it!";
 
@@ -87,18 +84,19 @@ bool IsPortIndex(int port) {
 
 // The caption of the main window and the same text on its picture, shown at once.
 void ShowInstallStep(const char* text, int y) {
-    if (FRM_MainScreen) FRM_MainScreen->setWindowTitle(QString::fromLatin1(text));
+    const MAIN_WINDOW_PARTS main = GLBL_RuntimeCalls.MainWindow();
+    if (main.window) main.window->setWindowTitle(QString::fromLatin1(text));
     ImgOutTextXY(50, y, text);
     ImgRepaint();
-    if (FRM_MainScreen) FRM_MainScreen->repaint();
+    if (main.window) main.window->repaint();
 }
 
 int RunInstallation() {
     // A normal run shows the main window only after this step; the installation's captions and texts
     // need it shown now.
-    if (FRM_MainScreen) {
-        FRM_MainScreen->show();
-        FRM_MainScreen->IMG_MainScreen->show();
+    if (const MAIN_WINDOW_PARTS main = GLBL_RuntimeCalls.MainWindow(); main.window) {
+        main.window->show();
+        main.picture->show();
     }
     ImgClearDevice();
     ImgSetFont(K_TITLE_FONT, K_TITLE_FONT_SIZE);
@@ -114,31 +112,13 @@ int RunInstallation() {
     return K_END_PROGRAM;
 }
 
-// The fatal path of the port routine. The port-scan worker calls it too: message boxes and the
-// shut-down (which closes the port and restores the display) belong to the GUI thread, so the worker
-// hands them over and waits. The caller has left the port lock already: the GUI thread may be waiting
-// for that lock while the worker waits for the GUI thread.
-int PortIdFatal(const char* text) {
-    const auto report = [text] {
-        ShowFatalErrorMessage(text);
-        RequestProgramShutDown(0);
-    };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread())
-        QMetaObject::invokeMethod(app, report, Qt::BlockingQueuedConnection);
-    else
-        report();
-    return -2;
-}
-
-// Created on the first call, on the GUI thread at start, and kept for the whole run: the worker may
-// still hold it while the program ends.
-std::mutex& PortLock() {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
-
 } // namespace
+
+void ProgramStartUpResetState() {
+    GLBL_FullScreenMode = 0;
+    gFirstStartUp = true;
+    gTestArgs.reset();
+}
 
 std::vector<std::string> ProgramCmdLineArgs() {
     if (gTestArgs) return *gTestArgs;
@@ -184,18 +164,17 @@ int ProgramStartUp() {
                                  "\", and the default settings are used in its place.";
         AppMessageBox(text.c_str(), K_DAMAGED_FILE_CAPTION, MB_OK | MB_ICONWARNING);
     } else if (loaded != 1) {
-        ShowFatalErrorMessage(K_CANNOT_ACCESS_STARTUP);
-        RequestProgramShutDown(0);
+        FatalShutDown(K_CANNOT_ACCESS_STARTUP);
         return K_END_PROGRAM;
     }
     GLBL_ControlSystem = UIPgmSetting(ControlSystemIdx());
     GLBL_RequestedController = UIPgmSetting(ControllerIdx());
     InitVarNameTables();
 
-    if (FRM_MainScreen) {
-        FRM_MainScreen->show();
-        FRM_MainScreen->IMG_MainScreen->show();
-        FRM_MainScreen->repaint();
+    if (const MAIN_WINDOW_PARTS main = GLBL_RuntimeCalls.MainWindow(); main.window) {
+        main.window->show();
+        main.picture->show();
+        main.window->repaint();
     }
     // Only a display that the first activation switched has a desktop to hide; on Linux the full-screen
     // window covers the icons and the panel, so hiding them is nothing to do beyond the flag.
@@ -207,11 +186,11 @@ int ProgramStartUp() {
 }
 
 int ConnectToController(int controller) {
-    GLBL_SchedCalls.Scrn_SystemSettings(K_SYSSET_MSG_CLEAR);
+    GLBL_ConnectionCalls.Scrn_SystemSettings(K_SYSSET_MSG_CLEAR);
     if (GLBL_DemoMode != 1) {
         GLBL_CommPortIdx = UIPgmSetting(CommPortIdx());
         if (OpenAndProbeSerialPort() != 1) {
-            GLBL_SchedCalls.Scrn_SystemSettings(K_SYSSET_MSG_PORT_ABSENT);
+            GLBL_ConnectionCalls.Scrn_SystemSettings(K_SYSSET_MSG_PORT_ABSENT);
             return K_CONNECT_SHOW_SYSTEM_SETTINGS;
         }
         CommPortFlushRx(GLBL_CommPortIdx);
@@ -219,10 +198,10 @@ int ConnectToController(int controller) {
     } else {
         SimNodeLoadCfgJumpers(SimNodeMap.data());
     }
-    if (SelectActiveController(controller, K_LINK_OPT_CONNECT) == 1) return 1;
+    if (GLBL_ConnectionCalls.SelectActiveController(controller, K_LINK_OPT_CONNECT) == 1) return 1;
     // The simulated controller has no serial port to blame: what failed there (a data file, which its
     // message names) has been told already.
-    if (GLBL_DemoMode != 1) GLBL_SchedCalls.Scrn_SystemSettings(K_SYSSET_MSG_NO_ANSWER);
+    if (GLBL_DemoMode != 1) GLBL_ConnectionCalls.Scrn_SystemSettings(K_SYSSET_MSG_NO_ANSWER);
     return K_CONNECT_SHOW_SYSTEM_SETTINGS;
 }
 
@@ -254,34 +233,4 @@ int OpenAndProbeSerialPort() {
     GLBL_CommPortIdx = K_NO_VALUE;
     AppMessageBox(K_PORT_ABSENT_TEXT, K_PORT_ABSENT_CAPTION, MB_OK);
     return 0;
-}
-
-int SetOrGetGlobalCommPortID(int op, int port) {
-    std::unique_lock<std::mutex> hold(PortLock());
-    if (RememberUIPgmConfigSettings(K_UIPGM_READ) != 1) {
-        hold.unlock();
-        return PortIdFatal(K_CANNOT_ACCESS_PORT_ID);
-    }
-    const int index = CommPortIdx();
-    if (op == K_SET_COMM_PORT) {
-        if (!IsPortIndex(port)) {
-            hold.unlock();
-            return PortIdFatal(K_BAD_PORT_VALUE);
-        }
-        GLBL_UIPgmSettings->mem[index] = port;
-        if (RememberUIPgmConfigSettings(K_UIPGM_WRITE) != 1 ||
-            RememberUIPgmConfigSettings(K_UIPGM_READ) != 1 || UIPgmSetting(index) != port) {
-            hold.unlock();
-            return PortIdFatal(K_CANNOT_ACCESS_PORT_ID);
-        }
-        GLBL_CommPortIdx = port;
-        return port;
-    }
-    const int stored = UIPgmSetting(index);
-    if (!IsPortIndex(stored)) {
-        hold.unlock();
-        return PortIdFatal(K_BAD_PORT_VALUE);
-    }
-    GLBL_CommPortIdx = stored;
-    return stored;
 }

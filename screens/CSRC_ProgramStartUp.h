@@ -3,14 +3,13 @@
 // selected serial port kept in the settings file under a lock shared with the port-scan worker.
 #pragma once
 
+#include "link/CSRC_PortIdStore.h"
+#include "link/CSRC_SerialDriver.h"
+
 #include <string>
 #include <vector>
 
-extern int GLBL_DemoMode;       // 1 when the simulated controller answers instead of hardware
 extern int GLBL_FullScreenMode; // 1 after start-up hid the desktop icons and the taskbar
-
-constexpr int K_SET_COMM_PORT = -2008; // SetOrGetGlobalCommPortID: store the port given
-constexpr int K_GET_COMM_PORT = -2025; // SetOrGetGlobalCommPortID: read the stored port
 
 // Messages the connection step leaves for the System Settings screen.
 constexpr int K_SYSSET_MSG_PORT_ABSENT = -2201;
@@ -34,12 +33,10 @@ int ConnectToController(int controller);
 // 1 when the port GLBL_CommPortIdx is open and took one byte in time (always in demo mode); 0 otherwise,
 // with GLBL_CommPortIdx forgotten, the port closed and the user told.
 int OpenAndProbeSerialPort();
-// The selected serial port index 0..255 under the port lock, which the port-scan worker shares. With op
-// -2008 stores `port` in "$$UIPGM.SET" and makes it GLBL_CommPortIdx; with any other op makes the stored
-// port GLBL_CommPortIdx. Returns the port index, or -2 after a fatal message (shown on the GUI thread
-// whichever thread called).
-int SetOrGetGlobalCommPortID(int op, int port);
 
 // The words after the program name. Tests give their own list; nullptr returns to the real one.
 std::vector<std::string> ProgramCmdLineArgs();
 void SetCmdLineArgsForTests(const std::vector<std::string>* args);
+
+// Back to the state at program start: not in demo or full-screen mode, the first start-up still to come.
+void ProgramStartUpResetState();

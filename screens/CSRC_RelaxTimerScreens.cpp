@@ -315,7 +315,7 @@ SCREEN_DEF MakeDef(RELAX_SCREEN& x, bool elbow) {
     def.titleY = 10;
     def.autoCalState = K_SCRN_BUILD;
     def.selectableCount = elbow ? 8 : 7;
-    def.initialSelection = 2;
+    def.firstSelected = 2;
     def.prepare = [ps](SCREEN_STATE& st) { return Prepare(*ps, st); };
     def.update = [ps](SCREEN_STATE& st) { return Update(*ps, st); };
     def.offerKey = [ps](SCREEN_STATE& st, int key) { return OfferKey(*ps, st, key); };
@@ -359,5 +359,10 @@ void ResetRelaxTimerScreens() {
     gHw = RELAX_SCREEN{};
     gHw.s.controls = controls;
     gHw.s.flag = flag;
+    gElbow = RELAX_SCREEN{};
+}
+
+void RelaxTimerScreensResetState() {
+    gHw = RELAX_SCREEN{};
     gElbow = RELAX_SCREEN{};
 }

@@ -14,3 +14,5 @@ int Scrn_ElbowRelaxTimerCtrl();
 BUTTON** RelaxTimerCtrlButtons();
 // Tests and a new connection: every screen starts again from its first state.
 void ResetRelaxTimerScreens();
+// Back to the state at program start: the above, and the screens' own buttons dropped.
+void RelaxTimerScreensResetState();

@@ -410,7 +410,7 @@ SCREEN_DEF MakeDef(SW_STATE& s, bool elbow) {
         def.skipPleaseWait = true;
     }
     def.autoCalState = K_SCRN_BUILD;
-    def.initialSelection = 1;
+    def.firstSelected = 1;
     SW_STATE* ps = &s;
     def.prepare = [ps](SCREEN_STATE& st) { return Prepare(*ps, st); };
     def.draw = [ps](SCREEN_STATE& st) { return Draw(*ps, st); };

@@ -1,5 +1,6 @@
 #include "screens/CSRC_SystemSettings.h"
 
+#include "link/CSRC_RegisterMap.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_PacketFraming.h"
@@ -15,8 +16,8 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_MainScreen.h"
-#include "shell/CSRC_Scheduler.h"
+#include "runtime/CSRC_RuntimeCalls.h"
+#include "screens/CSRC_ConnectionCalls.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <QGroupBox>
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int K_KEY_CTRL_W = 0x1117;
 constexpr int K_BATTERY_REG = 119;
-constexpr int K_CONTROL_MODE_REG = 130;
 constexpr int K_MODULE_INFO_POLLS = 500;
 constexpr int K_MODULE_INFO_ROUNDS = 10;
 constexpr int K_FRESH_MIRROR_MS = 1001; // the dump goes on in the same step while the next byte is this fresh
@@ -52,7 +52,7 @@ SYSSET_STATE gSys;
 BUTTON** gOpBtns = nullptr;
 
 TCommScanFrame* ScanFrame() {
-    return FRM_MainScreen ? qobject_cast<TCommScanFrame*>(FRM_MainScreen->CommScanFrame1) : nullptr;
+    return qobject_cast<TCommScanFrame*>(GLBL_RuntimeCalls.MainWindow().scanFrame);
 }
 
 void PaintWidget(QWidget* widget, const QColor& colour) {
@@ -65,16 +65,18 @@ void PaintWidget(QWidget* widget, const QColor& colour) {
 
 // The group box, the frame and its manual-selection panel in one colour.
 void PaintScanArea(const QColor& colour) {
-    if (!FRM_MainScreen) return;
-    PaintWidget(FRM_MainScreen->CommScanGroupBox, colour);
-    PaintWidget(FRM_MainScreen->CommScanFrame1, colour);
+    const MAIN_WINDOW_PARTS main = GLBL_RuntimeCalls.MainWindow();
+    if (!main.window) return;
+    PaintWidget(main.scanBox, colour);
+    PaintWidget(main.scanFrame, colour);
     if (TCommScanFrame* frame = ScanFrame()) PaintWidget(frame->ManualPortSelectionPanel, colour);
 }
 
 void ShowScanArea(bool show) {
-    if (!FRM_MainScreen) return;
-    FRM_MainScreen->CommScanFrame1->setVisible(show);
-    FRM_MainScreen->CommScanGroupBox->setVisible(show);
+    const MAIN_WINDOW_PARTS main = GLBL_RuntimeCalls.MainWindow();
+    if (!main.window) return;
+    main.scanFrame->setVisible(show);
+    main.scanBox->setVisible(show);
 }
 
 bool IsPortIndex(int port) {
@@ -171,18 +173,20 @@ int PrepareBuild(SCREEN_STATE& st) {
 
 void DrawModuleInfo() {
     gSys.dumpPos = gSys.dumpEnd = 0;
-    if (GLBL_SchedCalls.TestControllerLink() != 1 ||
+    if (GLBL_ConnectionCalls.TestControllerLink() != 1 ||
         AcquireElectronicsModuleInfo(K_MODULE_INFO_POLLS, K_MODULE_INFO_ROUNDS, 0) != 1)
         return;
     IdentifierDumpRange(GLBL_AddrLayoutBits, &gSys.dumpPos, &gSys.dumpEnd);
     SmallTextColours();
     DrawLine(10, 65, "ELECTRONICS MODULE SERIAL #%ld", GLBL_ModuleSerialNumber);
     DrawLine(10, 80, "ELECTRONICS MODULE REVISION CODE: %ld", GLBL_ModuleRevisionCode);
-    const int battery = GLBL_SchedCalls.ReadRegister(K_BATTERY_REG, 300, 5, 1, int(gSys.buildTime), 0, 500);
+    const int battery = GLBL_ConnectionCalls.ReadRegister(K_BATTERY_REG, K_TXN_POLLS, K_TXN_TRIES, 1,
+                                                          int(gSys.buildTime), 0, 500);
     SmallTextColours();
     ImgOutTextXY(10, 455, "BATTERY TYPE:");
     ImgOutTextXY(120, 455, BatteryTypeName(battery & 0x03));
-    const int mode = GLBL_SchedCalls.ReadRegister(K_CONTROL_MODE_REG, 300, 5, 1, int(gSys.buildTime), 0, 200);
+    const int mode = GLBL_ConnectionCalls.ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1,
+                                                       int(gSys.buildTime), 0, 200);
     SmallTextColours();
     ImgOutTextXY(10, 470, "CONTROL MODE:");
     ImgOutTextXY(120, 470, ControlModeName(mode, GLBL_ActiveController));
@@ -213,7 +217,7 @@ int DrawScreen(SCREEN_STATE&) {
     ImgOutTextXY(10, 50, line);
     DrawModuleInfo();
     ShowPendingMessage();
-    SetDrawnCursorOption(0);
+    GLBL_ConnectionCalls.SetDrawnCursorOption(0);
     CheckStreamTimeout(K_STREAM_WATCH_RESTART);
     gSys.column = 0;
     gSys.lastPacketCount = GLBL_RxPacketCount;
@@ -227,7 +231,7 @@ int DrawScreen(SCREEN_STATE&) {
 // mirror holds them fresh.
 int DumpIdentifier(SCREEN_STATE& st) {
     while (gSys.dumpPos < gSys.dumpEnd) {
-        const int value = GLBL_SchedCalls.ReadRegister(gSys.dumpPos, 300, 2, 1, int(gSys.buildTime), 1000, 0);
+        const int value = GLBL_ConnectionCalls.ReadRegister(gSys.dumpPos, 300, 2, 1, int(gSys.buildTime), 1000, 0);
         if (value == RC_USER_CANCEL) return EndScreenStepEarly(st, K_END_PROGRAM, K_SCRN_BUILD);
         SmallTextColours();
         const char text[2] = {value == -2 ? '-' : char(value), '\0'};
@@ -321,6 +325,12 @@ SCREEN_STATE& SystemSettingsState() {
 }
 
 } // namespace
+
+void SystemSettingsResetState() {
+    gSys = {};
+    gOpBtns = nullptr;
+    SystemSettingsState() = NewScreenState(SystemSettingsDef());
+}
 
 BUTTON** SystemSettingsButtons() {
     return gOpBtns;

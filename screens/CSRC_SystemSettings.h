@@ -13,6 +13,8 @@ constexpr int K_SYSSET_WIZARD_BUTTON = 17;
 // answering) leave it for the next build; each returns 110. -32767 runs one step: 110 to stay, -3006 to
 // reconnect, 106 to start the set-up wizard, -31000 to end the program.
 int Scrn_SystemSettings(int op);
+// Back to the state at program start: no buttons, the screen not built.
+void SystemSettingsResetState();
 
 // The operation buttons (18, two of them shown), once the screen has built.
 struct BUTTON;

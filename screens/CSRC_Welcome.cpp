@@ -19,8 +19,8 @@
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
-#include "shell/CSRC_MainScreen.h"
-#include "shell/CSRC_Scheduler.h"
+#include "runtime/CSRC_RuntimeCalls.h"
+#include "screens/CSRC_ConnectionCalls.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <QLabel>
@@ -36,7 +36,6 @@ namespace {
 constexpr int K_GO_TO_MAIN_MENU = 180;
 constexpr int K_HW_BACKGROUND = 3;
 constexpr int K_ELBOW_BACKGROUND = 6;
-constexpr int K_CONTROL_MODE_REG = 130;
 constexpr int K_CONTROL_MODE_COPY_REG = 131;
 constexpr int K_KEEP_ALIVE_REG = 832;
 constexpr int K_REPLY_STREAM_WELCOME = 165;
@@ -93,14 +92,16 @@ void DrawConnectingLines() {
 // Register 130 carries the control mode in its low four bits; 131 holds the mode the controller was
 // configured with. They must agree before any screen reads the mode.
 int AlignControlModeRegisters() {
-    const int copy = GLBL_SchedCalls.ReadRegister(K_CONTROL_MODE_COPY_REG, 300, 5, 0, -1, 1000, 0);
+    const int copy =
+        ReadRegisterWith(GLBL_ConnectionCalls.ReadRegister, K_CONTROL_MODE_COPY_REG, K_READ_RECENT);
     if (copy < 0 || copy > 255)
         return RetryNotice("(W1) The controller's configured control mode cannot be read.");
-    const int mode = GLBL_SchedCalls.ReadRegister(K_CONTROL_MODE_REG, 300, 5, 1, -1, 1000, 0);
+    const int mode =
+        ReadRegisterWith(GLBL_ConnectionCalls.ReadRegister, K_CTRL_MODE_REG, K_READ_RECENT_CANCELLABLE);
     if (mode < 0 || mode > 255) return RetryNotice("(W2) The controller's control mode cannot be read.");
     if ((mode & 0x0F) == (copy & 0x0F)) return 1;
     int readBack = 0;
-    if (WriteRegisterVerified(&readBack, (mode & 0xF0) | (copy & 0x0F), 1, K_CONTROL_MODE_REG, K_WRITE_POLLS,
+    if (WriteRegisterVerified(&readBack, (mode & 0xF0) | (copy & 0x0F), 1, K_CTRL_MODE_REG, K_WRITE_POLLS,
                               K_WRITE_TRIES) == -2)
         return RetryNotice("(W3) The controller's control mode cannot be set.");
     return 1;
@@ -119,7 +120,7 @@ int ConnectAndIdentify(SCREEN_STATE&) {
     }
 
     RemapBackgroundColor(K_HW_BACKGROUND);
-    if (FRM_MainScreen) FRM_MainScreen->SHP_MouseCursor->hide();
+    if (QLabel* cursor = GLBL_RuntimeCalls.MainWindow().drawnCursor) cursor->hide();
     ImgClearDevice();
     if (ShowWelcomeFrame(controller) == K_END_PROGRAM) return K_END_PROGRAM;
     DrawConnectingLines();
@@ -143,16 +144,16 @@ int ConnectAndIdentify(SCREEN_STATE&) {
 
     if (AcquireControllerIsExternal() != 1)
         return RetryNotice("(W4) The controller did not tell how it is configured.");
-    if (GLBL_SchedCalls.EstablishDeviceCapabilities() != 1) {
+    if (GLBL_ConnectionCalls.EstablishDeviceCapabilities() != 1) {
         AppMessageBox("Controller firmware version is not recognized!", "Device Selection Error...", MB_OK);
         GLBL_NavRequest = K_NAV_RESTART_WIZARD;
         return -2;
     }
     int code = K_NAMETBL_RELOAD_FROM_MODE;
-    GLBL_SchedCalls.NameTbl_NodeCfgRegs(&code, nullptr);
+    GLBL_ConnectionCalls.NameTbl_NodeCfgRegs(&code, nullptr);
     const int aligned = AlignControlModeRegisters();
     if (aligned != 1) return aligned;
-    if (GLBL_SchedCalls.EnforceControlModeValidity(1) != 1)
+    if (GLBL_ConnectionCalls.EnforceControlModeValidity(1) != 1)
         return RetryNotice("(W5) The controller's control mode is not one this program can set up.");
     return 1;
 }
@@ -160,7 +161,7 @@ int ConnectAndIdentify(SCREEN_STATE&) {
 // The end of the build: the drawn cursor comes back and the result stays on screen from now on.
 int StartShowingResult(SCREEN_STATE&) {
     gWelcome.target = K_NO_VALUE;
-    SetDrawnCursorOption(0);
+    GLBL_ConnectionCalls.SetDrawnCursorOption(0);
     gWelcome.runStart = GetMsTickCount();
     return 1;
 }
@@ -175,7 +176,7 @@ int Leave(SCREEN_STATE& st, int target) {
 // Every running step keeps the stream going and hands over once the result has been seen long enough.
 int KeepLinkAndWait(SCREEN_STATE& st) {
     ReceivePump();
-    if (GLBL_SchedCalls.ReadRegister(K_KEEP_ALIVE_REG, 300, 2, 1, -1, 1000, 0) == RC_USER_CANCEL)
+    if (GLBL_ConnectionCalls.ReadRegister(K_KEEP_ALIVE_REG, 300, 2, 1, -1, 1000, 0) == RC_USER_CANCEL)
         return EndScreenStepEarly(st, K_END_PROGRAM, K_SCRN_BUILD);
     if (MsElapsed(gWelcome.runStart, GetMsTickCount()) > K_WELCOME_HOLD_MS) {
         gWelcome.target = K_GO_TO_MAIN_MENU;
@@ -230,6 +231,12 @@ bool PictureFileExists(const char* name) {
 
 } // namespace
 
+void WelcomeResetState() {
+    gWelcome = {};
+    gFirstPicture = true;
+    WelcomeState() = NewScreenState(WelcomeDef());
+}
+
 const char* MainWindowTitleText(int controlSystem, int controller, int demoMode) {
     static std::string title;
     if (controlSystem == K_CTRL_SYSTEM_VANTOR_ARM)
@@ -247,8 +254,9 @@ const char* MainWindowTitleText(int controlSystem, int controller, int demoMode)
 }
 
 void SetMainWindowTitle(int controller) {
-    if (!FRM_MainScreen) return;
-    FRM_MainScreen->setWindowTitle(
+    QWidget* window = GLBL_RuntimeCalls.MainWindow().window;
+    if (!window) return;
+    window->setWindowTitle(
         QString::fromLatin1(MainWindowTitleText(GLBL_ControlSystem, controller, GLBL_DemoMode)));
 }
 
@@ -273,8 +281,7 @@ int ShowWelcomeFrame(int controller) {
     gFirstPicture = false;
     if (!PictureFileExists(frame.file)) {
         const std::string text = std::string("Cannot find disk file \"") + frame.file + "\"";
-        ShowFatalErrorMessage(text.c_str());
-        RequestProgramShutDown(0);
+        FatalShutDown(text.c_str());
         return K_END_PROGRAM;
     }
     // A picture whose palette part is damaged draws nothing; the lines below still tell where we are.

@@ -13,6 +13,8 @@ constexpr unsigned K_WELCOME_HOLD_MS = 1500; // how long the result stays before
 // Settings screen (it has been told why), -2 when the controller could not be identified or set up (the
 // user sees what failed while the connection is tried again), -31000 to end the program.
 int Scrn_Welcome(int controller);
+// Back to the state at program start: the screen not built, no welcome picture drawn yet.
+void WelcomeResetState();
 // Sets the title and draws the welcome picture of the control system with its two lines: 0, or -31000
 // when the picture file is missing.
 int ShowWelcomeFrame(int controller);

@@ -29,9 +29,6 @@
 
 TFRM_MainScreen* FRM_MainScreen = nullptr;
 
-int GLBL_MouseClickBtn = K_NO_VALUE;
-int GLBL_MouseClickX = K_NO_VALUE;
-int GLBL_MouseClickY = K_NO_VALUE;
 int GLBL_DrawnCursorOff = 1;
 
 namespace {

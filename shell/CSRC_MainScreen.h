@@ -3,6 +3,8 @@
 // mouse presses into the polled input of the screens and carries out the orderly stop of the program.
 #pragma once
 
+#include "screenkit/CSRC_ScreenStates.h"
+
 #include <QWidget>
 #include <string>
 
@@ -23,11 +25,6 @@ constexpr int K_CURSOR_HOT_RIGHT = 768;
 constexpr int K_CURSOR_HOT_TOP = 12;
 constexpr int K_CURSOR_HOT_BOTTOM = 552;
 
-// The last press on the picture: button 0 left, 1 right, 2 middle, at picture coordinates; -32767 when
-// none or consumed.
-extern int GLBL_MouseClickBtn;
-extern int GLBL_MouseClickX;
-extern int GLBL_MouseClickY;
 extern int GLBL_DrawnCursorOff; // 1: the drawn cursor never shows (1 at program start)
 
 // The picture of the controller screens, as the image component shows it.

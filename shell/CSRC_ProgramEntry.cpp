@@ -1,6 +1,7 @@
 // Program entry: one running copy only, every window created, the message loop, and the tidy-up after it.
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_SingleInstance.h"
+#include "shell/CSRC_HookWiring.h"
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_ProgramWindows.h"
 
@@ -41,6 +42,7 @@ int WinMain(int argc, char** argv) {
     if (AcquireSingleInstanceLock() == 0) return 0;
 
     SelectXcbUnlessChosen(argc, argv);
+    WireLayerHooks();
     {
         QApplication app(argc, argv);
         std::string problem;

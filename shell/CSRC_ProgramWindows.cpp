@@ -1,6 +1,12 @@
 #include "shell/CSRC_ProgramWindows.h"
 
+#include "engineering/CSRC_AdvManuvo.h"
 #include "engineering/CSRC_DLL_ControlPanel.h"
+#include "engineering/CSRC_DiskFileOps.h"
+#include "engineering/CSRC_InternalDiagnostics.h"
+#include "engineering/CSRC_cmdterm.h"
+#include "engineering/EMGGraphForm.h"
+#include "engineering/PrintDataForm.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CSRC_FirmwareVersionError.h"
@@ -10,6 +16,7 @@
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "wizard/CSRC_CfgWizWindows.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -64,13 +71,55 @@ int CreateProgramWindows() {
     // 16. FRM_DLL_ControlPanel 17. CommScanForm         18. ProgressForm         19. CommLostDialog
     // 20. AdvancedManuvoSetUpForm 21. EMGraphViewForm   22. PrintDataForm1       23. FirmwareErrorForm
     // Each window's object name is its global object's name, so FindProgramWindow finds it.
+    EnsureCommandTerminal(); // 2
+    ++created;
+    created += CreateWizardWindows(); // 3 to 12
+    EnsureDiskFileOps();              // 13
+    EnsureInternalDiagnostics();      // 14
+    EnsureDLLControlPanel();          // 16
+    created += 3;
     EnsureCommScanWindows(); // 17 and 18
     created += 2;
     if (!CommLostDialog) CommLostDialog = new TCommLostDialog(); // 19
     ++created;
+    EnsureAdvancedManuvoSetUpForm(); // 20
+    ++created;
+    if (!EMGraphViewForm) EMGraphViewForm = new TEMGraphViewForm(); // 21
+    if (!PrintDataForm1) PrintDataForm1 = new TPrintDataForm1();    // 22
+    created += 2;
     if (!FirmwareErrorForm) FirmwareErrorForm = new TFirmwareErrorForm(); // 23
     ++created;
     return created;
+}
+
+void DestroyProgramWindows() {
+    // The wizard's pages first: its radio-button groups hold their buttons. The others after the main
+    // window: its frame may still refer to them while it goes.
+    DeleteWizardWindows();
+    delete FRM_MainScreen;
+    FRM_MainScreen = nullptr;
+    delete FirmwareErrorForm;
+    FirmwareErrorForm = nullptr;
+    delete AdvancedManuvoSetUpForm;
+    AdvancedManuvoSetUpForm = nullptr;
+    delete CommLostDialog;
+    CommLostDialog = nullptr;
+    delete ProgressForm;
+    ProgressForm = nullptr;
+    delete CommScanForm;
+    CommScanForm = nullptr;
+    delete FRM_DLL_ControlPanel;
+    FRM_DLL_ControlPanel = nullptr;
+    delete FRM_InternalDiagnostics;
+    FRM_InternalDiagnostics = nullptr;
+    delete FRM_DiskFileOps;
+    FRM_DiskFileOps = nullptr;
+    delete FRM_CommandTerminal;
+    FRM_CommandTerminal = nullptr;
+    delete EMGraphViewForm;
+    EMGraphViewForm = nullptr;
+    delete PrintDataForm1;
+    PrintDataForm1 = nullptr;
 }
 
 QWidget* FindProgramWindow(const char* name) {
@@ -127,6 +176,8 @@ void EndProgramMessageLoop() {
 }
 
 void DeleteProgramWindows() {
+    // The wizard's pages go first: its radio-button groups hold their buttons.
+    DeleteWizardWindows();
     // The list holds the windows that others own as well (the main window's file dialogs), and deleting
     // an owner deletes them: each is looked at only while it still exists.
     std::vector<QPointer<QWidget>> windows;
@@ -137,6 +188,8 @@ void DeleteProgramWindows() {
     // The link's windows are gone with the rest; nothing may reach them through their names any more.
     CommLostDialog = nullptr;
     FirmwareErrorForm = nullptr;
+    EMGraphViewForm = nullptr;
+    PrintDataForm1 = nullptr;
     CommScanForm = nullptr;
     ProgressForm = nullptr;
 }

@@ -35,3 +35,28 @@ SCHED_CALLS GLBL_SchedCalls = {
     EnforceControlModeValidity,
     NameTbl_NodeCfgRegs,
 };
+
+void SchedCallsResetState() {
+    GLBL_SchedCalls = {
+        ProgramStartUp,
+        RunCfgWizardNavigator,
+        Scrn_Welcome,
+        Scrn_SystemSettings,
+        CmdMuteController,
+        CmdUnmuteController,
+        FullSettingsRecallJob,
+        FullSettingsStoreJob,
+        ReadRegister,
+        ShowLostCommMessage,
+        ReestablishElbowLink,
+        ReestablishHandWristLink,
+        TestControllerLink,
+        SelectFamilyBytes,
+        InitRegAttrTable,
+        ClearAllFreshBits,
+        ResetRegTimeStamps,
+        EstablishDeviceCapabilities,
+        EnforceControlModeValidity,
+        NameTbl_NodeCfgRegs,
+    };
+}

@@ -1,5 +1,6 @@
 #include "shell/CSRC_Scheduler.h"
 
+#include "link/CSRC_RegisterMap.h"
 #include "link/sim/CSRC_SimNode.h"
 
 #include "link/CSRC_DevCaps.h"
@@ -19,6 +20,7 @@
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_ScreenDispatch.h"
 
+#include <array>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -28,25 +30,23 @@
 
 int GLBL_SchedState = K_SCHED_START;
 int GLBL_CtrlTypeCode = 0;
-int GLBL_NavRequest = K_NO_VALUE;
 int GLBL_LowBandwidthMode = 1;
 
 namespace {
 
-constexpr int K_CONTROL_MODE_REGISTER = 130;
 constexpr int K_LINK_UPKEEP_CALLS = 60; // the upkeep runs when the count exceeds this: every 61st call
 constexpr int K_TAB_HELD = 2;
 constexpr int K_TAB_TAPPED = 1; // pressed and released again since the previous poll
 constexpr int K_HW_UNSUPPORTED_MODE_CODE = 1400;
 constexpr int K_ELBOW_UNSUPPORTED_MODE_CODE = 11400;
 
-int g_busy = 0;
-bool g_firstCall = true;
-int g_upkeepCount = 0;
-int g_upkeepParity = 0;
-int g_tabLatch = 0;
-unsigned char g_tabShiftState = 0;
-int g_cursorOptionCalls = 0;
+int gBusy = 0;
+bool gFirstCall = true;
+int gUpkeepCount = 0;
+int gUpkeepParity = 0;
+int gTabLatch = 0;
+unsigned char gTabShiftState = 0;
+int gCursorOptionCalls = 0;
 
 const char* const K_CANNOT_OPERATE_CAPTION = "Reported Control Mode: CANNOT_OPERATE.\n";
 const char* const K_SORRY = "Sorry...";
@@ -63,8 +63,66 @@ const char* const K_FILTERED_DUAL = "Filtered Dual-EMG Control Mode is not suppo
 const char* const K_FILTERED_SINGLE = "Filtered Single Channel Rate Control Mode is not supported.";
 const char* const K_FILTERED_FIRST_OVER = "Filtered Dual-EMG First-Over Control Mode is not supported.";
 
+// What each control mode 0..15 of the mode register means to a controller screen: its control type, the
+// capability flag that the type needs (none: always), and the message when the mode cannot be used.
+struct CONTROL_MODE_ROW {
+    int ctrlType; // 0: the mode is never used
+    unsigned char VX_DIVA_DEV_CAPS::*needs;
+    const char* text;
+    const char* caption;
+};
+using CONTROL_MODE_TABLE = std::array<CONTROL_MODE_ROW, 16>;
+
+const CONTROL_MODE_TABLE K_HAND_WRIST_MODES = {{
+    {0, nullptr,
+     "Please make sure the system is powered up\n"
+     "and configured correctly. Check motor and sensor connections.\n",
+     K_CANNOT_OPERATE_CAPTION},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[0], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[1], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[2], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[3], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[4], K_SORRY},
+    {K_CTRLTYPE_HW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_SINGLE_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_SINGLE_FORCE_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER, nullptr, nullptr, nullptr},
+    {0, nullptr, "Control mode #11 is not supported.", K_SORRY_HW},
+    {K_CTRLTYPE_HW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12, K_FILTERED_DUAL, K_SORRY_HW},
+    {K_CTRLTYPE_HW_SINGLE_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13, K_FILTERED_SINGLE, K_SORRY_HW},
+    {K_CTRLTYPE_HW_DUAL_FORCE_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15, K_FILTERED_FIRST_OVER,
+     K_SORRY_HW},
+}};
+
+const CONTROL_MODE_TABLE K_ELBOW_MODES = {{
+    {0, nullptr,
+     "Please make sure the Elbow Control system is powered up\n"
+     "and configured correctly. Check motor and sensor connections.\n",
+     K_CANNOT_OPERATE_CAPTION},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[0], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[1], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[2], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[3], K_SORRY},
+    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[4], K_SORRY},
+    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_FORCE_SERVO, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_SINGLE_FORCE_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_10,
+     "Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW},
+    {K_CTRLTYPE_ELBOW_EMG_SERVO, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12, K_FILTERED_DUAL, K_SORRY_ELBOW},
+    {K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13, K_FILTERED_SINGLE,
+     K_SORRY_ELBOW},
+    {K_CTRLTYPE_ELBOW_DUAL_FORCE_RATE, nullptr, nullptr, nullptr},
+    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15, K_FILTERED_FIRST_OVER,
+     K_SORRY_ELBOW},
+}};
+
 int ReadControlModeRegister() {
-    return GLBL_SchedCalls.ReadRegister(K_CONTROL_MODE_REGISTER, 300, 5, 1, -1, 1000, 0);
+    return ReadRegisterWith(GLBL_SchedCalls.ReadRegister, K_CTRL_MODE_REG, K_READ_RECENT_CANCELLABLE);
 }
 
 // The picture is cleared before every control-mode message.
@@ -74,13 +132,21 @@ int ModeMessage(const char* text, const char* caption, int result) {
     return result;
 }
 
+// The control type of `mode`, or `unsupported` after its message.
+int ControlModeType(const CONTROL_MODE_TABLE& table, const VX_DIVA_DEV_CAPS& caps, int mode,
+                    int unsupported) {
+    const CONTROL_MODE_ROW& row = table[size_t(mode)];
+    if (row.ctrlType != 0 && (!row.needs || caps.*row.needs == 1)) return row.ctrlType;
+    return ModeMessage(row.text, row.caption, unsupported);
+}
+
 void LinkUpkeep() {
-    if (++g_upkeepCount <= K_LINK_UPKEEP_CALLS) return;
-    g_upkeepCount = 0;
+    if (++gUpkeepCount <= K_LINK_UPKEEP_CALLS) return;
+    gUpkeepCount = 0;
     if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2) {
         GLBL_SchedCalls.CmdMuteController(K_VANTOR_ARM_CONTROLLER);
-        if (++g_upkeepParity >= 2) {
-            g_upkeepParity = 0;
+        if (++gUpkeepParity >= 2) {
+            gUpkeepParity = 0;
             GLBL_SchedCalls.CmdUnmuteController(K_CORLAN_2_CONTROLLER);
         }
     } else if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3) {
@@ -94,17 +160,17 @@ void LinkUpkeep() {
 void TabInjection() {
     const int poll = PollFormKey(VK_TAB, GLBL_KeyPollForm);
     if (poll == K_TAB_HELD) {
-        if (g_tabLatch == 0) {
-            g_tabLatch = 1;
-            g_tabShiftState = 0;
-            TranslateKeyToScanCode(VK_TAB, g_tabShiftState);
+        if (gTabLatch == 0) {
+            gTabLatch = 1;
+            gTabShiftState = 0;
+            TranslateKeyToScanCode(VK_TAB, gTabShiftState);
         }
     } else {
         if (poll == K_TAB_TAPPED) {
-            g_tabShiftState = 0;
-            TranslateKeyToScanCode(VK_TAB, g_tabShiftState);
+            gTabShiftState = 0;
+            TranslateKeyToScanCode(VK_TAB, gTabShiftState);
         }
-        g_tabLatch = 0;
+        gTabLatch = 0;
     }
 }
 
@@ -276,9 +342,7 @@ int NameTableFailed() {
 }
 
 int FatalStop(const char* text) {
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text);
 }
 
 bool LoadNodeCfgNameTable() {
@@ -292,7 +356,8 @@ bool LoadNodeCfgNameTable() {
 int PrepareSimulatedController() {
     const int mode = RememberSimForcedControlMode('R', nullptr);
     if (mode <= 0) return FatalStop("SelectActiveController: Cannot determine the control mode!");
-    SimNodeMap[130] = static_cast<unsigned char>((SimNodeMap[130] & 0xF0) | (mode & 0x0F));
+    SimNodeMap[K_CTRL_MODE_REG] =
+        static_cast<unsigned char>((SimNodeMap[K_CTRL_MODE_REG] & 0xF0) | (mode & 0x0F));
     SimNodeUpdateControlMode();
     SimNodePower(K_SIM_START);
     if (GLBL_SchedCalls.EstablishDeviceCapabilities() != 1)
@@ -310,13 +375,26 @@ int PrepareSimulatedController() {
 
 } // namespace
 
+void SchedulerResetState() {
+    GLBL_SchedState = K_SCHED_START;
+    GLBL_CtrlTypeCode = 0;
+    GLBL_LowBandwidthMode = 1;
+    gBusy = 0;
+    gFirstCall = true;
+    gUpkeepCount = 0;
+    gUpkeepParity = 0;
+    gTabLatch = 0;
+    gTabShiftState = 0;
+    gCursorOptionCalls = 0;
+}
+
 int RunMainScheduler() {
-    if (g_firstCall) {
-        g_firstCall = false;
-        g_tabShiftState = 0;
+    if (gFirstCall) {
+        gFirstCall = false;
+        gTabShiftState = 0;
     }
-    if (g_busy == 1) return 0;
-    g_busy = 1;
+    if (gBusy == 1) return 0;
+    gBusy = 1;
     LinkUpkeep();
     TabInjection();
     BackgroundJobStep();
@@ -326,102 +404,26 @@ int RunMainScheduler() {
         if (state != K_NO_VALUE) GLBL_SchedState = state;
     }
     const int result = RunStateStep();
-    g_busy = 0;
+    gBusy = 0;
     return result;
 }
 
 int CheckHandWristControlMode() {
     const int value = ReadControlModeRegister();
     if (value < 0 || value > 255) {
-        GLBL_SchedCalls.ShowLostCommMessage(300, K_CONTROL_MODE_REGISTER, -400);
+        GLBL_SchedCalls.ShowLostCommMessage(300, K_CTRL_MODE_REG, -400);
         return -2;
     }
-    const int mode = value & 0x0F;
-    const int unsupported = K_HW_UNSUPPORTED_MODE_CODE;
-    switch (mode) {
-        case 0:
-            return ModeMessage("Please make sure the system is powered up\n"
-                               "and configured correctly. Check motor and sensor connections.\n",
-                               K_CANNOT_OPERATE_CAPTION, unsupported);
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-            return ModeMessage(K_NOT_SUPPORTED_1_TO_5[mode - 1], K_SORRY, unsupported);
-        case 6:
-        case 7:
-            return K_CTRLTYPE_HW_DUAL_EMG_RATE;
-        case 8:
-            return K_CTRLTYPE_HW_SINGLE_EMG_RATE;
-        case 9:
-            return K_CTRLTYPE_HW_SINGLE_FORCE_RATE;
-        case 10:
-            return K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER;
-        case 11: {
-            const std::string text = "Control mode #" + std::to_string(mode) + " is not supported.";
-            return ModeMessage(text.c_str(), K_SORRY_HW, unsupported);
-        }
-        case 12:
-            if (GLBL_HandDevCaps.SupportsCtrlType_12 == 1) return K_CTRLTYPE_HW_DUAL_EMG_RATE;
-            return ModeMessage(K_FILTERED_DUAL, K_SORRY_HW, unsupported);
-        case 13:
-            if (GLBL_HandDevCaps.SupportsCtrlType_13 == 1) return K_CTRLTYPE_HW_SINGLE_EMG_RATE;
-            return ModeMessage(K_FILTERED_SINGLE, K_SORRY_HW, unsupported);
-        case 14:
-            return K_CTRLTYPE_HW_DUAL_FORCE_RATE;
-        default: // 15
-            if (GLBL_HandDevCaps.SupportsCtrlType_15 == 1) return K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER;
-            return ModeMessage(K_FILTERED_FIRST_OVER, K_SORRY_HW, unsupported);
-    }
+    return ControlModeType(K_HAND_WRIST_MODES, GLBL_HandDevCaps, value & 0x0F, K_HW_UNSUPPORTED_MODE_CODE);
 }
 
 int CheckElbowControlMode() {
     const int value = ReadControlModeRegister();
     if (value < 0 || value > 255) {
-        ShowFatalErrorMessage("Lost communications with Elbow Controller!");
-        RequestProgramShutDown(0);
+        FatalShutDown("Lost communications with Elbow Controller!");
         return K_END_PROGRAM;
     }
-    const int mode = value & 0x0F;
-    const int unsupported = K_ELBOW_UNSUPPORTED_MODE_CODE;
-    switch (mode) {
-        case 0:
-            return ModeMessage("Please make sure the Elbow Control system is powered up\n"
-                               "and configured correctly. Check motor and sensor connections.\n",
-                               K_CANNOT_OPERATE_CAPTION, unsupported);
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-            return ModeMessage(K_NOT_SUPPORTED_1_TO_5[mode - 1], K_SORRY, unsupported);
-        case 6:
-            return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-        case 7:
-            return K_CTRLTYPE_ELBOW_FORCE_SERVO;
-        case 8:
-            return K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE;
-        case 9:
-            return K_CTRLTYPE_ELBOW_SINGLE_FORCE_RATE;
-        case 10:
-            if (GLBL_ElbowDevCaps.SupportsCtrlType_10 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-            return ModeMessage("Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW,
-                               unsupported);
-        case 11:
-            return K_CTRLTYPE_ELBOW_EMG_SERVO;
-        case 12:
-            if (GLBL_ElbowDevCaps.SupportsCtrlType_12 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-            return ModeMessage(K_FILTERED_DUAL, K_SORRY_ELBOW, unsupported);
-        case 13:
-            if (GLBL_ElbowDevCaps.SupportsCtrlType_13 == 1) return K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE;
-            return ModeMessage(K_FILTERED_SINGLE, K_SORRY_ELBOW, unsupported);
-        case 14:
-            return K_CTRLTYPE_ELBOW_DUAL_FORCE_RATE;
-        default: // 15
-            if (GLBL_ElbowDevCaps.SupportsCtrlType_15 == 1) return K_CTRLTYPE_ELBOW_DUAL_EMG_RATE;
-            return ModeMessage(K_FILTERED_FIRST_OVER, K_SORRY_ELBOW, unsupported);
-    }
+    return ControlModeType(K_ELBOW_MODES, GLBL_ElbowDevCaps, value & 0x0F, K_ELBOW_UNSUPPORTED_MODE_CODE);
 }
 
 int SelectActiveController(int controller, int linkOption) {
@@ -462,8 +464,8 @@ int CheckHighBandwidthCmdLineArg() {
 }
 
 int SetDrawnCursorOption(int mode) {
-    ++g_cursorOptionCalls;
-    if (!FRM_MainScreen) return g_cursorOptionCalls;
+    ++gCursorOptionCalls;
+    if (!FRM_MainScreen) return gCursorOptionCalls;
     QWidget* image = FRM_MainScreen->IMG_MainScreen;
     QLabel* drawn = FRM_MainScreen->SHP_MouseCursor;
     if (DiskFileExists("stdcursor.txt") == 1) {
@@ -471,7 +473,7 @@ int SetDrawnCursorOption(int mode) {
             image->setCursor(Qt::ArrowCursor);
             drawn->hide();
         }
-        return g_cursorOptionCalls;
+        return gCursorOptionCalls;
     }
     if (mode == 1) {
         GLBL_DrawnCursorOff = 1;
@@ -482,7 +484,7 @@ int SetDrawnCursorOption(int mode) {
         drawn->show();
         image->setCursor(Qt::BlankCursor);
     }
-    return g_cursorOptionCalls;
+    return gCursorOptionCalls;
 }
 
 int CheckWizardRestartRequest() {

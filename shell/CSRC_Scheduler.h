@@ -3,6 +3,8 @@
 // upkeep every call does first. Also the routine that makes a controller the active one.
 #pragma once
 
+#include "screenkit/CSRC_ScreenStates.h"
+
 constexpr int K_SCHED_START = 0;
 constexpr int K_SCHED_WIZARD_SHOW = 9;
 constexpr int K_SCHED_WIZARD_RUN = 10;
@@ -14,15 +16,6 @@ constexpr int K_SCHED_ELBOW_CHECK_MODE = 201;
 constexpr int K_SCHED_ELBOW_SCREENS = 202;
 constexpr int K_SCHED_TO_ELBOW = 102;
 constexpr int K_SCHED_TO_HAND_WRIST = 203;
-
-constexpr int K_LINK_STALE = -3006;
-constexpr int K_GOTO_SETUP_WIZARD = 106;
-constexpr int K_GOTO_ELBOW_CTRL = 10051;
-constexpr int K_GOTO_HAND_WRIST_CTRL = 10052;
-constexpr int K_NAV_RESTART_WIZARD = -11100;
-constexpr int K_SCRN_RUN_STEP = -32767;
-constexpr int K_SCRN_BUILD = -2013;
-constexpr int K_SCRN_RUNNING = -2000;
 
 // Control-type codes of the control-mode checks.
 constexpr int K_CTRLTYPE_HW_DUAL_EMG_RATE = 1506;
@@ -42,7 +35,6 @@ constexpr int K_CTRLTYPE_ELBOW_UNSUPPORTED = 11400;
 
 extern int GLBL_SchedState;
 extern int GLBL_CtrlTypeCode;
-extern int GLBL_NavRequest; // -11100 asks for the wizard to start again; -32767 when none
 extern int
     GLBL_LowBandwidthMode; // 0 when started with "SET_HIGH_BANDWIDTH": the idle event runs the scheduler
 
@@ -71,10 +63,14 @@ struct SCHED_CALLS {
     const char* (*NameTbl_NodeCfgRegs)(int* index, const char* name);
 };
 extern SCHED_CALLS GLBL_SchedCalls;
+// Back to the state at program start: the real calls in the table.
+void SchedCallsResetState();
 
 // One call: 0 normally, -31000 to end the program, or another result of the welcome screen. A call
 // made while a step is still running (from a message pump inside it) returns 0 at once.
 int RunMainScheduler();
+// Back to the state at program start: the scheduler before its first call.
+void SchedulerResetState();
 // 1 when the controller is active and ready, -2 on failure (the user has been told).
 int SelectActiveController(int controller, int linkOption);
 int CheckHandWristControlMode();

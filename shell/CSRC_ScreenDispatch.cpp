@@ -2,13 +2,22 @@
 
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
+#include "screens/CSRC_FeedbackSignals.h"
 #include "screens/CSRC_ForceInputScreens.h"
+#include "screens/CSRC_HandFeatures.h"
+#include "screens/CSRC_MainMenus.h"
 #include "screens/CSRC_RelaxTimerScreens.h"
+#include "screens/CSRC_SleepTimers.h"
 #include "screens/CSRC_StoreRecallScreens.h"
 #include "screens/CSRC_SwitchWindowScreens.h"
 #include "screens/CSRC_SystemSettings.h"
+#include "screens/CSRC_UserChoices.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -110,25 +119,24 @@ int DispatchElbow(int& currentId, ElbowColumn column) {
     }
     currentId = RunRoutine(*routine);
     if (currentId == -2 && (row->use[column] == MSG_E || row->use[column] == MSG_G)) {
-        ShowFatalErrorMessage(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
-        RequestProgramShutDown(0);
+        FatalShutDown(row->use[column] == MSG_E ? K_ELBOW_MSG_E : K_ELBOW_MSG_G);
         return K_END_PROGRAM;
     }
     return currentId;
 }
 
 // Current screen ids, one per dispatcher; they survive reconnections and control-type changes.
-int g_hwDualEMGRateId = K_HW_FALLBACK_SCREEN; // shared with the first-over dispatcher
-int g_hwSingleEMGRateId = K_HW_FALLBACK_SCREEN;
-int g_hwSingleForceRateId = K_HW_FALLBACK_SCREEN;
-int g_hwCtrlType1512Id = K_HW_FALLBACK_SCREEN;
-int g_hwDualForceRateId = K_HW_FALLBACK_SCREEN;
-int g_elbowDualEMGRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowForceServoId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowSingleEMGRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowSingleForceRateId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowEMGServoId = K_ELBOW_FALLBACK_SCREEN;
-int g_elbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
+int gHwDualEMGRateId = K_HW_FALLBACK_SCREEN; // shared with the first-over dispatcher
+int gHwSingleEMGRateId = K_HW_FALLBACK_SCREEN;
+int gHwSingleForceRateId = K_HW_FALLBACK_SCREEN;
+int gHwCtrlType1512Id = K_HW_FALLBACK_SCREEN;
+int gHwDualForceRateId = K_HW_FALLBACK_SCREEN;
+int gElbowDualEMGRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowForceServoId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowSingleEMGRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowSingleForceRateId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowEMGServoId = K_ELBOW_FALLBACK_SCREEN;
+int gElbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
 
 } // namespace
 
@@ -136,22 +144,22 @@ int g_elbowDualForceRateId = K_ELBOW_FALLBACK_SCREEN;
 SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
     {200, "EstablishGlobalAutoCalRefCfg", EstablishGlobalAutoCalRefCfg, nullptr},
-    {400, "Scrn_ManageAllSwitchCtrlBtns", nullptr, nullptr},
-    {410, "Scrn_FeedbackSignalBtns", nullptr, nullptr},
-    {500, "Scrn_EMG_MainMenu", nullptr, nullptr},
-    {600, "Scrn_EMG_SettingsCtrl", nullptr, nullptr},
+    {400, "Scrn_ManageAllSwitchCtrlBtns", Scrn_ManageAllSwitchCtrlBtns, nullptr},
+    {410, "Scrn_FeedbackSignalBtns", Scrn_FeedbackSignalBtns, nullptr},
+    {500, "Scrn_EMG_MainMenu", nullptr, Scrn_EMG_MainMenu},
+    {600, "Scrn_EMG_SettingsCtrl", Scrn_EMG_SettingsCtrl, nullptr},
     {610, "Scrn_SnglChanEMG_SettingsCtl", nullptr, nullptr},
     {612, "Scrn_SnglChanEMG_SettingsCtl", nullptr, nullptr},
     {1000, "Scrn_SwWindowCtl", nullptr, Scrn_SwWindowCtl},
     {1010, "Scrn_SnglChanEMGRateSwThrshCtl", nullptr, nullptr},
     {1014, "Scrn_HW_DualForceSettingsCtl", nullptr, Scrn_HW_DualForceSettingsCtl},
     {1100, "Scrn_RelaxTimerCtrl", nullptr, Scrn_RelaxTimerCtrl},
-    {1110, "Scrn_TactraAdjustments", nullptr, nullptr},
-    {1120, "Scrn_ClasmoAdjustments", nullptr, nullptr},
+    {1110, "Scrn_TactraAdjustments", nullptr, Scrn_TactraAdjustments},
+    {1120, "Scrn_ClasmoAdjustments", nullptr, Scrn_ClasmoAdjustments},
     {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
-    {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
-    {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, nullptr},
-    {1400, "Scrn_SelectControlType", nullptr, nullptr},
+    {1300, "Scrn_ManageFullRememberOps", nullptr, Scrn_ManageFullRememberOps},
+    {1310, "Scrn_SnglChanSleepTimerCtrl", nullptr, Scrn_SnglChanSleepTimerCtrl},
+    {1400, "Scrn_SelectControlType", Scrn_SelectControlType, nullptr},
     {-32767, "", nullptr, nullptr}, // spare
 };
 
@@ -159,17 +167,17 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {110, "Scrn_SystemSettings", Scrn_SystemSettings, nullptr},
     {200, "EstablishGlobalAutoCalRefCfg", EstablishGlobalAutoCalRefCfg, nullptr},
     {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
-    {1300, "Scrn_ManageFullRememberOps", nullptr, nullptr},
-    {10060, "Scrn_K9_Elbow_MainMenu", nullptr, nullptr},
-    {10400, "Scrn_ManageAllElbowSwitchCtrlBtns", nullptr, nullptr},
-    {10410, "Scrn_ElbowFeedbackSignalBtns", nullptr, nullptr},
-    {10600, "Scrn_ElbowEMG_SettingsCtrl", nullptr, nullptr},
+    {1300, "Scrn_ManageFullRememberOps", nullptr, Scrn_ManageFullRememberOps},
+    {10060, "Scrn_K9_Elbow_MainMenu", nullptr, Scrn_K9_Elbow_MainMenu},
+    {10400, "Scrn_ManageAllElbowSwitchCtrlBtns", Scrn_ManageAllElbowSwitchCtrlBtns, nullptr},
+    {10410, "Scrn_ElbowFeedbackSignalBtns", Scrn_ElbowFeedbackSignalBtns, nullptr},
+    {10600, "Scrn_ElbowEMG_SettingsCtrl", Scrn_ElbowEMG_SettingsCtrl, nullptr},
     {10610, "Scrn_ElbowSnglChanEMG_SettingsCtl", nullptr, nullptr},
     {11000, "Scrn_ElbowSwWindowCtl", nullptr, Scrn_ElbowSwWindowCtl},
     {11010, "Scrn_ElbowSnglChnEMGRateSwThrCtl", nullptr, nullptr},
     {11100, "Scrn_ElbowRelaxTimerCtrl", nullptr, Scrn_ElbowRelaxTimerCtrl},
-    {11310, "Scrn_ElbowSnglChanSleepTimerCtrl", nullptr, nullptr},
-    {11400, "Scrn_SelectElbowControlType", nullptr, nullptr},
+    {11310, "Scrn_ElbowSnglChanSleepTimerCtrl", nullptr, Scrn_ElbowSnglChanSleepTimerCtrl},
+    {11400, "Scrn_SelectElbowControlType", Scrn_SelectElbowControlType, nullptr},
     {11407, "Scrn_ElbowSnglForceServoStgCtl", nullptr, Scrn_ElbowSnglForceServoStgCtl},
     {11411, "Scrn_ElbowSnglEMGServoStgCtl", nullptr, nullptr},
     {11414, "Scrn_ElbowDualForceSettingsCtl", nullptr, Scrn_ElbowDualForceSettingsCtl},
@@ -177,42 +185,60 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {-32767, "", nullptr, nullptr}, // spare
 };
 
+namespace {
+// The tables as the program starts with them, for the reset.
+const std::vector<SCREEN_ROUTINE> kHwScreensAtStart(std::begin(GLBL_HwScreens), std::end(GLBL_HwScreens));
+const std::vector<SCREEN_ROUTINE> kElbowScreensAtStart(std::begin(GLBL_ElbowScreens),
+                                                       std::end(GLBL_ElbowScreens));
+} // namespace
+
+void ScreenDispatchResetState() {
+    for (int* id : {&gHwDualEMGRateId, &gHwSingleEMGRateId, &gHwSingleForceRateId, &gHwCtrlType1512Id,
+                    &gHwDualForceRateId})
+        *id = K_HW_FALLBACK_SCREEN;
+    for (int* id : {&gElbowDualEMGRateId, &gElbowForceServoId, &gElbowSingleEMGRateId,
+                    &gElbowSingleForceRateId, &gElbowEMGServoId, &gElbowDualForceRateId})
+        *id = K_ELBOW_FALLBACK_SCREEN;
+    std::copy(kHwScreensAtStart.begin(), kHwScreensAtStart.end(), GLBL_HwScreens);
+    std::copy(kElbowScreensAtStart.begin(), kElbowScreensAtStart.end(), GLBL_ElbowScreens);
+}
+
 int RunHwDualEMGRateScreens() {
-    return DispatchHw(g_hwDualEMGRateId, HW_1506);
+    return DispatchHw(gHwDualEMGRateId, HW_1506);
 }
 int RunHwDualEMGFirstOverScreens() {
     return RunHwDualEMGRateScreens();
 }
 int RunHwSingleEMGRateScreens() {
-    return DispatchHw(g_hwSingleEMGRateId, HW_1508);
+    return DispatchHw(gHwSingleEMGRateId, HW_1508);
 }
 int RunHwSingleForceRateScreens() {
-    return DispatchHw(g_hwSingleForceRateId, HW_1509);
+    return DispatchHw(gHwSingleForceRateId, HW_1509);
 }
 int RunHwCtrlType1512Screens() {
-    return DispatchHw(g_hwCtrlType1512Id, HW_1512);
+    return DispatchHw(gHwCtrlType1512Id, HW_1512);
 }
 int RunHwDualForceRateScreens() {
-    return DispatchHw(g_hwDualForceRateId, HW_1514);
+    return DispatchHw(gHwDualForceRateId, HW_1514);
 }
 int RunElbowDualEMGRateScreens() {
     // This one passes a screen's -2 on without a message; the scheduler then ends the program.
-    return DispatchElbow(g_elbowDualEMGRateId, EL_11506);
+    return DispatchElbow(gElbowDualEMGRateId, EL_11506);
 }
 int RunElbowForceServoScreens() {
-    return DispatchElbow(g_elbowForceServoId, EL_11507);
+    return DispatchElbow(gElbowForceServoId, EL_11507);
 }
 int RunElbowSingleEMGRateScreens() {
-    return DispatchElbow(g_elbowSingleEMGRateId, EL_11508);
+    return DispatchElbow(gElbowSingleEMGRateId, EL_11508);
 }
 int RunElbowSingleForceRateScreens() {
-    return DispatchElbow(g_elbowSingleForceRateId, EL_11509);
+    return DispatchElbow(gElbowSingleForceRateId, EL_11509);
 }
 int RunElbowEMGServoScreens() {
-    return DispatchElbow(g_elbowEMGServoId, EL_11511);
+    return DispatchElbow(gElbowEMGServoId, EL_11511);
 }
 int RunElbowDualForceRateScreens() {
-    return DispatchElbow(g_elbowDualForceRateId, EL_11514);
+    return DispatchElbow(gElbowDualForceRateId, EL_11514);
 }
 
 DISPATCHER DispatcherOfCtrlType(int ctrlTypeCode) {

@@ -21,6 +21,8 @@ constexpr int K_ELBOW_SCREEN_COUNT = 19;
 extern SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT];
 extern SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT];
 
+// Back to the state at program start: every dispatcher on its fallback screen.
+void ScreenDispatchResetState();
 int RunHwDualEMGRateScreens();
 int RunHwSingleEMGRateScreens();
 int RunHwSingleForceRateScreens();

@@ -1,5 +1,6 @@
 #include "storage/CSRC_CfgBtnSets.h"
 
+#include "runtime/CSRC_TextUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "storage/CSRC_StorageAlloc.h"
 
@@ -359,14 +360,14 @@ int ScanToken(int* position, int length, const char* text, int keepDelimiter, co
               std::string* out, int bufferSize) {
     if (!position || !text || !delimiters || *position < 0) return -2;
     const int textLength = int(std::strlen(text));
+    const int end = length < 0 ? textLength : std::min(textLength, *position + length);
+    if (*position >= end || std::strchr(delimiters, text[*position])) return -2;
+    // The token itself is the scan to the delimiter; this routine also steps over the delimiter.
     int p = *position;
-    const int end = length < 0 ? textLength : std::min(textLength, p + length);
-    auto isDelimiter = [&](char c) { return std::strchr(delimiters, c) != nullptr; };
-    if (p >= end || isDelimiter(text[p])) return -2;
-    std::string token;
-    while (p < end && int(token.size()) < kScanTokenLimit && !isDelimiter(text[p]))
-        token += text[p++];
-    if (p < end && isDelimiter(text[p])) {
+    std::string buffer(size_t(kScanTokenLimit) + 1, '\0');
+    if (ScanToDelimiter(&p, end, text, 0, delimiters, buffer.data()) != 1) return -2;
+    std::string token(buffer.c_str());
+    if (p < end && std::strchr(delimiters, text[p])) {
         if (keepDelimiter == 1) token += text[p];
         ++p;
     }

@@ -1,5 +1,6 @@
 #include "storage/CSRC_MemBlock.h"
 
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "storage/CSRC_StorageAlloc.h"
@@ -18,11 +19,7 @@ const int kMemBlkKeyTypes[] = {KT_INT_ARRAY, KT_STRING_LIST, KT_INFO,         KT
 int gNoNameCounter = 0;
 
 bool EqualsNoCase(const std::string& a, const char* b) {
-    if (!b || a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return EqualsIgnoringCase(a, b);
 }
 
 int WriteMemBlk(MEMBLK* block, TEXT_FILE_PACK* pack) {
@@ -71,6 +68,10 @@ int ReadMemBlk(MEMBLK* block, TEXT_FILE_PACK* pack) {
 }
 
 } // namespace
+
+void MemBlockResetState() {
+    gNoNameCounter = 0;
+}
 
 const OBJ_CFG GLBL_MemBlkObjCfg = {K_OBJTYPE_MEMBLK, kMemBlkKeyNames, kMemBlkKeyTypes, 6};
 
@@ -129,8 +130,7 @@ int CompareMemBlocks(const MEMBLK* a, const MEMBLK* b) {
 
 int CopyMemBlockValues(MEMBLK* destination, const MEMBLK* source, int i, int j) {
     if (!destination || !source) {
-        ShowFatalErrorMessage("CopyMemBlockValues: NULL POINTER!");
-        RequestProgramShutDown(0);
+        FatalShutDown("CopyMemBlockValues: NULL POINTER!");
         return 0;
     }
     int start = 0;

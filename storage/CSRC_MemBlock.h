@@ -25,6 +25,8 @@ extern const OBJ_CFG GLBL_MemBlkObjCfg;
 // Creates the block in an empty holder (unnamed blocks are called "MEMBLK_NoName_%d"), gives it size
 // values all unset when it has none yet (size -32767: no values), sets the value names and binds the
 // identity. 1, or -2 after the null-argument report.
+// Back to the state at program start: unnamed blocks numbered from 0 again.
+void MemBlockResetState();
 int ConstructMemBlock(MEMBLK** holder, int size, const char* const* valNames, const char* name);
 // -1, 0 or 1: a null block orders first, then the smaller size, then the first differing value.
 int CompareMemBlocks(const MEMBLK* a, const MEMBLK* b);

@@ -1,6 +1,7 @@
 #include "storage/CSRC_SettingsStorage.h"
 
 #include "platform/CSRC_AtomicFile.h"
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -61,21 +62,11 @@ bool IsValueEnd(int c) {
 }
 
 bool EqualsNoCase(const std::string& a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return EqualsIgnoringCase(a, b);
 }
 
 std::string Trimmed(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && IsBlank(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && IsBlank(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
+    return TrimChars(text);
 }
 
 int TypeIndex(int code) {
@@ -285,6 +276,11 @@ const char* ObjTypeNameOrCode(int* code, const char* name) {
     return nullptr;
 }
 
+void SettingsStorageResetState() {
+    // The record readers stay registered: their modules register them once per program.
+    gLastParagraphPos = 0;
+}
+
 void SetObjTypeReaderWriter(int typeCode, ObjReaderWriter readerWriter) {
     const int i = TypeIndex(typeCode);
     if (i >= 0) gRegisteredReaders[size_t(i)] = readerWriter;
@@ -304,9 +300,7 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && reading) {
         AppMessageBox(pack->FileName.c_str(), "Required file:", MB_OK);
-        ShowFatalErrorMessage("RememberObjSettings: Missing configuration file!");
-        RequestProgramShutDown(0);
-        return -2;
+        return FatalShutDown("RememberObjSettings: Missing configuration file!");
     }
     const ObjReaderWriter readerWriter = ReaderWriterFor(id->ocp->ObjType);
     int rc = 1;
@@ -573,9 +567,7 @@ std::string SettingsWriteErrorText(const char* errorId, int which, bool newline)
 }
 
 int ReportStorageFatal(const std::string& text) {
-    ShowFatalErrorMessage(text.c_str());
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown(text.c_str());
 }
 
 int WriteObjKeyLine(const char* keyName, const std::string& value, int width, TEXT_FILE_PACK* pack,

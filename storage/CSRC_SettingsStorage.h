@@ -67,6 +67,8 @@ const char* ObjTypeNameOrCode(int* code, const char* name);
 // The record types whose readers and writers live with their records elsewhere (bar-graph boxes,
 // buttons, device capabilities) register them here; MEMBLK, STRING and CFGBTNS_SET are built in.
 void SetObjTypeReaderWriter(int typeCode, ObjReaderWriter readerWriter);
+// Back to the state at program start: no paragraph found yet.
+void SettingsStorageResetState();
 
 // Reads or writes one record (its first member is its OBJ_ID pointer) in its paragraph of the file
 // the pack names ("OBJSETS.INF" when none). 1 done; -32767 paragraph missing when reading (and any

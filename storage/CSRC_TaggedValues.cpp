@@ -1,5 +1,6 @@
 #include "storage/CSRC_TaggedValues.h"
 
+#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_ProfileIni.h"
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -42,10 +43,7 @@ constexpr size_t kModificationDateItem = 7;
 constexpr size_t kTitleItem = 8;
 
 std::string UpperTrimmed(const char* text) {
-    std::string t = text;
-    const size_t b = t.find_first_not_of(" \t\r\n\f\v");
-    const size_t e = t.find_last_not_of(" \t\r\n\f\v");
-    t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    std::string t = TrimChars(text);
     for (char& c : t)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return t;
@@ -83,9 +81,7 @@ std::string BlockSection(const MEMBLK* block) {
 }
 
 int FatalWrite() {
-    ShowFatalErrorMessage("WriteCfgBlkToTaggedValuesFile: Cannot write to output file!");
-    RequestProgramShutDown(0);
-    return -2;
+    return FatalShutDown("WriteCfgBlkToTaggedValuesFile: Cannot write to output file!");
 }
 
 } // namespace

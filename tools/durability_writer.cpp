@@ -9,14 +9,26 @@
 //                                             then removes stale temporaries as the start-up does
 //
 // kind: records (settings storage records: a new file, a same-length rewrite, an appended paragraph, a
-// paragraph that shrinks), profile (profile keys one at a time) or tagged (a tagged-values block of 48).
+// paragraph that shrinks), profile (profile keys one at a time), tagged (a tagged-values block of 48) or
+// fullsettings (full-settings stores from the simulated controller, two different fittings in turn).
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_FullSettings.h"
 #include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_fpktcomm.h"
+#include "link/sim/CSRC_SimNode.h"
+#include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_SysClock.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "link/CSRC_SerialDriver.h"
+#include "storage/CSRC_AppEnvMgr.h"
 #include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_ProfileIni.h"
 #include "storage/CSRC_MemBlock.h"
 #include "storage/CSRC_SettingsStorage.h"
 #include "storage/CSRC_TaggedValues.h"
+#include "shell/CSRC_HookWiring.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -36,6 +48,7 @@ namespace {
 constexpr const char* kRecordsFile = "DURABLE.STG";
 constexpr const char* kProfileFile = "Kelvane_AppCfgSettings.ini";
 constexpr const char* kTaggedFile = "DURABLE.FSGF";
+constexpr const char* kFullSettingsFile = "PATIENT.FSGF";
 
 std::string Slurp(const std::string& path, bool* exists) {
     std::ifstream in(path, std::ios::binary);
@@ -136,6 +149,50 @@ void TaggedRound(const std::function<void()>& after) {
     }
 }
 
+// A store job in demo mode on the fake clock, so that a store takes about a second instead of minutes.
+void FullSettingsRound(const std::function<void()>& after) {
+    static BUTTON* status[4] = {};
+    static bool ready = false;
+    if (!ready) {
+        for (const char* name : {K_DEVCAPS_FILE, "CL2EEADR.INI"}) {
+            std::ifstream in(std::string(KELVANE_DATA_DIR) + "/" + name, std::ios::binary);
+            std::ofstream(name, std::ios::binary) << in.rdbuf();
+        }
+        char* cwd = getcwd(nullptr, 0);
+        SetProgramFolderForTests(cwd);
+        std::free(cwd);
+        GLBL_AppEnvMgr.InitProgramFolder();
+        GLBL_FsgfCalls.SetButtonText = [](BUTTON*, const char*) { return 1; };
+        SysClockUseFake(1000);
+        GLBL_DemoMode = 1;
+        GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+        GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+        SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
+        SimNodeResetState();
+        SysClockAdvance(2000);
+        SimNodePower(K_SIM_START);
+        for (int i = 0; i < 4; ++i) {
+            status[i] = reinterpret_cast<BUTTON*>(&status[i]); // never drawn: only its identity counts
+            FullSettingsStoreJob(K_FSOP_STATUS_BUTTON, K_FS_BTN_LINE1 - i, status[i], 0, 0);
+        }
+        FullSettingsStoreJob(K_FSOP_STORE_FILE, 0, kFullSettingsFile, 0, 0);
+        ready = true;
+    }
+    for (int fitting = 0; fitting < 2; ++fitting) {
+        for (int a = 257; a <= 432; ++a)
+            SimNodeMap[size_t(a)] = static_cast<unsigned char>(a * (fitting ? 3 : 7));
+        GLBL_SimNode.extEEPROMCell = fitting ? 0x5A : 0xA5;
+        if (FullSettingsStoreJob(K_FSOP_START, 0, nullptr, 0, 0) != 1) Fail("store not started");
+        int result = 1;
+        while (FullSettingsStoreJob(K_FSOP_RUNNING, 0, nullptr, 0, 0) == 1) {
+            SysClockAdvance(20);
+            result = FullSettingsStoreJob(K_FSJOB_STEP, 0, nullptr, 0, 0);
+        }
+        if (result != 1) Fail("store failed");
+        after();
+    }
+}
+
 void Round(const std::string& kind, const std::function<void()>& after) {
     if (kind == "records")
         RecordsRound(after);
@@ -143,6 +200,8 @@ void Round(const std::string& kind, const std::function<void()>& after) {
         ProfileRound(after);
     else if (kind == "tagged")
         TaggedRound(after);
+    else if (kind == "fullsettings")
+        FullSettingsRound(after);
     else
         Fail("unknown kind");
 }
@@ -150,11 +209,18 @@ void Round(const std::string& kind, const std::function<void()>& after) {
 std::vector<std::string> FilesOf(const std::string& kind) {
     if (kind == "records") return {K_UIPGM_SETTINGS_FILE, kRecordsFile};
     if (kind == "profile") return {kProfileFile};
+    if (kind == "fullsettings") return {kFullSettingsFile};
     return {kTaggedFile};
 }
 
-// The dates of a tagged-values file change with the clock, not with the write.
+// The dates of a tagged-values file and of a full-settings file change with the clock, not with the write.
 std::string Normalised(std::string text) {
+    for (size_t end = text.find("<<-FileCreationDate"); end != std::string::npos;
+         end = text.find("<<-FileCreationDate", end + 1)) {
+        const size_t start = text.rfind('\n', end);
+        for (size_t i = start == std::string::npos ? 0 : start + 1; i < end; ++i)
+            text[i] = 'D';
+    }
     for (const char* key : {"CREATION_DATE=", "MODIFICATION_DATE="}) {
         for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
             for (size_t i = at + std::strlen(key);
@@ -200,6 +266,7 @@ int Check(const std::string& kind, const std::string& refs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    WireLayerHooks();
     if (argc < 4) Fail("usage: durability_writer refs|loop|check <kind> <folder> [<refs folder>]");
     const std::string op = argv[1], kind = argv[2];
     std::string refs = argc > 4 ? argv[4] : "";

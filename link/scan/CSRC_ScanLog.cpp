@@ -101,6 +101,11 @@ std::string BuildScanLogEntry(const std::string& text, int port, const std::tm& 
     return entry + stamp;
 }
 
+void ScanLogResetState() {
+    std::lock_guard<std::mutex> hold(LogLock());
+    Ring() = ScanLogRing{};
+}
+
 void StartScanLog() {
     bool written = true;
     {

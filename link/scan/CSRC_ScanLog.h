@@ -15,6 +15,8 @@ using ScanLogEntries = std::array<std::string, K_SCAN_LOG_SLOTS>;
 // Loads the ring from the file of the working folder and adds "New com port scan."; when there is no
 // file yet nothing happens (the first entry creates it).
 void StartScanLog();
+// Forgets the ring read from the log file, as at program start.
+void ScanLogResetState();
 // Puts an entry in place of the oldest and rewrites the file. 1 done; 0 when the file cannot be written
 // (the user is told; the ring keeps the entry and the next one tries again).
 int AppendScanLog(const std::string& text, int port);

@@ -12,7 +12,7 @@
 #include "platform/CSRC_SysClock.h"
 #include "platform/CSRC_TextFit.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_PortIdStore.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 #include "link/scan/ScanProgressForm.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
-#include "screens/CSRC_ProgramStartUp.h"
+#include "link/CSRC_PortIdStore.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,4 +1,5 @@
 #include "link/sim/CSRC_SimNode.h"
+#include "link/sim/CSRC_SimPackets.h"
 
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_ProtocolGuard.h"
@@ -458,6 +459,9 @@ int SimNodePower(int op) {
     if (!s.powered) {
         s.powered = true;
         s.map.fill(0);
+        // A packet that came before power-on may have written the identity into the map just cleared.
+        s.identityDone = 0;
+        SimNodeSeedGripSettings();
         ResetStreamList();
     }
     switch (op) {
@@ -570,6 +574,27 @@ void SimNodeStoreWord(int address, int value) {
     SimReg(address + 1) = static_cast<unsigned char>(value & 0xFF);
 }
 
+int SimHandByte(int handAddress) {
+    // The simulated hand: a fitted wrist, moderate limits, and the device byte of a hand that cannot switch
+    // between hand and wrist control (a demonstration keeps the plain control modes).
+    switch (handAddress) {
+        case 0x0426:
+            return 0x0A;
+        case 0x0448:
+            return 120;
+        case 0x0470:
+            return 4;
+        case 0x0472:
+            return 60;
+        case 0x0474:
+            return 100;
+        case 0x0476:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
 int SimNodeExtendedCommand(const int* d) {
     if (!d) return -2;
     SIM_NODE& s = GLBL_SimNode;
@@ -589,6 +614,7 @@ int SimNodeExtendedCommand(const int* d) {
         case 'G':
             SimReg(1552) = static_cast<unsigned char>(d[1]);
             SimReg(1553) = static_cast<unsigned char>(d[2]);
+            SimReg(1554) = static_cast<unsigned char>(SimHandByte(d[1] * 256 + d[2]));
             break;
         case 'P':
             SimReg(1550) = 'P';
@@ -665,8 +691,7 @@ void SimNodeStreamSwitch() {
 
 void SimFatal(const char* text) {
     GLBL_SimNode.fatal = true;
-    ShowFatalErrorMessage(text);
-    RequestProgramShutDown(0);
+    FatalShutDown(text);
 }
 
 uint32_t SimHandSingleSiteControlModeType() {
@@ -679,4 +704,11 @@ uint32_t SimHandTactraControlType() {
 
 uint32_t SimHandTDInterfaceHardwareType() {
     return GLBL_HandDevCaps.TD_InterfaceHardwareType;
+}
+
+void SimNodeSilence(int silent) {
+    static constexpr char K_SIM_SILENCE_PACKET[] = "~YDHNFGV****";
+    static constexpr char K_SIM_REVIVE_PACKET[] = "~OGMJRB*****";
+    SimNodeExecutePacket(
+        reinterpret_cast<const unsigned char*>(silent ? K_SIM_SILENCE_PACKET : K_SIM_REVIVE_PACKET));
 }

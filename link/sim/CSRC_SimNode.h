@@ -132,12 +132,17 @@ void SimNodeSeedRandom(unsigned seed);
 // null packet (or an unpacked packet with replies off); -4 a reply is pending; -6 start-up hold; -7
 // pseudo-packet; -8 the configuration-block reply could not be composed.
 int SimNodeExecutePacket(const unsigned char* packet);
+// The tester's switch: silent 1 makes the simulated controller fall silent, as on a lost link; 0 makes it
+// answer again.
+void SimNodeSilence(int silent);
 int SimNodePower(int op);
 int SimNodeIdentify();
 void SimNodeUpdateControlMode();
 int SimNodePseudoPacket(const char* text);
 int SimNodeLockConfig(int command, const int* data);
 int SimNodeExtendedCommand(const int* data);
+// The byte the simulated hand holds at a hand address (sub-operation 'G' fetches it into register 1554).
+int SimHandByte(int handAddress);
 void SimNodeStreamSwitch();
 void SimNodeStoreWord(int address, int value);
 
@@ -147,6 +152,10 @@ int SimNodeAutoCal(int elapsedTicks);
 void SimNodeEmgA(double t, int calibrating);
 void SimNodeEmgB(double t, int calibrating);
 void SimNodeHandSignal(double t);
+// The hand's grip force sensor and automatic grasp: the settings as a new controller holds them, and the
+// forces that follow the closing input.
+void SimNodeSeedGripSettings();
+void SimNodeGripForces();
 void SimNodeSignal612(double t);
 void SimNodeSignal613(double t);
 void SimNodeMotorModel(double t);

@@ -3,6 +3,7 @@
 // is created from the current state when it is missing.
 #include "link/sim/CSRC_SimNode.h"
 
+#include "platform/CSRC_TextTrim.h"
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_RegModel.h"
 #include "link/sim/CSRC_SimNodeContext.h"
@@ -337,8 +338,7 @@ namespace {
 
 void ForcedModeFatal(const std::string& text) {
     GLBL_SimNode.fatal = true;
-    ShowFatalErrorMessage(text.c_str());
-    RequestProgramShutDown(0);
+    FatalShutDown(text.c_str());
 }
 
 // Writes a mode name into the file; 1, or 0 after the fatal path.
@@ -366,10 +366,7 @@ int WriteForcedMode(const std::string& path, const char* name) {
 }
 
 std::string Trim(const std::string& text) {
-    const size_t b = text.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    const size_t e = text.find_last_not_of(" \t\r\n");
-    return text.substr(b, e - b + 1);
+    return TrimChars(text, " \t\r\n");
 }
 
 // The mode of a control-mode name (case ignored), or -32767.

@@ -82,6 +82,7 @@ int SimNodeTick(int op) {
         SimNodeElbowPosition();
     } else {
         SimNodeHandSignal(t);
+        SimNodeGripForces();
     }
     SimNodeMotorModel(t);
     SimNodeSignal612(t);
@@ -149,6 +150,35 @@ void SimNodeEmgB(double t, int calibrating) {
 void SimNodeHandSignal(double t) {
     StoreSignal(104, 255.0 * (0.08 * Sine(0.00025, t) + 0.15 + Noise() + Pos(0.75, 0.01, t)),
                 SimReg(123) * 0.125);
+}
+
+namespace {
+void StoreWord(int address, int value) {
+    SimReg(address) = static_cast<unsigned char>((value >> 8) & 0xFF);
+    SimReg(address + 1) = static_cast<unsigned char>(value & 0xFF);
+}
+int LoadWord(int address) {
+    return (SimReg(address) << 8) | SimReg(address + 1);
+}
+} // namespace
+
+void SimNodeSeedGripSettings() {
+    // Grip force gain, contact, feedback and two event thresholds; grasp input gain, user input maximum
+    // and force maximum: the factory values.
+    const struct {
+        int address, value;
+    } settings[] = {{1264, 100}, {1266, 40},  {1270, 80},  {1272, 120},
+                    {1274, 200}, {1280, 100}, {1282, 300}, {1284, 300}};
+    for (const auto& s : settings)
+        StoreWord(s.address, s.value);
+}
+
+void SimNodeGripForces() {
+    // The hand closes on input A above its threshold; the sensor's force rises with it, amplified by the
+    // grip gain (256 = 1:1), and the grasp force follows the input up to the grasp maximum.
+    const int input = std::max(SimReg(91) - SimReg(608), 0);
+    StoreWord(1268, std::clamp(input * 4 * LoadWord(1264) / 256, 0, 1023));
+    SimReg(1288) = static_cast<unsigned char>(std::clamp(input, 0, std::min(LoadWord(1284), 255)));
 }
 
 void SimNodeSignal612(double t) {

@@ -8,6 +8,7 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/ScratchFolder.h"
 
@@ -47,6 +48,9 @@ struct SIM_PRODUCT {
 
 class SimNodeTest : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         SetProgramFolderForTests(dir);
         GLBL_ExitRequested = 0;

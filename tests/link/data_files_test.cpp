@@ -5,6 +5,7 @@
 #include "link/CSRC_fpktcomm.h"
 #include "platform/CSRC_ProfileIni.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramWiring.h"
 #include "link/LinkModelTestSupport.h"
 #include "tools/NodeCfgListSource.h"
 
@@ -23,6 +24,7 @@ SOURCE Source() {
 } // namespace
 
 TEST(DataFiles, ButtonNamesFilesHoldEveryModesListAndDisplayLocations) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     const SOURCE src = Source();
@@ -52,6 +54,7 @@ TEST(DataFiles, ButtonNamesFilesHoldEveryModesListAndDisplayLocations) {
 }
 
 TEST(DataFiles, FactoryDefaultSetsHoldTheDefaultsOfEveryMode) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     const SOURCE src = Source();
@@ -80,6 +83,7 @@ TEST(DataFiles, FactoryDefaultSetsHoldTheDefaultsOfEveryMode) {
 }
 
 TEST(DataFiles, TheCapabilityFileHasARecordForEveryFirmware) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     for (const auto& c : CapabilityRecords()) {
@@ -167,6 +171,7 @@ const char* FileOf(unsigned file) {
 // The screens look their settings up by name (an unknown name ends the program) and then edit the
 // register they know; the list of every mode that reaches a screen must name that very register.
 TEST(DataFiles, EveryNameAScreenLooksUpIsListedAtTheRegisterTheScreenEdits) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     const std::vector<int> dual = {6, 10, 12, 15}, single = {7, 8, 9, 13},
@@ -265,6 +270,7 @@ TEST(DataFiles, EveryNameAScreenLooksUpIsListedAtTheRegisterTheScreenEdits) {
 // The EEPROM frame of the hand/wrist controller carries the grip and grasp settings after the first 18
 // values, and that of the combined arm the elbow lock time; the decoder stores them from index 18 on.
 TEST(DataFiles, TheEEPROMFrameExpansionLandsOnTheEntriesItCarries) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     const char* const expanded[] = {"Grip_InputForceGain",    "Grip_ContactThresh",     "Grip_FeedbackThresh",

@@ -1,6 +1,7 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_fpktcomm.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/MsgBoxRecorder.h"
 #include "link/LinkModelTestSupport.h"
 #include "support/KeyInjector.h"
@@ -33,6 +34,7 @@ void PrimeIdentity(int layout, char letter, const std::string& text) {
 } // namespace
 
 TEST(DevCaps, IntegersMustHaveExactlyTenDigits) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -46,6 +48,7 @@ TEST(DevCaps, IntegersMustHaveExactlyTenDigits) {
 }
 
 TEST(DevCaps, KeysAreReadIgnoringCaseInAnyOrder) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -70,6 +73,7 @@ TEST(DevCaps, AFlagOtherThanTrueOrFalseEndsTheRead) {
 }
 
 TEST(DevCaps, AStringWithoutItsQuotesStopsTheProgram) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     VX_DIVA_DEV_CAPS caps;
@@ -108,6 +112,7 @@ TEST(DevCaps, TheIdentifierIsAssembledForBothAddressLayouts) {
 }
 
 TEST(DevCaps, EachSimulatedFirmwareIsIdentifiedAndItsRecordRead) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     FakeClockScope clock;
     MessageBoxRecorder boxes;
@@ -139,6 +144,7 @@ TEST(DevCaps, EachSimulatedFirmwareIsIdentifiedAndItsRecordRead) {
 }
 
 TEST(DevCaps, AnOldElbowUsesTheOldLockSchemeWithoutAskingTheController) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     FakeClockScope clock;
     MessageBoxRecorder boxes;

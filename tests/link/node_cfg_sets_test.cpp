@@ -3,8 +3,10 @@
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramWiring.h"
 #include "link/LinkModelTestSupport.h"
 #include "link/CSRC_ProtocolGuard.h"
+#include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/ScreenTestSupport.h"
 #include "support/LinkFixture.h"
 
@@ -49,6 +51,7 @@ void WriteButtonNames(const DataFolderScope& folder, const std::vector<std::stri
 } // namespace
 
 TEST(NodeCfgSets, TheListOfEveryModeLoadsFromTheShippedFiles) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     const struct {
@@ -94,6 +97,7 @@ TEST(NodeCfgSets, AListOfSeventeenEntriesDoesNotLoad) {
 }
 
 TEST(NodeCfgSets, ABitTargetAboveBitSevenEndsTheList) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
@@ -119,6 +123,7 @@ TEST(NodeCfgSets, AMissingParagraphIsNamedWithItsFile) {
 }
 
 TEST(NodeCfgSets, AnEEPROMFrameOfAnUnknownExpansionKindIsRefusedAndTheProgramGoesOn) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
@@ -145,6 +150,7 @@ TEST(NodeCfgSets, AnEEPROMFrameOfAnUnknownExpansionKindIsRefusedAndTheProgramGoe
 }
 
 TEST(NodeCfgSets, TheLegacyEEPROMPacketFillsTheFirstEighteenValues) {
+    ScopedProgramWiring wiring;
     DataFolderScope folder;
     MessageBoxRecorder boxes;
     GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;

@@ -1,6 +1,7 @@
 // Command packets out, controller packets in: byte layouts, mirror deliveries, and what must not reach
 // the mirror.
 #include "link/CSRC_PacketFraming.h"
+#include "link/sim/CSRC_SimPackets.h"
 #include "link/CSRC_SerialDriver.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_ProgramStartUp.h"
@@ -66,6 +67,7 @@ protected:
     std::array<unsigned char, K_REG_MIRROR_SIZE> zeroMirror{};
 
     void SetUp() override {
+        gCopied.clear();
         GetMsTickCount(); // the program clock starts at 0
         clock.Advance(5000);
     }
@@ -128,6 +130,8 @@ protected:
         GLBL_CommPortIdx = 0;
         os.tx.clear();
     }
+    // While the fake device is still the serial layer.
+    void TearDown() override { CommPortCloseAll(); }
 };
 
 TEST_F(Sending, CommandPacketCarriesHeaderCommandDataAndCheckBytes) {

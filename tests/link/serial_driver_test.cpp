@@ -14,6 +14,9 @@ protected:
     FakeClockScope clock{5000};
     FakeSerialOs os;
 
+    // While the fake device is still the serial layer.
+    void TearDown() override { CommPortCloseAll(); }
+
     void OpenPort(int idx = 2) { ASSERT_EQ(0, CommPortOpen(idx, 1024, 512)); }
     int Handle(int idx = 2) { return GLBL_CommPortTable[idx].handle; }
 };
@@ -28,7 +31,7 @@ TEST_F(SerialDriver, OpenAppliesTheDefaultsAndTheLinkTimeOuts) {
     OpenPort(2);
 
     EXPECT_EQ(std::vector<int>{2}, os.openedPorts);
-    EXPECT_GE(clock.Now() - before, 1000u) << "every open waits one second";
+    EXPECT_GE(clock.Now(), before + 1000) << "every open waits one second";
     EXPECT_TRUE(os.dtr);
     EXPECT_FALSE(os.rts);
     EXPECT_EQ(19200u, os.applied.baud);

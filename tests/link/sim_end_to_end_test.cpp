@@ -132,10 +132,12 @@ TEST_F(SimEndToEnd, EachSimulatedProductIsIdentifiedFromTheShippedCapabilityFile
         EXPECT_EQ(GLBL_ModuleRevisionCode, c.revisionCode);
 
         // Only the Corlan 2 firmware asks its hand at 0x0476; the simulated hand echoes the address and
-        // has no byte, so it cannot switch between hand and wrist.
+        // answers with a device byte of a hand that cannot switch between hand and wrist.
         const bool corlan = c.product.system == K_CTRL_SYSTEM_CORLAN_2;
         EXPECT_EQ(GLBL_CL2CanDoCtrlModeSwitch, corlan ? 0 : -1);
         EXPECT_EQ(SimNodeMap[1552] * 256 + SimNodeMap[1553], corlan ? 0x0476 : 0);
+        EXPECT_EQ(SimNodeMap[1554], corlan ? SimHandByte(0x0476) : 0);
+        if (corlan) EXPECT_EQ(QueryHandDeviceByte(), SimHandByte(0x0476));
     }
     std::filesystem::current_path(previous);
     EXPECT_TRUE(boxes.boxes.empty());

@@ -50,7 +50,7 @@ TEST_F(Transactions, AfterALinkResetTheStreamSettlesHalfASecondBeforeAnAddressIs
     ctl.memory[700] = 9;
     EXPECT_EQ(ReadRegister(700, 300, 5, 1, -1, 1000, 0), 9);
     ASSERT_FALSE(ctl.Commands(68).empty());
-    EXPECT_GE(ctl.Commands(68)[0].tick - reset, 500u);
+    EXPECT_GE(ctl.Commands(68)[0].tick, reset + 500);
 }
 
 TEST_F(Transactions, AValueOlderThanTheLastCommandIsNotTrustedWithoutPumping) {
@@ -63,9 +63,9 @@ TEST_F(Transactions, AValueOlderThanTheLastCommandIsNotTrustedWithoutPumping) {
     const uint32_t start = clock.Now();
     ctl.packets.clear();
     EXPECT_EQ(ReadRegister(606, 300, 5, 1, -1, 1000, 0), 2);
-    EXPECT_GE(clock.Now() - start, 0u);
+    EXPECT_GE(clock.Now(), start + 100) << "the read pumps the stream for 100 ms first";
     ASSERT_FALSE(ctl.packets.empty());
-    EXPECT_GE(ctl.packets[0].tick - start, 100u);
+    EXPECT_GE(ctl.packets[0].tick, start + 100);
 }
 
 TEST_F(Transactions, WaitFreshReRequestsTheRangeThenEachAddressInTurn) {
@@ -461,4 +461,55 @@ TEST(LinkWaits, WaitsBoundedByTimeSleepBetweenTheirPasses) {
         // About a hundred passes of a millisecond or more; a spinning wait makes tens of thousands.
         EXPECT_LT(ctl.queries, 1000);
     }
+}
+
+TEST_F(Transactions, AScaledChangeWithManyTriesEndsWhenTheProgramIsToStop) {
+    const REG_ATTR savedAttr = GLBL_RegAttrs[10];
+    const unsigned char savedIdx = GLBL_RegAttrIdx[608];
+    GLBL_RegAttrs[10] = {-400, 0, 255, 0, 100, 100, 0, 100, 0};
+    GLBL_RegAttrIdx[608] = 10;
+    ctl.SetFault(Fault::NeverAnswer);
+    const struct {
+        const char* name;
+        int reconnectsFirst; // "Reconnect to Device" this often, then "Exit Program"
+    } cases[] = {{"exit at the first dialog", 0}, {"exit at the third dialog", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gDialogRuns = 0;
+        // "Exit Program" left the port closed.
+        CommPortOpen(0, 1024, 512);
+        static int reconnects;
+        reconnects = c.reconnectsFirst;
+        GLBL_LinkCalls.RunCommLostDialog = [] {
+            ++gDialogRuns;
+            return reconnects-- > 0 ? 0 : 1;
+        };
+        int shown = -1;
+        const uint32_t start = clock.Now();
+        EXPECT_NE(AccessScaledRegister('C', &shown, 51, 608, 1000, 50000), 1);
+        EXPECT_EQ(gDialogRuns, c.reconnectsFirst + 1);
+        EXPECT_EQ(GLBL_ExitRequested, 1);
+        // Each dialog follows 1000 polls of 16 ms and a re-link: a minute or so, never the hours of 50000
+        // tries.
+        EXPECT_LT(clock.Now() - start, uint32_t(c.reconnectsFirst + 1) * 30000u);
+        GLBL_ExitRequested = 0;
+    }
+    GLBL_RegAttrs[10] = savedAttr;
+    GLBL_RegAttrIdx[608] = savedIdx;
+}
+
+TEST_F(Transactions, AScaledChangeWithManyTriesMakesOneTryOnceTheProgramIsToStop) {
+    const REG_ATTR savedAttr = GLBL_RegAttrs[10];
+    const unsigned char savedIdx = GLBL_RegAttrIdx[608];
+    GLBL_RegAttrs[10] = {-400, 0, 255, 0, 100, 100, 0, 100, 0};
+    GLBL_RegAttrIdx[608] = 10;
+    // The controller keeps something else than what was written: every try would be a mismatch.
+    ctl.clampMax[608] = 100;
+    int shown = -1;
+    GLBL_ExitRequested = 1; // Escape was pressed
+    EXPECT_NE(AccessScaledRegister('C', &shown, 80, 608, 1000, 50000), 1);
+    EXPECT_EQ(ctl.Commands(87).size(), 1u);
+    GLBL_ExitRequested = 0;
+    GLBL_RegAttrs[10] = savedAttr;
+    GLBL_RegAttrIdx[608] = savedIdx;
 }

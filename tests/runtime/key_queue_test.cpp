@@ -5,6 +5,7 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "support/KeyInjector.h"
+#include "support/ProgramWiring.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -159,6 +160,7 @@ TEST(KeyTranslation, CombinationsOutsideTheTablesQueueNothing) {
 }
 
 TEST(KeyTranslation, AltCtrlShiftDSilencesTheSimulatedControllerAndEMakesItAnswerAgain) {
+    ScopedProgramWiring wiring;
     SimNodeResetState();
     ASSERT_EQ(GLBL_DemoMode, 0); // the switch works outside demo mode too
     FlushKeyQueue();

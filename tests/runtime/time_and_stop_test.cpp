@@ -9,6 +9,7 @@
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
 #include "support/MsgBoxRecorder.h"
@@ -266,6 +267,9 @@ TEST(AppMessageBox, GivesTheButtonChosenWithTheFlagsPassedOn) {
 
 class OpenLinkPort : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     OpenLinkPort() {
         EXPECT_EQ(CommPortOpen(K_PORT, 1024, 512), 0);
         GLBL_CommPortIdx = K_PORT;
@@ -318,6 +322,9 @@ TEST_F(OpenLinkPort, AFatalMessageLeavesThePortToTheStopRequestThatFollowsIt) {
 
 class TimedMessage : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     TimedMessage() {
         // The window's own scheduler would move the program on while the message waits.
         mainScreen.TMR_SchedMain->SetEnabled(false);

@@ -3,6 +3,7 @@
 // last command packet it executed. Everything the tests change is put back afterwards.
 #pragma once
 
+#include "support/ProgramWiring.h"
 #include "screenkit/ScreenTestSupport.h"
 
 #include "link/CSRC_DevCaps.h"
@@ -23,6 +24,9 @@
 
 class DemoWidgetTest : public ScreenkitTest {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         ScreenkitTest::SetUp();
         std::memcpy(savedHeader_, GLBL_FamilyHeader, sizeof savedHeader_);

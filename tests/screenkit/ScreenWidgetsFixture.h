@@ -11,6 +11,7 @@
 #include "link/CSRC_fpktcomm.h"
 #include "platform/CSRC_DataFiles.h"
 #include "screens/CSRC_ProgramStartUp.h"
+#include "storage/CSRC_TextFilePack.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "screenkit/CSRC_BarGraphBoxes.h"
 #include "screenkit/CSRC_DrawingLayer.h"
@@ -72,7 +73,11 @@ protected:
         ResetElbowWidgets();
         RemapBackgroundColor(-1);
         std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
-        // The program settings were read from this folder.
+        // The program settings were read from this folder; the file object made for them is the test's.
+        if (GLBL_UIPgmSettingsFile != savedSettingsFile_) {
+            CloseTFPfile(GLBL_UIPgmSettingsFile);
+            delete GLBL_UIPgmSettingsFile;
+        }
         GLBL_UIPgmSettings = savedSettings_;
         GLBL_UIPgmSettingsFile = savedSettingsFile_;
         SetProgramFolderForTests("");

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFont>
+#include <QImage>
 #include <map>
 #include <string>
 #include <vector>
@@ -372,6 +374,9 @@ TEST(DrawingLayer, FloodFillStopsAtTheBorderColourOnly) {
 
 TEST(DrawingLayer, ShapesReachingFarPastThePictureDrawTheirVisiblePartQuickly) {
     BlankPicture();
+    // A walk along every point of these shapes would take minutes; clipped, they take microseconds.
+    QElapsedTimer elapsed;
+    elapsed.start();
     ImgLine(-2000000000, 5, 2000000000, 5);
     EXPECT_EQ(PixelAt(0, 5), PaletteRgb(15));
     EXPECT_EQ(PixelAt(MainPicture().width() - 1, 5), PaletteRgb(15));
@@ -379,8 +384,10 @@ TEST(DrawingLayer, ShapesReachingFarPastThePictureDrawTheirVisiblePartQuickly) {
     EXPECT_EQ(PixelAt(300, 300), PaletteRgb(15));
     ImgFillBar(-2000000000, -2000000000, 2000000000, 2000000000);
     EXPECT_EQ(PixelAt(400, 400), PaletteRgb(4));
+    const QImage before = MainPicture().copy();
     ImgArc(0, 0, 0, 0, 2000000000); // too large to be seen: nothing, and no long walk
-    SUCCEED();
+    EXPECT_TRUE(MainPicture() == before);
+    EXPECT_LT(elapsed.elapsed(), 1000);
 }
 
 TEST(DrawingLayer, OnlyClearAndRepaintForceARepaint) {

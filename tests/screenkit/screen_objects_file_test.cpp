@@ -2,6 +2,7 @@
 // readers, and every paragraph that a built screen or widget names is in it.
 #include "link/LinkModelTestSupport.h"
 #include "screenkit/CSRC_BarGraphBoxes.h"
+#include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_ScreenToolkit.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 namespace {
@@ -140,6 +142,14 @@ TEST(ScreenObjectsFile, EveryParagraphThatAScreenOrWidgetNamesLoads) {
         {"elbow relax timer", "BGB_ELBOW_RLXDLY_TIMER", true, 1},
         {"elbow relax timer", "OPBTN_Scrn_ElbowRelaxTimerCtrl", false, 10},
         {"elbow relax timer", "FLGBTN_Scrn_ElbowRelaxTimerCtrl", false, 1},
+        {"dual-site EMG settings", "BGB_EMG_GAIN_A", true, 1},
+        {"dual-site EMG settings", "BGB_EMG_GAIN_B", true, 1},
+        {"dual-site EMG settings", "OPBTN_InHandCtrl_Scrn_EMG_SettingsCtrl", false, 18},
+        {"dual-site EMG settings", "OPBTN_ExtController_Scrn_EMG_SettingsCtrl", false, 18},
+        {"dual-site EMG settings", "MSGBTN_Scrn_EMG_SettingsCtrl", false, 2},
+        {"dual-site EMG settings", "FLGBTN_Scrn_EMG_SettingsCtrl", false, 2},
+        {"dual-site EMG settings", "OPBTN_Scrn_ElbowEMG_SettingsCtrl", false, 17},
+        {"dual-site EMG settings", "MSGBTN_Scrn_ElbowEMG_SettingsCtrl", false, 2},
     };
     DataFolderScope folder;
     MessageBoxRecorder boxes;
@@ -158,6 +168,68 @@ TEST(ScreenObjectsFile, EveryParagraphThatAScreenOrWidgetNamesLoads) {
     for (const char* single : {"ADJBTN_ElbowFreeSwingGateThresh", "DSPBTN_ElbowFreeSwingGateThresh"}) {
         SCOPED_TRACE(single);
         EXPECT_EQ(RecallSingleButton(GLBL_BUTTONS[0], single, K_SCREEN_OBJECTS_FILE), 1);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(ScreenObjectsFile, TheDualSiteEMGButtonsDoNotOverlapAndHoldTheirTexts) {
+    const struct {
+        const char* group;
+        int count;
+    } sets[][3] = {
+        {{"OPBTN_InHandCtrl_Scrn_EMG_SettingsCtrl", 18},
+         {"MSGBTN_Scrn_EMG_SettingsCtrl", 2},
+         {"FLGBTN_Scrn_EMG_SettingsCtrl", 2}},
+        {{"OPBTN_ExtController_Scrn_EMG_SettingsCtrl", 18},
+         {"MSGBTN_Scrn_EMG_SettingsCtrl", 2},
+         {"FLGBTN_Scrn_EMG_SettingsCtrl", 2}},
+        {{"OPBTN_Scrn_ElbowEMG_SettingsCtrl", 17}, {"MSGBTN_Scrn_ElbowEMG_SettingsCtrl", 2}, {"", 0}},
+    };
+    // The longest texts the screens put into their hint lines and the auto-cal caption.
+    const char* const hints[] = {"To adjust Gains and Thresholds, turn off auto-cal.",
+                                 "Use the Gain settings to balance elbow control."};
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    InitScreenToolkitGlobals();
+    for (const auto& screen : sets) {
+        SCOPED_TRACE(screen[0].group);
+        struct PLACED {
+            std::string name;
+            int x1, y1, x2, y2;
+        };
+        std::vector<PLACED> placed;
+        int first = 0;
+        for (const auto& set : screen) {
+            if (set.count == 0) continue;
+            ASSERT_EQ(
+                RememberButtonsGroup(GLBL_BUTTONS + first, set.count, set.group, K_SCREEN_OBJECTS_FILE, 'R'),
+                set.count);
+            for (int i = 0; i < set.count; ++i) {
+                const BUTTON* b = GLBL_BUTTONS[first + i];
+                const int f = b->FrameWidth;
+                placed.push_back({std::string(set.group) + " " + std::to_string(i), b->TLXploc - f,
+                                  b->TLYploc - f, b->TLXploc + b->LRwide + f, b->TLYploc + b->TBhigh + f});
+                ImgSetFont(b->btext_font, b->btext_size);
+                std::string text = ButtonText(b);
+                if (std::string(set.group).rfind("MSGBTN", 0) == 0)
+                    for (const char* hint : hints)
+                        if (ImgTextWidth(hint) > ImgTextWidth(text.c_str())) text = hint;
+                if (std::string(set.group).rfind("FLGBTN", 0) == 0 && i == 1) text = "Auto-Cal (OFF)";
+                EXPECT_LE(ImgTextWidth(text.c_str()), b->LRwide) << placed.back().name << " " << text;
+            }
+            first += set.count;
+        }
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const PLACED& a = placed[i];
+            EXPECT_GE(a.x1, 0) << a.name;
+            EXPECT_LE(a.x2, 640) << a.name;
+            EXPECT_LE(a.y2, 480) << a.name;
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const PLACED& b = placed[j];
+                EXPECT_TRUE(a.x2 < b.x1 || b.x2 < a.x1 || a.y2 < b.y1 || b.y2 < a.y1)
+                    << a.name << " and " << b.name;
+            }
+        }
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }

@@ -12,6 +12,7 @@
 #include "screenkit/CSRC_ScreenGeometry.h"
 #include "screenkit/CSRC_ScreenToolkit.h"
 #include "screenkit/CSRC_ScreenWidgets.h"
+#include "storage/CSRC_TextFilePack.h"
 
 #include <QImage>
 #include <cstring>
@@ -51,6 +52,11 @@ protected:
         ResetElbowWidgets();
         RemapBackgroundColor(-1);
         std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
+        // The file object made for the program settings of the scratch folder is the test's.
+        if (GLBL_UIPgmSettingsFile != savedSettingsFile_) {
+            CloseTFPfile(GLBL_UIPgmSettingsFile);
+            delete GLBL_UIPgmSettingsFile;
+        }
         GLBL_UIPgmSettings = savedSettings_;
         GLBL_UIPgmSettingsFile = savedSettingsFile_;
         std::filesystem::current_path(previous_);

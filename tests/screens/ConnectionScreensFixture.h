@@ -14,6 +14,7 @@
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/ProgramWiring.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -32,6 +33,9 @@
 
 class ConnectionScreensTest : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const std::filesystem::path root = dir.path().toStdString();

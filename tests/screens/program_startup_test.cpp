@@ -2,6 +2,7 @@
 // screen run them: the command line, the installation run, the settings file, the selected port under
 // its lock, the port probe, and connecting to the simulated controller and to a controller behind a
 // pseudo-terminal.
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_ProgramStartUp.h"
 
 #include "link/CSRC_DevCaps.h"
@@ -17,6 +18,7 @@
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/FakeSerialOs.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PtyControllerPeer.h"
@@ -64,6 +66,9 @@ std::string Slurp(const fs::path& path) {
 // A program folder of its own (the current folder, as the launcher sets it) and a home of its own.
 class StartUp : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const fs::path root = dir.path().toStdString();
@@ -79,7 +84,7 @@ protected:
              {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR", "KELVANE_SERIAL_PORTS"})
             unsetenv(name);
         Args({});
-        GLBL_SchedCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
+        GLBL_ConnectionCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
         gSystemSettingsMessages.clear();
         GLBL_ExitRequested = 0;
         GLBL_DemoMode = 0;

@@ -1,9 +1,11 @@
 // The System Settings screen: what it shows of the module (serial number, revision, identifier, battery,
 // control mode), the message of a failed connection, its two buttons and keys, the embedded scan frame,
 // and the road from a silent port to a connection over pseudo-terminals.
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_SystemSettings.h"
 
 #include "screens/ConnectionScreensFixture.h"
+#include "screens/CSRC_CfgWizNavigator.h"
 
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_PacketFraming.h"
@@ -74,7 +76,7 @@ std::vector<QColor> ScanAreaColours() {
 // Register reads as the controller answers them, recorded; some replaced by the test.
 std::vector<int> gReads;
 std::map<int, int> gReplaced;
-SCHED_CALLS gReal;
+CONNECTION_CALLS gReal;
 int gLinkTest = 1;
 int RecordingRead(int address, int polls, int rounds, int cancel, int refTime, int maxAge, int minPump) {
     gReads.push_back(address);
@@ -95,16 +97,16 @@ protected:
         Args({"DEMO"});
         ASSERT_EQ(ProgramStartUp(), 0);
         ASSERT_EQ(Scrn_Welcome(GLBL_RequestedController), K_WELCOME_STAY);
-        gReal = GLBL_SchedCalls;
-        GLBL_SchedCalls.ReadRegister = RecordingRead;
-        GLBL_SchedCalls.TestControllerLink = ScriptedLinkTest;
+        gReal = GLBL_ConnectionCalls;
+        GLBL_ConnectionCalls.ReadRegister = RecordingRead;
+        GLBL_ConnectionCalls.TestControllerLink = ScriptedLinkTest;
         gReads.clear();
         gReplaced.clear();
         gLinkTest = 1;
         FlushKeyQueue();
     }
     void TearDown() override {
-        GLBL_SchedCalls = gReal;
+        GLBL_ConnectionCalls = gReal;
         ConnectionScreensTest::TearDown();
     }
     int Step() { return Scrn_SystemSettings(K_SCRN_RUN_STEP); }
@@ -412,6 +414,9 @@ TEST_F(SystemSettingsOverPorts, ASilentPortLeadsToSystemSettingsAndTheRightPortT
     setenv("KELVANE_SERIAL_PORTS", ("COM5=" + silent.path + ";COM6=" + controller.SlavePath()).c_str(), 1);
     WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 4);
 
+    // Every start passes the wizard's first page, where the user chooses the Corlan 2 system.
+    ASSERT_TRUE(RunUntilState(K_SCHED_WIZARD_RUN, std::chrono::seconds(5)));
+    RunCfgWizardNavigator(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2);
     ASSERT_TRUE(RunUntilState(K_SCHED_SYSTEM_SETTINGS, std::chrono::seconds(60)));
     for (int i = 0; i < 3; ++i)
         RunMainScheduler();

@@ -1,6 +1,7 @@
 // The welcome (connection) screen: the main window's title, the welcome picture per control system and
 // controller, the installed pictures, the connection to the simulated controller with the hand-over after
 // 1.5 s or a key, and what the user sees when a connection step fails.
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_Welcome.h"
 
 #include "screens/ConnectionScreensFixture.h"
@@ -344,7 +345,7 @@ struct FAILING_STEP {
     int keepAlive = -1;
 };
 FAILING_STEP gFail;
-SCHED_CALLS gReal;
+CONNECTION_CALLS gReal;
 
 int FailingReadRegister(int address, int polls, int rounds, int cancel, int refTime, int maxAge,
                         int minPump) {
@@ -368,9 +369,9 @@ TEST_F(WelcomeDemo, AFailedConnectionStepTellsTheUserWhatFailedWhileTheScheduler
         {"the control mode is not accepted", {-1, -2, -1}, "(W5)"},
     };
     Start(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
-    gReal = GLBL_SchedCalls;
-    GLBL_SchedCalls.ReadRegister = FailingReadRegister;
-    GLBL_SchedCalls.EnforceControlModeValidity = FailingModeCheck;
+    gReal = GLBL_ConnectionCalls;
+    GLBL_ConnectionCalls.ReadRegister = FailingReadRegister;
+    GLBL_ConnectionCalls.EnforceControlModeValidity = FailingModeCheck;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         gFail = c.fail;
@@ -387,13 +388,13 @@ TEST_F(WelcomeDemo, AFailedConnectionStepTellsTheUserWhatFailedWhileTheScheduler
     gFail = {};
     EXPECT_EQ(RunMainScheduler(), 0);
     EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
-    GLBL_SchedCalls = gReal;
+    GLBL_ConnectionCalls = gReal;
 }
 
 TEST_F(WelcomeDemo, EscapeDuringTheRunningReadEndsTheProgramAndTheNextConnectionBuildsAgain) {
     Start(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
-    gReal = GLBL_SchedCalls;
-    GLBL_SchedCalls.ReadRegister = FailingReadRegister;
+    gReal = GLBL_ConnectionCalls;
+    GLBL_ConnectionCalls.ReadRegister = FailingReadRegister;
     Connect();
     gFail.keepAlive = RC_USER_CANCEL;
     EXPECT_EQ(Scrn_Welcome(GLBL_RequestedController), K_END_PROGRAM);
@@ -402,7 +403,7 @@ TEST_F(WelcomeDemo, EscapeDuringTheRunningReadEndsTheProgramAndTheNextConnection
     GLBL_ModuleSerialNumber = -1;
     EXPECT_EQ(Scrn_Welcome(GLBL_RequestedController), K_WELCOME_STAY);
     EXPECT_EQ(GLBL_ModuleSerialNumber, serial) << "built and connected again";
-    GLBL_SchedCalls = gReal;
+    GLBL_ConnectionCalls = gReal;
 }
 
 TEST_F(WelcomeDemo, AnExitRequestEndsEveryStep) {

@@ -1,3 +1,6 @@
+#include "engineering/EMGGraph.h"
+#include "engineering/EMGGraphForm.h"
+#include "engineering/PrintDataForm.h"
 #include "link/CSRC_SerialDriver.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_HelpViewer.h"
@@ -8,13 +11,16 @@
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+#include "wizard/CSRC_CfgWizWindows.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
+#include "support/ProgramWiring.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -58,7 +64,7 @@ protected:
         CreateProgramWindows();
         form = FRM_MainScreen;
     }
-    void TearDown() override { delete form; }
+    void TearDown() override { DestroyProgramWindows(); }
 
     // Runs the event loop until the window has ended the application or `ms` have passed; the time taken.
     qint64 RunUntilTerminated(int ms) {
@@ -71,6 +77,26 @@ protected:
 
     TFRM_MainScreen* form = nullptr;
 };
+
+TEST_F(MainWindow, TheTraceWindowAndItsPrintFormExistHiddenWithTheTimerOff) {
+    ScopedProgramWiring wiring;
+    for (const char* name : {"EMGraphViewForm", "PrintDataForm1"}) {
+        QWidget* window = FindProgramWindow(name);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_FALSE(window->isVisible()) << name;
+    }
+    EXPECT_EQ(FindProgramWindow("EMGraphViewForm")->windowTitle(), "EMGGraphForm");
+    EXPECT_EQ(FindProgramWindow("PrintDataForm1")->windowTitle(), "Print Data");
+    EXPECT_FALSE(EMGraphViewForm->Timer1->Enabled());
+    // The chart spans the print form's selection, "5 Seconds".
+    EXPECT_EQ(PrintDataForm1->DurationIndex(), 0);
+    EXPECT_EQ(EMGraphViewForm->EMGGraph1->StepSize(), 12);
+    // The dual-site settings screen's trace button shows both, with the timer running.
+    GLBL_EmgTraceCalls.OpenTraceWindows();
+    EXPECT_TRUE(EMGraphViewForm->isVisible() && PrintDataForm1->isVisible());
+    EXPECT_TRUE(EMGraphViewForm->Timer1->Enabled());
+    PrintDataForm1->DoneButtonClick();
+}
 
 TEST_F(MainWindow, TheWindowsOfTheLinkExistHiddenAfterStartAndTheMainWindowHoldsTheInlineScanFrame) {
     for (const char* name : {"CommScanForm", "ProgressForm", "CommLostDialog", "FirmwareErrorForm"}) {

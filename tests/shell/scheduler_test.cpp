@@ -540,6 +540,7 @@ void InstallScreen(SCREEN_ROUTINE* table, int count, int id, int (*plain)()) {
 }
 
 TEST_F(Scheduler, AHandControlModeSevenSelectsTheDualSiteRateDispatcher) {
+    g_mainMenuRuns = 0;
     g_calls.registerValue = 7;
     InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] {
         ++g_mainMenuRuns;
@@ -589,6 +590,14 @@ TEST_F(Scheduler, HandDispatcherResultsMoveTheScheduler) {
         {10051, K_SCHED_TO_ELBOW, 0},
         {1200, K_SCHED_HW_SCREENS, 0},
     };
+    // Only the dispatcher's handling of the results is under test: the store-and-recall screen that 1200
+    // runs is a stand-in that hands straight back to the main menu (the real one needs a controller).
+    SCREEN_ROUTINE* store = nullptr;
+    for (int i = 0; i < K_HW_SCREEN_COUNT; ++i)
+        if (GLBL_HwScreens[i].id == 1200) store = &GLBL_HwScreens[i];
+    ASSERT_NE(store, nullptr);
+    const SCREEN_ROUTINE realStore = *store;
+    InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 1200, [] { return 500; });
     for (const Case& c : cases) {
         g_mainMenuResult = c.screenResult;
         InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] { return g_mainMenuResult; });
@@ -602,6 +611,8 @@ TEST_F(Scheduler, HandDispatcherResultsMoveTheScheduler) {
         EXPECT_EQ(Run(), c.result) << c.screenResult;
         EXPECT_EQ(GLBL_SchedState, c.state) << c.screenResult;
     }
+    RunHwCtrlType1512Screens(); // the dispatcher back on the main menu, as it started
+    *store = realStore;
 }
 
 TEST_F(Scheduler, HandIdsOutsideTheDispatcherOrNotYetBuiltFallBackToTheMainMenu) {

@@ -1,12 +1,16 @@
 // The dispatchers' screen tables lead the auto-calibration and store-and-recall ids to their screens on
-// both controller sides, so a settings screen's detour there comes back.
+// both controller sides, so a settings screen's detour there comes back, and the menu ids to the menus.
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
+#include "screens/CSRC_FeedbackSignals.h"
 #include "screens/CSRC_ForceInputScreens.h"
+#include "screens/CSRC_MainMenus.h"
 #include "screens/CSRC_RelaxTimerScreens.h"
 #include "screens/CSRC_StoreRecallScreens.h"
 #include "screens/CSRC_SwitchWindowScreens.h"
+#include "screens/CSRC_UserChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,24 @@ TEST(ScreenTables, TheForceSwitchWindowAndRelaxTimerIdsRunTheirScreens) {
         const SCREEN_ROUTINE* table = r.elbow ? GLBL_ElbowScreens : GLBL_HwScreens;
         EXPECT_EQ(PlainOf(table, r.elbow ? K_ELBOW_SCREEN_COUNT : K_HW_SCREEN_COUNT, r.id), r.screen);
     }
+}
+
+TEST(ScreenTables, TheMenuUserChoicesFeedbackAndControlTypeIdsRunTheirScreens) {
+    EXPECT_EQ(PlainOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500), &Scrn_EMG_MainMenu);
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 400), &Scrn_ManageAllSwitchCtrlBtns);
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 410), &Scrn_FeedbackSignalBtns);
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 1400), &Scrn_SelectControlType);
+    EXPECT_EQ(PlainOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10060), &Scrn_K9_Elbow_MainMenu);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10400), &Scrn_ManageAllElbowSwitchCtrlBtns);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10410), &Scrn_ElbowFeedbackSignalBtns);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 11400), &Scrn_SelectElbowControlType);
+}
+
+TEST(ScreenTables, TheDualSiteEMGIdsRunTheirScreens) {
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 600), &Scrn_EMG_SettingsCtrl);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10600), &Scrn_ElbowEMG_SettingsCtrl);
+    EXPECT_EQ(StepOf(GLBL_HwScreens, K_HW_SCREEN_COUNT, 10600), nullptr);
+    EXPECT_EQ(StepOf(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 600), nullptr);
 }
 
 } // namespace

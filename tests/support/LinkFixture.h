@@ -3,9 +3,11 @@
 #pragma once
 
 #include "support/FakeClock.h"
+#include "support/ProgramWiring.h"
 #include "support/FakeController.h"
 #include "support/MsgBoxRecorder.h"
 
+#include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
@@ -18,10 +20,17 @@ inline int gDialogAnswer = 0; // 1 = "Exit Program"
 
 class LinkFixture : public ::testing::Test {
 protected:
+    // The hooks wired as the program wires them, and put back when the test ends.
+    ScopedProgramWiring wiring_;
+
     void SetUp() override {
         savedCalls_ = GLBL_LinkCalls;
         gDialogRuns = 0;
         gDialogAnswer = 0;
+        GLBL_ExitRequested = 0;
+        savedDemoMode_ = GLBL_DemoMode;
+        savedCommSystem_ = GLBL_HandDevCaps.CommunicationSystemType;
+        GLBL_DemoMode = 0;
         GLBL_LinkCalls.RunCommLostDialog = [] {
             ++gDialogRuns;
             return gDialogAnswer;
@@ -41,13 +50,18 @@ protected:
         SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
     }
 
-    // The port closed and the hooks back, so the next test of the process starts as this one did.
+    // The ports closed and the hooks back, so the next test of the process starts as this one did.
     void TearDown() override {
-        CommPortClose(0);
+        // While the fake controller is still the serial layer: its handles mean nothing to the real one.
+        CommPortCloseAll();
         GLBL_CommPortIdx = K_NO_VALUE;
         GLBL_LinkCalls = savedCalls_;
         gDialogRuns = 0;
         gDialogAnswer = 0;
+        // "Exit Program" in the dialog asks the program to end; the next test starts with no such request.
+        GLBL_ExitRequested = 0;
+        GLBL_DemoMode = savedDemoMode_;
+        GLBL_HandDevCaps.CommunicationSystemType = savedCommSystem_;
     }
 
     // Lets the received frames reach the mirror.
@@ -62,4 +76,6 @@ protected:
 
 private:
     LINK_CALLS savedCalls_{};
+    int savedDemoMode_ = 0;
+    uint32_t savedCommSystem_ = 0;
 };

@@ -1,0 +1,21 @@
+#include "platform/CSRC_PlatformState.h"
+
+#include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_HelpViewer.h"
+#include "platform/CSRC_IdleHook.h"
+#include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_MsgBox.h"
+#include "platform/CSRC_PortEnum.h"
+#include "platform/CSRC_SerialPort.h"
+#include "platform/CSRC_SysClock.h"
+
+void PlatformResetState() {
+    SysClockUseReal();
+    SetMessageBoxHook({});
+    SetSerialPortOs(nullptr);
+    SetIdleHandler({});
+    KeyStateResetState();
+    SetProgramFolderForTests("");
+    SetPortEnumSysfsRoot("");
+    HelpViewerResetState();
+}

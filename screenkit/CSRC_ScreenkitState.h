@@ -1,0 +1,5 @@
+// The screen toolkit's state as a whole: one call puts its globals back as they are when the program
+// starts.
+#pragma once
+
+void ScreenkitResetState();

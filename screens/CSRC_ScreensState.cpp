@@ -1,0 +1,42 @@
+#include "screens/CSRC_ScreensState.h"
+
+#include "engineering/CSRC_AdvManuvo.h"
+#include "engineering/CSRC_cmdterm.h"
+#include "screens/CSRC_AutoCalScreen.h"
+#include "screens/CSRC_CfgWizNavigator.h"
+#include "screens/CSRC_ConnectionCalls.h"
+#include "screens/CSRC_EMGSettingsScreens.h"
+#include "screens/CSRC_FeedbackSignals.h"
+#include "screens/CSRC_ForceInputScreens.h"
+#include "screens/CSRC_HandFeatures.h"
+#include "screens/CSRC_MainMenus.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "screens/CSRC_RelaxTimerScreens.h"
+#include "screens/CSRC_SleepTimers.h"
+#include "screens/CSRC_SwitchWindowScreens.h"
+#include "screens/CSRC_SystemSettings.h"
+#include "screens/CSRC_UserChoices.h"
+#include "screens/CSRC_Welcome.h"
+#include "wizard/CSRC_WizCommon.h"
+
+void ScreensResetState() {
+    GLBL_ConnectionCalls = DefaultConnectionCalls();
+    AutoCalScreenResetState();
+    ResetCommandTerminalState();
+    AdvManuvoResetState();
+    MainMenusResetState();
+    UserChoicesResetState();
+    FeedbackSignalsResetState();
+    SleepTimersResetState();
+    ResetHandFeatureScreens();
+    ResetCfgWizNavigatorState();
+    ResetEMGSettingsScreens();
+    ResetForceInputScreens();
+    ResetSwitchWindowScreens();
+    RelaxTimerScreensResetState();
+    GLBL_EmgTraceCalls = {nullptr, nullptr};
+    WizCommonResetState();
+    ProgramStartUpResetState();
+    SystemSettingsResetState();
+    WelcomeResetState();
+}

@@ -1,0 +1,4 @@
+// The screens' state as a whole: one call puts their globals back as they are when the program starts.
+#pragma once
+
+void ScreensResetState();

@@ -1,0 +1,180 @@
+// The main menus, control-type, user choices and feedback screens against the simulated controller on
+// the fake clock, with the shipped screen objects file, and a log of what the control-type and feedback
+// screens hand to the controller. Everything the tests change is put back afterwards.
+#pragma once
+
+#include "screenkit/DemoWidgetFixture.h"
+
+#include "link/CSRC_CmdSet.h"
+#include "link/CSRC_CtrlModes.h"
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_NodeCfgSets.h"
+#include "link/sim/CSRC_SimNode.h"
+#include "runtime/CSRC_KeyQueue.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
+#include "screens/CSRC_FeedbackSignals.h"
+#include "screens/CSRC_MainMenus.h"
+#include "screens/CSRC_UserChoices.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class MenuScreensTest : public DemoWidgetTest {
+protected:
+    void SetUp() override {
+        DemoWidgetTest::SetUp();
+        Spill(Path("OBJECTS.STG"), Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG"));
+        for (const char* name : {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"})
+            Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
+        savedCtrlTypeCalls_ = GLBL_CtrlTypeCalls;
+        savedFeedbackCalls_ = GLBL_FeedbackCalls;
+        savedScreenCalls_ = GLBL_ScreenCalls;
+        savedExternal_ = GLBL_ControllerIsExternal;
+        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
+        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
+        GLBL_AutoCalLeftRunning = 0;
+        GLBL_ScreenCalls.ShowHelpContext = [](const std::string& file, int context) {
+            helpOpened.push_back(context);
+            return 1;
+        };
+        helpOpened.clear();
+        log.clear();
+        self = this;
+        // The controller answers the mode change like a real one: the guard and the new mode reach the
+        // simulated controller, re-selecting it succeeds, the factory defaults are only noted.
+        GLBL_CtrlTypeCalls.SendGuardPacket = [] {
+            const int r = SendGuardPacket();
+            self->Note("guard");
+            return r;
+        };
+        GLBL_CtrlTypeCalls.CmdSetControlMode = [](int mode) {
+            if (self->ignoreModeChange) {
+                self->Note("mode " + std::to_string(mode) + " (ignored)");
+                return 1;
+            }
+            const int r = CmdSetControlMode(mode);
+            self->Note("mode " + std::to_string(mode));
+            return r;
+        };
+        GLBL_CtrlTypeCalls.SelectActiveController = [](int controller, int option) {
+            self->Note(controller == K_ELBOW_CONTROLLER ? "select elbow" : "select hand/wrist");
+            if (self->onSelect)
+                self->onSelect();
+            else
+                SimNodePower(K_SIM_START); // as the real selection does in demo mode
+            return 1;
+        };
+        GLBL_CtrlTypeCalls.RestoreFactoryDefaultSettings = [] {
+            self->Note("defaults");
+            return 1;
+        };
+        ResetMainMenuScreens();
+        ResetUserChoicesScreens();
+        ResetFeedbackSignalScreens();
+        GLBL_ControllerIsExternal = 0;
+        GLBL_CL2CanDoCtrlModeSwitch = 0;
+        SetMode(6);
+    }
+    void TearDown() override {
+        ResetMainMenuScreens();
+        ResetUserChoicesScreens();
+        ResetFeedbackSignalScreens();
+        GLBL_CtrlTypeCalls = savedCtrlTypeCalls_;
+        GLBL_FeedbackCalls = savedFeedbackCalls_;
+        GLBL_ScreenCalls = savedScreenCalls_;
+        GLBL_ControllerIsExternal = savedExternal_;
+        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
+        GLBL_AutoCalLeftRunning = savedLeftRunning_;
+        self = nullptr;
+        DemoWidgetTest::TearDown();
+    }
+
+public:
+    void Note(const std::string& what) { log.push_back(what); }
+
+protected:
+    // The controller's control mode (register 130's low four bits) as the simulated controller holds it.
+    // The simulated controller takes on the product's identity first, which sets its own mode.
+    void SetMode(int mode) {
+        SimNodeTick(K_SIM_TICK_STEP);
+        SimNodeTick(K_SIM_TICK_STEP);
+        GLBL_SimNode.forcedMode = mode;
+        // The names of the controller's configuration items, for its control mode.
+        VX_DIVA_DEV_CAPS& caps =
+            GLBL_ActiveController == K_ELBOW_CONTROLLER ? GLBL_ElbowDevCaps : GLBL_HandDevCaps;
+        caps.ConfigBlockDefinitionFileID = GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2     ? "CL2BTNS.STG"
+                                           : GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? "VANARMBT.STG"
+                                           : GLBL_ActiveController == K_ELBOW_CONTROLLER    ? "K9LBWBTN.STG"
+                                                                                            : "K9HWBTNS.STG";
+        int reload = K_NAMETBL_RELOAD_MODE_BASE - mode;
+        NameTbl_NodeCfgRegs(&reload, nullptr);
+        Sim(130) = static_cast<unsigned char>((Sim(130) & 0xF0) | mode);
+        SimReplyLength = 0;
+        GLBL_RxRing = RX_RING{};
+        ClearAllFreshBits();
+        ResetRegTimeStamps();
+    }
+    // Every control mode supported by the firmware of both controllers.
+    static void SupportAllModes() {
+        for (VX_DIVA_DEV_CAPS* caps : {&GLBL_HandDevCaps, &GLBL_ElbowDevCaps})
+            for (int m = 0; m < 16; ++m)
+                *(&caps->SupportsCtrlType_00 + m) = 1;
+    }
+
+    // One step 100 ms after the last.
+    int Step(const std::function<int()>& screen) {
+        clock.Advance(100);
+        return screen();
+    }
+    // Queues a key and steps until the screen returns something other than `stay` (at most `limit`
+    // steps).
+    int PressAndLeave(const std::function<int()>& screen, int key, int stay, int limit = 10) {
+        QueueKey(key);
+        int r = stay;
+        for (int i = 0; i < limit && r == stay; ++i)
+            r = Step(screen);
+        return r;
+    }
+    // The highlighted one of the first `count` buttons of GLBL_BUTTONS, or -1.
+    static int Highlighted(int count) {
+        for (int i = 0; i < count; ++i)
+            if (GLBL_BUTTONS[i]->Visible && GLBL_BUTTONS[i]->Highlight) return i;
+        return -1;
+    }
+    // Moves the highlight with Down until button `index` of GLBL_BUTTONS is selected.
+    void Select(const std::function<int()>& screen, int index, int stay, int count) {
+        for (int i = 0; i < 40 && Highlighted(count) != index; ++i) {
+            QueueKey(K_KEY_DOWN);
+            ASSERT_EQ(Step(screen), stay);
+        }
+        ASSERT_EQ(Highlighted(count), index);
+    }
+
+    // The fatal report of a run that stops: its text, with the stop request taken back so the next test
+    // starts clean.
+    std::string TakeFatal() {
+        std::string text;
+        for (const auto& b : boxes.boxes)
+            if (b.caption == "Shutting Down...") text = b.text;
+        GLBL_ExitRequested = 0;
+        return text;
+    }
+
+    static int Hw() { return Scrn_EMG_MainMenu(); }
+    static int Elbow() { return Scrn_K9_Elbow_MainMenu(); }
+    static int HwType() { return Scrn_SelectControlType(K_SCRN_RUN_STEP); }
+    static int ElbowType() { return Scrn_SelectElbowControlType(K_SCRN_RUN_STEP); }
+
+    std::vector<std::string> log;
+    bool ignoreModeChange = false;
+    std::function<void()> onSelect;
+    static inline MenuScreensTest* self = nullptr;
+    static inline std::vector<int> helpOpened;
+
+private:
+    CTRL_TYPE_CALLS savedCtrlTypeCalls_{};
+    FEEDBACK_CALLS savedFeedbackCalls_{};
+    SCREEN_CALLS savedScreenCalls_{};
+    int savedExternal_ = 0, savedModeSwitch_ = 0, savedLeftRunning_ = 0;
+};

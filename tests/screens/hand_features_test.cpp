@@ -1,0 +1,130 @@
+// The grip force sensor and automatic grasp screens over the simulated controller: the value buttons step
+// their registers by their own steps from the value last read, the option buttons toggle the sensor's
+// option bits, and leaving after a change offers the store-and-recall screen first.
+#include "screens/HandSleepScreensFixture.h"
+
+#include "link/CSRC_ProtocolGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPlus = 0x0D2B, kMinus = 0x0C2D;
+
+class HandFeatures : public HandSleepScreensTest {
+protected:
+    void SetUp() override {
+        HandSleepScreensTest::SetUp();
+        // Grip settings well inside their ranges, so that steps both ways show.
+        for (const int reg : {1264, 1266, 1270, 1272, 1274, 1280, 1282, 1284})
+            SetWord(reg, 400);
+        Quiet();
+    }
+};
+
+TEST_F(HandFeatures, TactraValueButtonsStepTheirRegistersFromTheLastValueRead) {
+    const struct {
+        int button, key, reg, step;
+    } cases[] = {
+        {4, K_KEY_PAGE_UP, 1266, 20}, {5, K_KEY_PAGE_DOWN, 1270, -10},
+        {3, K_KEY_HOME, 1264, 25},    {6, K_KEY_END, 1272, -25},
+        {7, kPlus, 1274, 1},          {7, kMinus, 1274, -1},
+        {6, K_KEY_PAGE_UP, 1272, 10}, {3, K_KEY_PAGE_DOWN, 1264, -20},
+    };
+    ASSERT_EQ(BuildAndRun(Tactra, K_SCREEN_ID_TACTRA), K_SCREEN_ID_TACTRA);
+    GLBL_WaitForPacket = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reg);
+        Select(Tactra, c.button, K_SCREEN_ID_TACTRA);
+        const int before = UserValue(c.reg);
+        QueueKey(c.key);
+        ASSERT_EQ(Step(Tactra), K_SCREEN_ID_TACTRA);
+        EXPECT_EQ(UserValue(c.reg), before + c.step);
+        EXPECT_EQ(GLBL_WaitForPacket, 1);
+    }
+}
+
+TEST_F(HandFeatures, StepKeysOffTheValueButtonsChangeNothingAndF1DoesNothing) {
+    const struct {
+        int (*screen)();
+        int id;
+    } screens[] = {{Tactra, K_SCREEN_ID_TACTRA}, {Clasmo, K_SCREEN_ID_CLASMO}};
+    for (const auto& [screen, id] : screens) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(BuildAndRun(screen, id), id);
+        Select(screen, 0, id);
+        GLBL_SimNode.command = 0;
+        for (const int key : {K_KEY_PAGE_UP, kPlus, K_KEY_HOME, K_KEY_F1}) {
+            QueueKey(key);
+            EXPECT_EQ(Step(screen), id);
+            EXPECT_EQ(Step(screen), id); // nothing to leave for either
+        }
+        EXPECT_TRUE(helpOpened.empty());
+        for (const int reg : {1264, 1266, 1270, 1280, 1282, 1284})
+            EXPECT_EQ(Word(reg), 400);
+    }
+}
+
+TEST_F(HandFeatures, TactraOptionButtonsToggleTheirBitsWithTheGuardedOptionCommand) {
+    const struct { int button, letter, bit; } cases[] = {{8, 'B', 0}, {9, 'P', 1}, {10, 'E', 2}};
+    Sim(K_TACTRA_OPTIONS_REG) = 0;
+    Quiet();
+    ASSERT_EQ(BuildAndRun(Tactra, K_SCREEN_ID_TACTRA), K_SCREEN_ID_TACTRA);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Select(Tactra, c.button, K_SCREEN_ID_TACTRA);
+        EXPECT_STREQ(ButtonText(GLBL_BUTTONS[c.button]), "OFF");
+        QueueKey(K_KEY_ENTER);
+        ASSERT_EQ(Step(Tactra), K_SCREEN_ID_TACTRA);
+        EXPECT_EQ(LastCommand(), K_CMD_EXTENDED);
+        const int expected[6] = {'P', 'E', c.letter, 'T', 0, 0};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(LastData(i), expected[i]) << i;
+        EXPECT_EQ((Sim(K_TACTRA_OPTIONS_REG) >> c.bit) & 1, 1);
+        ASSERT_EQ(Step(Tactra), K_SCREEN_ID_TACTRA);
+        EXPECT_STREQ(ButtonText(GLBL_BUTTONS[c.button]), "ON");
+    }
+}
+
+TEST_F(HandFeatures, LeavingClasmoAfterAChangeOffersTheStoreFirst) {
+    ASSERT_EQ(BuildAndRun(Clasmo, K_SCREEN_ID_CLASMO), K_SCREEN_ID_CLASMO);
+    const int pressCode = GLBL_BUTTONS[0]->PressCode;
+    EXPECT_EQ(PressAndLeave(Clasmo, K_KEY_ENTER, K_SCREEN_ID_CLASMO), pressCode);
+    EXPECT_TRUE(saveRecallTargets.empty() || saveRecallTargets.back() == K_SCREEN_ID_CLASMO);
+
+    ASSERT_EQ(BuildAndRun(Clasmo, K_SCREEN_ID_CLASMO), K_SCREEN_ID_CLASMO);
+    Select(Clasmo, 3, K_SCREEN_ID_CLASMO); // the input gain
+    QueueKey(kPlus);
+    ASSERT_EQ(Step(Clasmo), K_SCREEN_ID_CLASMO);
+    Select(Clasmo, 0, K_SCREEN_ID_CLASMO);
+    saveRecallTargets.clear();
+    EXPECT_EQ(PressAndLeave(Clasmo, K_KEY_ENTER, K_SCREEN_ID_CLASMO), K_SCREEN_ID_SAVE_RECALL);
+    ASSERT_EQ(saveRecallTargets.size(), 1u);
+    EXPECT_EQ(saveRecallTargets[0], pressCode);
+}
+
+TEST_F(HandFeatures, TheDemoControllerHoldsTheGripSettingsAndForces) {
+    SimNodeResetState();
+    SimNodePower(K_SIM_START);
+    const struct {
+        int reg, raw;
+    } factory[] = {{1264, 100}, {1266, 40},  {1270, 80},  {1272, 120},
+                   {1274, 200}, {1280, 100}, {1282, 300}, {1284, 300}};
+    for (const auto& f : factory)
+        EXPECT_EQ(Word(f.reg), f.raw) << f.reg;
+    // Input A above its threshold closes the hand: both forces rise.
+    SetMode(6);
+    Sim(606) = 16;
+    Sim(608) = 10;
+    int most = 0, mostGrasp = 0;
+    for (int i = 0; i < 200; ++i) {
+        clock.Advance(50);
+        SimNodeTick(K_SIM_TICK_STEP);
+        most = std::max(most, Word(1268));
+        mostGrasp = std::max(mostGrasp, int(Sim(1288)));
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_GT(mostGrasp, 0);
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// Wizard pages 0100 and 0200, the summary and the Connecting window in demo mode, driven by keys and
+// clicks from the program's start to the hand/wrist main menu; the captions; and the pages' failures.
+#include "screens/ConnectionScreensFixture.h"
+
+#include "link/CSRC_DevCaps.h"
+#include "platform/CSRC_KeyState.h"
+#include "screens/CSRC_CfgWizNavigator.h"
+#include "screenkit/CSRC_SmallWindows.h"
+#include "shell/CSRC_ScreenDispatch.h"
+#include "support/FakeClock.h"
+#include "wizard/CSRC_CfgWizConnecting.h"
+#include "wizard/CSRC_CfgWizPg0100.h"
+#include "wizard/CSRC_CfgWizPg0200.h"
+#include "wizard/CSRC_CfgWizSummary.h"
+#include "wizard/CSRC_CfgWizWindows.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+class WizDemo : public ConnectionScreensTest {
+protected:
+    void SetUp() override {
+        ConnectionScreensTest::SetUp();
+        ResetCfgWizNavigatorState();
+        WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 4);
+        Args({"DEMO"});
+        CreateWizardWindows();
+        page0100 = static_cast<TFRM_CfgWizPg0100*>(FRM_CfgWizPg0100);
+        page0200 = static_cast<TFRM_CfgWizPg0200*>(FRM_CfgWizPg0200);
+        summary = static_cast<TFRM_CfgWizSummary*>(FRM_CfgWizSummary);
+        GLBL_SchedState = K_SCHED_START;
+        schedCalls = GLBL_SchedCalls;
+    }
+    void TearDown() override {
+        // No key stays down, or counts as pressed, for the next test.
+        KeyStateInjectForTests(VK_ESCAPE, false);
+        GetAsyncKeyState(VK_ESCAPE);
+        GLBL_SchedCalls = schedCalls;
+        DeleteWizardWindows();
+        ResetCfgWizNavigatorState();
+        GLBL_ExitRequested = 0;
+        GLBL_NavRequest = K_NO_VALUE;
+        GLBL_PumpMsgsInDelays = 1;
+        GLBL_SchedState = K_SCHED_START;
+        GLBL_DemoMode = demo;
+        GLBL_ControlSystem = system;
+        GLBL_ActiveController = active;
+        GLBL_RequestedController = requested;
+        ConnectionScreensTest::TearDown();
+    }
+
+    // One timer tick: the clock moves on, the wizard's click timing hears of it, the scheduler steps.
+    int Tick() {
+        clock.Advance(16);
+        WizClickDebounce(K_WIZCLICK_TICK);
+        return RunMainScheduler();
+    }
+    bool TickUntil(const std::function<bool()>& done, int limit = 400) {
+        for (int i = 0; i < limit && !done(); ++i)
+            if (Tick() == K_END_PROGRAM) return done();
+        return done();
+    }
+    void Wait(uint32_t ms) {
+        clock.Advance(ms);
+        WizClickDebounce(K_WIZCLICK_TICK);
+    }
+    // A key as the user presses it on the page: to its focused control, which the page sees first.
+    static void Key(QWidget* page, int qtKey) {
+        QWidget* receiver = QApplication::focusWidget();
+        if (!receiver || receiver->window() != page) receiver = page;
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QApplication::sendEvent(receiver, &press);
+        QApplication::sendEvent(receiver, &release);
+    }
+    static void Click(QWidget* widget) {
+        const QPointF at(8, widget->height() / 2.0);
+        const QPointF global = widget->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+    static bool Shows(QWidget* w) { return w && w->isVisible(); }
+    void ReachPage0100() {
+        ASSERT_TRUE(TickUntil([this] { return Shows(page0100); }, 20));
+    }
+    void ReachPage0200() {
+        ReachPage0100();
+        Key(page0100, Qt::Key_O);
+        Key(page0100, Qt::Key_Return);
+        ASSERT_TRUE(Shows(FRM_CfgWizConnecting));
+        ASSERT_TRUE(TickUntil([this] { return Shows(page0200); }, 50));
+    }
+
+    FakeClockScope clock;
+    SCHED_CALLS schedCalls;
+    int demo = GLBL_DemoMode, system = GLBL_ControlSystem, active = GLBL_ActiveController,
+        requested = GLBL_RequestedController;
+    TFRM_CfgWizPg0100* page0100 = nullptr;
+    TFRM_CfgWizPg0200* page0200 = nullptr;
+    TFRM_CfgWizSummary* summary = nullptr;
+};
+
+TEST_F(WizDemo, TheArmSystemIsSetUpFromTheFirstPageThroughTheSummaryToTheHandWristMainMenu) {
+    ReachPage0100();
+    EXPECT_FALSE(Shows(FRM_MainScreen)) << "the wizard replaces the main window";
+    EXPECT_TRUE(page0100->SimulationLabel->isVisible());
+    EXPECT_TRUE(page0100->RBTN_CfgWizPg1Corlan->isChecked());
+
+    Key(page0100, Qt::Key_O);
+    EXPECT_TRUE(page0100->RBTN_CfgWizPg1OstrelArm->isChecked());
+    EXPECT_EQ(WizGroup(1).GetActiveBtnIdx(), 1);
+    Key(page0100, Qt::Key_Return);
+    ASSERT_TRUE(Shows(FRM_CfgWizConnecting));
+    EXPECT_FALSE(Shows(page0100));
+    EXPECT_EQ(GLBL_ControlSystem, K_CTRL_SYSTEM_OSTREL_ARM_3);
+    EXPECT_EQ(WizNavigatorPending(), K_WIZNAV_CONNECTING);
+
+    // Connecting, then page 0200 identifies both simulated controllers.
+    ASSERT_TRUE(TickUntil([this] { return Shows(page0200); }, 50));
+    EXPECT_FALSE(Shows(FRM_CfgWizConnecting));
+    ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].caption << ": " << boxes.boxes[0].text;
+    ASSERT_NE(GLBL_HandDevCaps.id, nullptr);
+    ASSERT_NE(GLBL_ElbowDevCaps.id, nullptr);
+    EXPECT_EQ(std::strncmp(GLBL_HandDevCaps.id->SIDstr, "K9HA", 4), 0) << GLBL_HandDevCaps.id->SIDstr;
+    EXPECT_EQ(std::strncmp(GLBL_ElbowDevCaps.id->SIDstr, "K9EL", 4), 0) << GLBL_ElbowDevCaps.id->SIDstr;
+    EXPECT_TRUE(page0200->RBTN_CfgWizPg2GoToSetupWiz->isChecked())
+        << "the step-by-step set-up is offered first";
+    EXPECT_TRUE(page0200->LBL_CfgWizPg0200PleaseWait->isHidden());
+    EXPECT_EQ(GLBL_PumpMsgsInDelays, 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Tick(), 0) << "the wizard windows are in charge";
+
+    // The summary choice through its label, then Next.
+    Wait(300);
+    Click(page0200->LBL_CfgWizPg2Recommendation);
+    EXPECT_TRUE(page0200->RBTN_CfgWizPg2GoDirectToSummary->isChecked());
+    Click(page0200->IMG_CfgWizPg2Next);
+    ASSERT_TRUE(Shows(summary));
+    EXPECT_FALSE(Shows(page0200));
+    EXPECT_EQ(summary->LBL_CfgWizSummarySeqVsSimul->text(), " Sequential Elbow and Hand (Same Inputs)\n");
+    EXPECT_EQ(summary->LBL_LBL_CfgWizSummaryElbowCtrlInpDesc->text(), "Control:");
+    EXPECT_FALSE(summary->LBL_CfgWizSummaryHWCtrlInpDesc->isVisible()) << "no hand line for common inputs";
+    EXPECT_TRUE(summary->LBL_CfgWizSummaryElbowCtrlInpDesc->text().contains("Input - "));
+    EXPECT_FALSE(summary->LBL_CfgWizSummaryWristCtrlType->text().isEmpty());
+    EXPECT_NE(summary->LBL_CfgWizSummaryTermDevType->text(), "!UNKNOWN!");
+    EXPECT_FALSE(summary->LBL_CfgWizSummaryTermDevType->text().isEmpty());
+    ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+
+    // Next leads to the hand/wrist screens through the connection screen.
+    Wait(300);
+    Click(summary->IMG_CfgWizSummaryNext);
+    EXPECT_FALSE(Shows(summary));
+    EXPECT_TRUE(Shows(FRM_MainScreen));
+    EXPECT_EQ(GLBL_RequestedController, K_HAND_WRIST_CONTROLLER);
+    EXPECT_EQ(GLBL_PumpMsgsInDelays, 0) << "page 0200's please-wait label is still shown on the hidden page";
+    ASSERT_TRUE(TickUntil([] { return GLBL_SchedState == K_SCHED_CONNECT; }, 5));
+    EXPECT_TRUE(page0200->LBL_CfgWizPg0200PleaseWait->isHidden());
+    EXPECT_EQ(GLBL_PumpMsgsInDelays, 1) << "the waits of the controller screens pump messages";
+    QueueKey(K_KEY_ENTER);
+    ASSERT_TRUE(TickUntil([] { return GLBL_SchedState == K_SCHED_HW_SCREENS; }, 200));
+    EXPECT_GE(GLBL_CtrlTypeCode, 1500);
+    EXPECT_LT(GLBL_CtrlTypeCode, 1600);
+    EXPECT_EQ(Tick(), 0) << "the hand/wrist main menu is dispatched";
+    EXPECT_EQ(GLBL_ActiveController, K_HAND_WRIST_CONTROLLER);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+}
+
+TEST_F(WizDemo, EnterOnPage0100ActsAtOnceButPage0200IgnoresItFor250Ms) {
+    ReachPage0200();
+    Key(page0200, Qt::Key_Return);
+    EXPECT_TRUE(Shows(page0200)) << "within 250 ms of showing";
+    Wait(100);
+    Key(page0200, Qt::Key_Return);
+    EXPECT_TRUE(Shows(page0200)) << "a refused key starts the wait again";
+    Wait(260);
+    Key(page0200, Qt::Key_Return);
+    EXPECT_FALSE(Shows(page0200));
+    EXPECT_TRUE(Shows(FRM_CfgWizPg0300)) << "the set-up wizard's first step";
+    EXPECT_FALSE(page0200->LBL_CfgWizPg0200PleaseWait->isHidden());
+}
+
+TEST_F(WizDemo, TheSummaryJumpedToFromPage0200LeadsBackThereAndWGoesToTheHandWristScreens) {
+    ReachPage0200();
+    Wait(300);
+    Key(page0200, Qt::Key_S);
+    ASSERT_TRUE(Shows(summary));
+    EXPECT_EQ(WizGroup(3).GetActiveBtnIdx(), 2);
+    Wait(300);
+    Click(summary->IMG_CfgWizSummaryBack);
+    ASSERT_TRUE(Shows(page0200));
+    EXPECT_FALSE(Shows(summary));
+    Wait(300);
+    Key(page0200, Qt::Key_S);
+    ASSERT_TRUE(Shows(summary));
+    Wait(300);
+    Key(summary, Qt::Key_W);
+    EXPECT_FALSE(Shows(summary));
+    EXPECT_EQ(WizNavigatorPending(), K_CTRL_SYSTEM_OSTREL_ARM_3);
+    EXPECT_EQ(GLBL_RequestedController, K_HAND_WRIST_CONTROLLER);
+    EXPECT_EQ(Tick(), 0);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
+}
+
+TEST_F(WizDemo, AClickOnASummaryItemOpensThePageThatSetsIt) {
+    ReachPage0200();
+    Wait(300);
+    Key(page0200, Qt::Key_S);
+    ASSERT_TRUE(Shows(summary));
+    Wait(300);
+    Click(summary->LBL_CfgWizSummaryWristCtrlType);
+    EXPECT_TRUE(Shows(FRM_CfgWizPg0500));
+    EXPECT_FALSE(Shows(summary));
+    EXPECT_FALSE(summary->LBL_CfgWizSummaryPleaseWait->isHidden());
+}
+
+TEST_F(WizDemo, ChoosingCorlan2LeavesTheWizardWithoutTheConnectingPage) {
+    ReachPage0100();
+    Click(page0100->IMG_CfgWizPg1Next);
+    EXPECT_FALSE(Shows(page0100));
+    EXPECT_FALSE(Shows(FRM_CfgWizConnecting));
+    EXPECT_TRUE(Shows(FRM_MainScreen));
+    EXPECT_EQ(Tick(), 0);
+    EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
+    EXPECT_EQ(GLBL_ControlSystem, K_CTRL_SYSTEM_CORLAN_2);
+    // Page 0100 selected the reply stream before the simulated controller was powered; it still
+    // identifies itself as the Corlan 2 controller.
+    ASSERT_TRUE(TickUntil([] { return GLBL_SchedState == K_SCHED_HW_SCREENS; }, 300));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].caption << ": " << boxes.boxes[0].text;
+}
+
+TEST_F(WizDemo, UnrecognisedHandFirmwareOnPage0200EndsTheProgram) {
+    // The connection itself accepts the controller; the page's own identification does not.
+    GLBL_SchedCalls.EstablishDeviceCapabilities = [] { return 1; };
+    GLBL_SchedCalls.EnforceControlModeValidity = [](int) { return 1; };
+    std::filesystem::remove(folder / "DEVCAPS.STG");
+    ReachPage0100();
+    Key(page0100, Qt::Key_O);
+    Key(page0100, Qt::Key_Return);
+    TickUntil([] { return GLBL_ExitRequested == 1; }, 50);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, "Hand controller firmware version is not recognized!\n");
+    EXPECT_EQ(boxes.boxes.back().caption, "Shutting Down...");
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+    EXPECT_EQ(Tick(), K_END_PROGRAM) << "the scheduler ends the program";
+}
+
+TEST_F(WizDemo, EscapeAndClosingAnyPageAskTheProgramToEnd) {
+    ReachPage0100();
+    Key(page0100, Qt::Key_Escape);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+    GLBL_ExitRequested = 0;
+    EXPECT_FALSE(page0100->close());
+    EXPECT_TRUE(Shows(page0100));
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+    EXPECT_EQ(RunCfgWizardNavigator(K_SCRN_RUNNING, 0, 0), K_END_PROGRAM);
+}
+
+TEST_F(WizDemo, TheFirstShowingAttachesTheRadioButtonsOnce) {
+    ReachPage0100();
+    EXPECT_EQ(page0100->windowTitle(), "Verrant User Interface                Simulation                "
+                                       "SERIAL #20120622   Version 5.3.1");
+    EXPECT_EQ(page0200->windowTitle(), page0100->windowTitle());
+    EXPECT_EQ(FRM_CfgWizPg0700->windowTitle(), "K9 Set Up Finished!                 Simulation");
+    EXPECT_EQ(AttachWizRadioButtons(), 0) << "attached already";
+    EXPECT_EQ(WizGroup(3).GetActiveBtnIdx(), 3);
+    EXPECT_EQ(WizGroup(2).Count(), 16);
+    Key(page0100, Qt::Key_V);
+    page0100->hide();
+    page0100->show();
+    EXPECT_TRUE(page0100->RBTN_CfgWizPg1VantorArm->isChecked()) << "the choice stays";
+}
+
+TEST(WizCaptions, ThePagesCaptionsWithAndWithoutDemoMode) {
+    const int demo = GLBL_DemoMode;
+    GLBL_DemoMode = 0;
+    EXPECT_EQ(WizWelcomeCaption(), "Verrant User Interface     SERIAL #20120622   Version 5.3.1");
+    GLBL_DemoMode = 1;
+    EXPECT_EQ(WizWelcomeCaption(), "Verrant User Interface                Simulation                "
+                                   "SERIAL #20120622   Version 5.3.1");
+    {
+        TFRM_CfgWizSummary summary;
+        EXPECT_EQ(summary.windowTitle(), "K9 Set Up Summary                 Simulation");
+        TFRM_CfgWizConnecting connecting;
+        EXPECT_EQ(connecting.windowTitle(), "K9 Set Up Wizard, Connecting to K9...");
+        EXPECT_EQ(connecting.palette().color(QPalette::Window), QColor(0x66, 0xCC, 0xFF));
+    }
+    GLBL_DemoMode = 0;
+    TFRM_CfgWizSummary summary;
+    EXPECT_EQ(summary.windowTitle(), "K9 Set Up Summary");
+    GLBL_DemoMode = demo;
+}
+
+} // namespace
