@@ -247,7 +247,89 @@ int ManageLockStateLEDs(int x, int y, int code) {
     return 1;
 }
 
+namespace {
+
+// The input sum against the freeswing level: a box of its own, made once, and the level read last.
+struct SIG_SUM_DISPLAY {
+    BAR_GRAPH_BOX* box = nullptr;
+    int level = 0;
+};
+SIG_SUM_DISPLAY gSigSum;
+
+constexpr int kFreeswingLevel = 125, kSignalSum = 104;
+
+void MakeSigSumBox(BAR_GRAPH_BOX*& box) {
+    if (ConstructBarGraphBox(&box, "BGB_ElbowCtrlSigSumDisplay") != 1 || box == nullptr) return;
+    box->TLXploc = 380;
+    box->TLYploc = 100;
+    box->TBhigh = 250;
+    box->LRwide = 20;
+    box->FrameWidth = 3;
+    box->FrameNormColor = 15;
+    box->FrameHighColor = 14;
+    box->TickColor = 0;
+    box->TickLblColor = 0;
+    box->TickLength = 5;
+    box->TickLeftPlaces = 1;
+    box->TickRightPlaces = 0;
+    box->Orient = K_BGB_ORIENT_VERTICAL;
+    box->SigColor = 14;
+    box->SigColor2 = 9;
+    box->BackColor = 0;
+    box->FullScale = 20;
+    box->ZeroScale = 0;
+    box->TickSpansCount = 10;
+    box->TickLblDivisor = 1;
+}
+
+} // namespace
+
+int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* adjust, BUTTON* display) {
+    if (adjust == nullptr || display == nullptr) {
+        NullArgumentError("Manage_ElbowCtrlSigSumDisplay",
+                          adjust == nullptr ? "BTN_ThreshAdjust" : "BTN_DisplayField");
+        RequestProgramShutDown(0);
+        return -2;
+    }
+    SIG_SUM_DISPLAY& w = gSigSum;
+    if (w.box == nullptr) MakeSigSumBox(w.box);
+    if (w.box == nullptr) return -2;
+    BAR_GRAPH_BOX* b = w.box;
+    if (code == K_WIDGET_BUILD) {
+        if (RecallSingleButton(display, "DSPBTN_ElbowFreeSwingGateThresh", K_SCREEN_OBJECTS_FILE) != 1 ||
+            RecallSingleButton(adjust, "ADJBTN_ElbowFreeSwingGateThresh", K_SCREEN_OBJECTS_FILE) != 1)
+            return -2;
+        adjust->TLXploc = b->TLXploc - 5;
+        adjust->TLYploc = b->TLYploc + b->TBhigh + 40;
+        display->TLXploc = b->TLXploc - 14;
+        display->TLYploc = b->TLYploc + b->TBhigh + 10;
+        DrawBarGraphBox(b);
+        DrawButton(adjust);
+        if (labelKind == 2) {
+            Label(b->TLXploc - 7, b->TLYploc - 20, LogicalColor(1), "A + B");
+        } else {
+            Label(b->TLXploc, b->TLYploc - 35, LogicalColor(1), "Raw");
+            Label(b->TLXploc - 7, b->TLYploc - 20, LogicalColor(1), "Input");
+        }
+        Label(adjust->TLXploc - 15, adjust->TLYploc + 25, LogicalColor(14), "Freeswing");
+        Label(adjust->TLXploc + 2, adjust->TLYploc + 40, LogicalColor(14), "Level");
+        return 1;
+    }
+    if (code != K_WIDGET_UPDATE) return w.level;
+    int level = 0;
+    // An unreadable level is a failed read like any other: the screen builds again rather than
+    // adjusting from the level of an earlier read.
+    if (GLBL_ScreenCalls.AccessScaledRegister('R', &level, 0, kFreeswingLevel, K_SCREEN_WRITE_POLLS,
+                                              K_SCREEN_WRITE_TRIES) != 1)
+        return -2;
+    w.level = level;
+    ShowBgbDualRegValues_SM(b, level, kFreeswingLevel, MirrorByte(kSignalSum), kSignalSum);
+    ShowButtonRegValue(display, level, kFreeswingLevel, 2, 2);
+    return level;
+}
+
 void ResetElbowWidgets() {
+    gSigSum.level = 0;
     BUTTON** flag = gMotor.flag;
     gMotor = ELBOW_MOTOR{};
     gMotor.flag = flag;
@@ -257,6 +339,7 @@ void ResetElbowWidgets() {
 }
 
 void ElbowWidgetsResetState() {
+    gSigSum = SIG_SUM_DISPLAY{};
     gMotor = ELBOW_MOTOR{};
     gLock = LOCK_LEDS{};
 }

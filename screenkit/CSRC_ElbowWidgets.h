@@ -21,6 +21,14 @@ int Manage_ElbowMotorPowerDisplay(int code, int parts);
 // Code -2013 builds at (x, y), any other code updates. 1, or -31000 after a fatal failure.
 int ManageLockStateLEDs(int x, int y, int code);
 
+struct BUTTON;
+// The sum of inputs A and B against the freeswing level (register 125) in a box of its own, with the
+// level's adjustment button and value text, which it reads from the screen objects file at its build.
+// Label kind 2 writes "A + B" above the box, any other kind "Raw" and "Input". -2013 builds (1), -2000
+// reads and shows the level (the level, or -2 when it cannot be read), any other code gives the level
+// read last. A null button is fatal: -2.
+int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* adjust, BUTTON* display);
+
 // Tests and a new program folder: forget every widget's state.
 void ResetElbowWidgets();
 // Back to the state at program start: the above, and the widgets' buttons dropped.

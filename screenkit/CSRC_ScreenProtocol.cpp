@@ -265,6 +265,7 @@ SCREEN_CALLS DefaultScreenCalls() {
         GetCommunicationSystemType,
         CommPortFlushRx,
         ShowHelpContext,
+        ReadRegister,
     };
 }
 

@@ -177,6 +177,8 @@ struct SCREEN_CALLS {
     uint32_t (*CommunicationSystemType)();
     int (*CommPortFlushRx)(int idx);
     int (*ShowHelpContext)(const std::string& fileName, int context);
+    int (*ReadRegister)(int address, int pollsPerRound, int rounds, int cancelFlag, int referenceTime,
+                        int maxAgeMs, int minPumpMs);
 };
 extern SCREEN_CALLS GLBL_ScreenCalls;
 SCREEN_CALLS DefaultScreenCalls();

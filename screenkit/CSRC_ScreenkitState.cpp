@@ -9,7 +9,6 @@
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screenkit/CSRC_SettingButtons.h"
-#include "screenkit/CSRC_SigSumStub.h"
 #include "screenkit/CSRC_ScreenStates.h"
 #include "screenkit/CSRC_SmallWindows.h"
 
@@ -24,7 +23,6 @@ void ScreenkitResetState() {
     ElbowWidgetsResetState();
     SettingButtonsResetState();
     ResetHandToggles();
-    SigSumStubResetState();
     GLBL_NavRequest = K_NO_VALUE;
     GLBL_MouseClickBtn = K_NO_VALUE;
     GLBL_MouseClickX = K_NO_VALUE;

@@ -7,10 +7,13 @@
 #include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_FeedbackSignals.h"
+#include "screens/CSRC_ForceInputScreens.h"
 #include "screens/CSRC_HandFeatures.h"
 #include "screens/CSRC_MainMenus.h"
 #include "screens/CSRC_ProgramStartUp.h"
+#include "screens/CSRC_RelaxTimerScreens.h"
 #include "screens/CSRC_SleepTimers.h"
+#include "screens/CSRC_SwitchWindowScreens.h"
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_UserChoices.h"
 #include "screens/CSRC_Welcome.h"
@@ -28,6 +31,9 @@ void ScreensResetState() {
     ResetHandFeatureScreens();
     ResetCfgWizNavigatorState();
     ResetEMGSettingsScreens();
+    ResetForceInputScreens();
+    ResetSwitchWindowScreens();
+    RelaxTimerScreensResetState();
     GLBL_EmgTraceCalls = {nullptr, nullptr};
     WizCommonResetState();
     ProgramStartUpResetState();

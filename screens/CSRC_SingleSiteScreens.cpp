@@ -23,7 +23,7 @@
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screenkit/CSRC_SettingButtons.h"
-#include "screens/CSRC_SingleSiteStubs.h"
+#include "screens/CSRC_ScreenValueEditing.h"
 #include "storage/CSRC_MemBlock.h"
 
 #include <algorithm>
@@ -249,7 +249,7 @@ int ChangeValue(SCREEN_STATE& st, const VALUE_DEF& v, int current, int key, int 
 
 // A message line: one of two texts by a flag, centred on the button's area, redrawn only when the flag
 // changes. The texts are longer than a button's own text may be.
-void ShowMessageLine(BUTTON* b, const char* offText, const char* onText, int flag) {
+void ShowFlagColouredLine(BUTTON* b, const char* offText, const char* onText, int flag) {
     if (b == nullptr || (b->bval == flag && b->BackColor != K_NO_VALUE)) return;
     b->bval = flag;
     b->BackColor = flag ? b->BackColor1 : b->BackColor0;
@@ -265,8 +265,8 @@ void ShowMessageLine(BUTTON* b, const char* offText, const char* onText, int fla
 // The message lines that follow auto-calibration.
 void ShowAutoCalMessages(BUTTON* line0, BUTTON* line1, const char* offText, const char* onText,
                          const char* secondOffText, int autoCal) {
-    ShowMessageLine(line0, offText, onText, autoCal);
-    ShowMessageLine(line1, secondOffText, "Press Alt-A to trigger Auto-Cal.", autoCal);
+    ShowFlagColouredLine(line0, offText, onText, autoCal);
+    ShowFlagColouredLine(line1, secondOffText, "Press Alt-A to trigger Auto-Cal.", autoCal);
 }
 
 // Reads the auto-calibration progress from the mirror: true when the user is to go to its screen now.

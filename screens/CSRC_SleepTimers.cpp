@@ -16,7 +16,6 @@
 #include "screenkit/CSRC_ElbowWidgets.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_ScreenWidgets.h"
-#include "screenkit/CSRC_SigSumStub.h"
 #include "screens/CSRC_ScrCfgValues.h"
 
 #include <cstdio>

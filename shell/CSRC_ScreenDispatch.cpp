@@ -4,11 +4,14 @@
 #include "screens/CSRC_AutoCalScreen.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_FeedbackSignals.h"
-#include "screens/CSRC_MainMenus.h"
+#include "screens/CSRC_ForceInputScreens.h"
 #include "screens/CSRC_HandFeatures.h"
+#include "screens/CSRC_MainMenus.h"
+#include "screens/CSRC_RelaxTimerScreens.h"
 #include "screens/CSRC_SingleSiteScreens.h"
 #include "screens/CSRC_SleepTimers.h"
 #include "screens/CSRC_StoreRecallScreens.h"
+#include "screens/CSRC_SwitchWindowScreens.h"
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_UserChoices.h"
 
@@ -148,10 +151,10 @@ SCREEN_ROUTINE GLBL_HwScreens[K_HW_SCREEN_COUNT] = {
     {600, "Scrn_EMG_SettingsCtrl", Scrn_EMG_SettingsCtrl, nullptr},
     {610, "Scrn_SnglChanEMG_SettingsCtl", nullptr, Scrn_SnglChanEMG_SettingsCtl},
     {612, "Scrn_SnglChanEMG_SettingsCtl", nullptr, Scrn_SnglChanEMG_SettingsCtl},
-    {1000, "Scrn_SwWindowCtl", nullptr, nullptr},
+    {1000, "Scrn_SwWindowCtl", nullptr, Scrn_SwWindowCtl},
     {1010, "Scrn_SnglChanEMGRateSwThrshCtl", nullptr, Scrn_SnglChanEMGRateSwThrshCtl},
-    {1014, "Scrn_HW_DualForceSettingsCtl", nullptr, nullptr},
-    {1100, "Scrn_RelaxTimerCtrl", nullptr, nullptr},
+    {1014, "Scrn_HW_DualForceSettingsCtl", nullptr, Scrn_HW_DualForceSettingsCtl},
+    {1100, "Scrn_RelaxTimerCtrl", nullptr, Scrn_RelaxTimerCtrl},
     {1110, "Scrn_TactraAdjustments", nullptr, Scrn_TactraAdjustments},
     {1120, "Scrn_ClasmoAdjustments", nullptr, Scrn_ClasmoAdjustments},
     {1200, "Scrn_SaveRecallSettings", Scrn_SaveRecallSettings, nullptr},
@@ -171,14 +174,14 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
     {10410, "Scrn_ElbowFeedbackSignalBtns", Scrn_ElbowFeedbackSignalBtns, nullptr},
     {10600, "Scrn_ElbowEMG_SettingsCtrl", Scrn_ElbowEMG_SettingsCtrl, nullptr},
     {10610, "Scrn_ElbowSnglChanEMG_SettingsCtl", nullptr, Scrn_ElbowSnglChanEMG_SettingsCtl},
-    {11000, "Scrn_ElbowSwWindowCtl", nullptr, nullptr},
+    {11000, "Scrn_ElbowSwWindowCtl", nullptr, Scrn_ElbowSwWindowCtl},
     {11010, "Scrn_ElbowSnglChnEMGRateSwThrCtl", nullptr, Scrn_ElbowSnglChnEMGRateSwThrCtl},
-    {11100, "Scrn_ElbowRelaxTimerCtrl", nullptr, nullptr},
+    {11100, "Scrn_ElbowRelaxTimerCtrl", nullptr, Scrn_ElbowRelaxTimerCtrl},
     {11310, "Scrn_ElbowSnglChanSleepTimerCtrl", nullptr, Scrn_ElbowSnglChanSleepTimerCtrl},
     {11400, "Scrn_SelectElbowControlType", Scrn_SelectElbowControlType, nullptr},
-    {11407, "Scrn_ElbowSnglForceServoStgCtl", nullptr, nullptr},
+    {11407, "Scrn_ElbowSnglForceServoStgCtl", nullptr, Scrn_ElbowSnglForceServoStgCtl},
     {11411, "Scrn_ElbowSnglEMGServoStgCtl", nullptr, Scrn_ElbowSnglEMGServoStgCtl},
-    {11414, "Scrn_ElbowDualForceSettingsCtl", nullptr, nullptr},
+    {11414, "Scrn_ElbowDualForceSettingsCtl", nullptr, Scrn_ElbowDualForceSettingsCtl},
     {-32767, "", nullptr, nullptr}, // spare
     {-32767, "", nullptr, nullptr}, // spare
 };

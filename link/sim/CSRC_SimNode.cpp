@@ -9,6 +9,7 @@
 #include "link/CSRC_RegModel.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -438,6 +439,12 @@ int SimNodeExecutePacket(const unsigned char* packet) {
     s.command = command;
     for (int i = 0; i < 6; ++i)
         s.d[size_t(i)] = data[i];
+    SIM_REQUEST request;
+    std::copy(packet, packet + 3, request.header.begin());
+    request.command = command;
+    std::copy(data, data + 6, request.d.begin());
+    if (s.requests.size() >= K_SIM_REQUEST_LOG_SIZE) s.requests.erase(s.requests.begin());
+    s.requests.push_back(request);
     s.fatal = false;
     const int executed = ExecuteCommand();
     if (s.fatal || executed == 0) return 0;

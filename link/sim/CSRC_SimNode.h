@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 struct MEMBLK;
 struct TEXT_FILE_PACK;
@@ -51,6 +52,14 @@ struct SIM_NODE_CFG_REG {
 using SimNodeCfgRegsFn = int (*)(int index, SIM_NODE_CFG_REG* out);
 extern SimNodeCfgRegsFn GLBL_SimNodeCfgRegs;
 
+// A command packet the simulator executed: the family header it carried, its command and data bytes.
+struct SIM_REQUEST {
+    std::array<unsigned char, 3> header{};
+    int command = 0;
+    std::array<int, 6> d{};
+};
+constexpr size_t K_SIM_REQUEST_LOG_SIZE = 512;
+
 // The whole simulator. SimNodeResetState gives a fresh one (tests start from it).
 struct SIM_NODE {
     // Node map and the one pending reply.
@@ -71,6 +80,8 @@ struct SIM_NODE {
     int eepromWriteValueLo = 0;
     int extEEPROMCell = 0; // the external EEPROM's only cell (69 / 73)
     int pendingPreset = -32767;
+    // The last K_SIM_REQUEST_LOG_SIZE packets executed, oldest first: which controller each addressed.
+    std::vector<SIM_REQUEST> requests;
 
     // Custom streams.
     STREAM_LIST workingList;

@@ -117,6 +117,31 @@ TEST(ScreenObjectsFile, EveryParagraphThatAScreenOrWidgetNamesLoads) {
         {"auto-calibration", "BGB_AUTOCAL_MAX_B", true, 1},
         {"auto-calibration", "BGB_AUTOCAL_MIN_A", true, 1},
         {"auto-calibration", "BGB_AUTOCAL_MIN_B", true, 1},
+        {"hand/wrist force settings", "OPBTN_InHandCtrl_Scrn_FORCE_SettingsCtrl", false, 17},
+        {"hand/wrist force settings", "OPBTN_ExtController_Scrn_FORCE_SettingsCtrl", false, 17},
+        {"hand/wrist force settings", "MSGBTN_Scrn_EMG_SettingsCtrl", false, 2},
+        {"hand/wrist force settings", "FLGBTN_Scrn_EMG_SettingsCtrl", false, 2},
+        {"force settings", "BGB_EMG_GAIN_A", true, 1},
+        {"force settings", "BGB_EMG_GAIN_B", true, 1},
+        {"elbow dual force settings", "OPBTN_Scrn_ElbowDualForceSettingsCtrl", false, 17},
+        {"elbow dual force settings", "MSGBTN_Scrn_ElbowEMG_SettingsCtrl", false, 2},
+        {"elbow force servo", "OPBTN_Scrn_ElbowForceServo_SettingsCtl", false, 12},
+        {"elbow force servo", "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl", false, 2},
+        {"elbow force servo", "BGB_SingleEMGrateCtrlEMG_InputGain", true, 1},
+        {"elbow force servo", "BGB_SingleEMGrateCtrlMotorPowerGain", true, 1},
+        {"switch window", "OPBTN_Scrn_DualEMGSwWindowCtl", false, 13},
+        {"switch window", "DSPBTN_Scrn_DualEMGSwWindowCtl", false, 5},
+        {"switch window", "BGB_SWITCH_WINDOW_DURATION", true, 1},
+        {"switch window", "BGB_SWITCH_RATE_THRESH_A", true, 1},
+        {"switch window", "BGB_SWITCH_RATE_THRESH_B", true, 1},
+        {"switch window", "BGB_VANTOR_ARM_ELBOW_LOCKDLY_TIMER", true, 1},
+        {"elbow lock / unlock", "OPBTN_Scrn_ElbowDualEMGSwWindowCtl", false, 12},
+        {"elbow lock / unlock", "DSPBTN_Scrn_ElbowDualEMGSwWindowCtl", false, 4},
+        {"elbow lock / unlock", "BGB_ELBOW_LOCKDLY_TIMER", true, 1},
+        {"relax timer", "BGB_RLXDLY_TIMER", true, 1},
+        {"elbow relax timer", "BGB_ELBOW_RLXDLY_TIMER", true, 1},
+        {"elbow relax timer", "OPBTN_Scrn_ElbowRelaxTimerCtrl", false, 10},
+        {"elbow relax timer", "FLGBTN_Scrn_ElbowRelaxTimerCtrl", false, 1},
         {"dual-site EMG settings", "BGB_EMG_GAIN_A", true, 1},
         {"dual-site EMG settings", "BGB_EMG_GAIN_B", true, 1},
         {"dual-site EMG settings", "OPBTN_InHandCtrl_Scrn_EMG_SettingsCtrl", false, 18},
@@ -138,6 +163,11 @@ TEST(ScreenObjectsFile, EveryParagraphThatAScreenOrWidgetNamesLoads) {
             EXPECT_EQ(RememberButtonsGroup(GLBL_BUTTONS, n.count, n.name, K_SCREEN_OBJECTS_FILE, 'R'),
                       n.count);
         }
+    }
+    // Single buttons that a widget reads by their own names: the freeswing level's on the elbow.
+    for (const char* single : {"ADJBTN_ElbowFreeSwingGateThresh", "DSPBTN_ElbowFreeSwingGateThresh"}) {
+        SCOPED_TRACE(single);
+        EXPECT_EQ(RecallSingleButton(GLBL_BUTTONS[0], single, K_SCREEN_OBJECTS_FILE), 1);
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }

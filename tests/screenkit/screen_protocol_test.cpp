@@ -68,6 +68,7 @@ const SCREEN_CALLS kFakes = {
         gLog.help.push_back({file, context});
         return 1;
     },
+    ReadRegister,
 };
 
 constexpr int kMenuId = 600;

@@ -172,8 +172,21 @@ TEST_F(MainMenus, LookAndSetInTheDualSiteModeOpensItsSettingsScreen) {
     EXPECT_EQ(r, 500);
 }
 
-TEST_F(MainMenus, ATargetNoScreenIsBuiltForYetBringsTheMenuBack) {
-    // Mode 14: "look and set" leads to 1014, which the dual-force dispatcher does not run yet.
+TEST_F(MainMenus, ATargetWithoutAScreenBringsTheMenuBack) {
+    // Mode 14: "look and set" leads to 1014; with no routine behind that id the dispatcher falls back to
+    // the menu, which must stay usable.
+    SCREEN_ROUTINE* entry = nullptr;
+    for (int i = 0; i < K_HW_SCREEN_COUNT; ++i)
+        if (GLBL_HwScreens[i].id == 1014) entry = &GLBL_HwScreens[i];
+    ASSERT_NE(entry, nullptr);
+    const SCREEN_ROUTINE real = *entry;
+    entry->plain = nullptr;
+    entry->step = nullptr;
+    struct Restore {
+        SCREEN_ROUTINE* entry;
+        SCREEN_ROUTINE real;
+        ~Restore() { *entry = real; }
+    } restore{entry, real};
     SupportAllModes();
     SetMode(14);
     ASSERT_EQ(Step(RunHwDualForceRateScreens), 500);

@@ -51,7 +51,7 @@ TEST(HookWiring, EveryUpwardHookIsWiredAndTheLowerLayersOwnEntriesStay) {
     ExpectEveryEntryWired(GLBL_LinkCalls, DefaultLinkCalls(), "GLBL_LinkCalls", {1, 2, 3, 4, 5, 6, 7});
     // The skeleton's: the calibration screen (5) and the store/recall screen (6) are the screens'.
     ExpectEveryEntryWired(GLBL_ScreenCalls, DefaultScreenCalls(), "GLBL_ScreenCalls",
-                          {0, 1, 2, 3, 4, 7, 8, 9});
+                          {0, 1, 2, 3, 4, 7, 8, 9, 10});
     // The connection screens': making a controller active (6) and the drawn cursor (7) are the shell's.
     ExpectEveryEntryWired(GLBL_ConnectionCalls, DefaultConnectionCalls(), "GLBL_ConnectionCalls",
                           {0, 1, 2, 3, 4, 5});

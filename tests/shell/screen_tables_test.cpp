@@ -5,8 +5,11 @@
 #include "screens/CSRC_AutoCalScreen.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_FeedbackSignals.h"
+#include "screens/CSRC_ForceInputScreens.h"
 #include "screens/CSRC_MainMenus.h"
+#include "screens/CSRC_RelaxTimerScreens.h"
 #include "screens/CSRC_StoreRecallScreens.h"
+#include "screens/CSRC_SwitchWindowScreens.h"
 #include "screens/CSRC_UserChoices.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,25 @@ int (*PlainOf(const SCREEN_ROUTINE* table, int count, int id))() {
     for (int i = 0; i < count; ++i)
         if (table[i].id == id) return table[i].plain;
     return nullptr;
+}
+
+TEST(ScreenTables, TheForceSwitchWindowAndRelaxTimerIdsRunTheirScreens) {
+    struct ROW {
+        bool elbow;
+        int id;
+        int (*screen)();
+    };
+    const ROW rows[] = {
+        {false, 1014, Scrn_HW_DualForceSettingsCtl},   {true, 11414, Scrn_ElbowDualForceSettingsCtl},
+        {true, 11407, Scrn_ElbowSnglForceServoStgCtl}, {false, 1000, Scrn_SwWindowCtl},
+        {true, 11000, Scrn_ElbowSwWindowCtl},          {false, 1100, Scrn_RelaxTimerCtrl},
+        {true, 11100, Scrn_ElbowRelaxTimerCtrl},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        const SCREEN_ROUTINE* table = r.elbow ? GLBL_ElbowScreens : GLBL_HwScreens;
+        EXPECT_EQ(PlainOf(table, r.elbow ? K_ELBOW_SCREEN_COUNT : K_HW_SCREEN_COUNT, r.id), r.screen);
+    }
 }
 
 TEST(ScreenTables, TheMenuUserChoicesFeedbackAndControlTypeIdsRunTheirScreens) {

@@ -1,0 +1,368 @@
+#include "screens/CSRC_RelaxTimerScreens.h"
+
+#include "link/CSRC_CmdSet.h"
+#include "link/CSRC_DevCaps.h"
+#include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_RegModel.h"
+#include "link/CSRC_fpktcomm.h"
+#include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_NameTables.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "screenkit/CSRC_BarGraphBoxes.h"
+#include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_DrawnButtons.h"
+#include "screenkit/CSRC_ElbowWidgets.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
+#include "screens/CSRC_ScreenValueEditing.h"
+
+#include <array>
+
+namespace {
+
+constexpr int kKeyAltA = 0x1E00;
+constexpr int kRelaxReg = 117, kDelayReg = 128, kFreeswingReg = 125, kStatusReg = 120;
+constexpr int kAdjust = 6, kFreeswing = 7, kFreeswingText = 8, kElbowRelaxText = 9;
+constexpr int kControlButtons = 8, kElbowButtons = 10;
+constexpr int kFreeswingPageStep = 3;
+constexpr int kFlagSlot = 30;
+constexpr int kGraphsShift = 70;
+
+// Down, Up, Left, Right per selected button.
+const FIXED_NAV kHwNav = {
+    {1, 2, 3, 4, 5, 6, 0}, {6, 0, 1, 2, 3, 4, 5}, {6, 6, 6, 6, 6, 6, 5}, {6, 6, 6, 6, 6, 6, 0}, 7};
+const FIXED_NAV kElbowNav = {{1, 2, 3, 4, 5, 6, 7, 0},
+                             {7, 0, 1, 2, 3, 4, 5, 6},
+                             {7, 7, 7, 7, 7, 7, 5, 6},
+                             {6, 6, 6, 6, 6, 6, 7, 0},
+                             8};
+
+struct RELAX_STATE {
+    bool elbow = false;
+    EDITED_VALUE relax{};
+    EDITED_VALUE freeswing{};
+    BUTTON** controls = nullptr; // screen 1100's own buttons, made once
+    BUTTON** flag = nullptr;
+};
+
+int LookUp(const char* name) {
+    int index = K_NO_VALUE;
+    NameTbl_NodeCfgRegs(&index, name);
+    return index >= 0 ? index : K_NO_VALUE;
+}
+
+int MirrorByte(int address) {
+    unsigned char v = 0;
+    GetMirrorBytes(address, RegisterMirror, 1, &v);
+    return v;
+}
+
+struct CONTROL_TEXT {
+    const char* text;
+    int pressCode;
+};
+
+void MakeHwButtons(RELAX_STATE& s) {
+    AllocButtonArray(&s.controls, kControlButtons, "Scrn_RelaxTimerCtrl_Btn");
+    AllocButtonArray(&s.flag, 1, "Scrn_RelaxTimerFlag_Btn");
+    if (s.controls == nullptr || s.flag == nullptr) return;
+    static const CONTROL_TEXT kTexts[kControlButtons] = {
+        {"Hand Settings", 600}, {"Switch Control", 1000}, {"Relax Timer", K_SCREEN_ID_RELAX_TIMER},
+        {"Main Menu", 500},     {"Help", K_PRESS_HELP},   {"Save / Recall", 1200},
+        {"+/-", K_NO_VALUE},    {"--.--", K_NO_VALUE}};
+    for (int i = 0; i < kControlButtons; ++i) {
+        BUTTON* b = s.controls[i];
+        ReplaceButtonTextSlot(&b->btext, kTexts[i].text);
+        b->PressCode = kTexts[i].pressCode;
+        b->btext_font = 0;
+        b->btext_size = 1;
+        b->btext_color = LogicalColor(0);
+        b->Visible = 1;
+        b->Highlight = 0;
+        if (i < 7) {
+            b->Shape = 1;
+            b->CanClick = 1;
+            b->TBhigh = 20;
+            b->FrameWidth = 3;
+            b->FrameNormColor = LogicalColor(0);
+            b->FrameHighColor = LogicalColor(14);
+            b->BackColor = LogicalColor(i == 2 ? 9 : 11);
+            if (i == 2) b->btext_color = LogicalColor(15);
+            FitButtonToText(b);
+            if (i < 6) {
+                b->LRwide = 128;
+                b->TLXploc = 20;
+                b->TLYploc = 140 + 30 * i;
+            } else {
+                b->TLXploc = 358;
+                b->TLYploc = 390;
+            }
+        } else {
+            b->Shape = 0;
+            b->CanClick = 0;
+            b->FrameWidth = 1;
+            b->FrameNormColor = LogicalColor(1);
+            b->FrameHighColor = LogicalColor(1);
+            b->BackColor = LogicalColor(15);
+            FitButtonToText(b);
+            b->TLXploc = 349;
+            b->TLYploc = 360;
+        }
+    }
+    BUTTON* f = s.flag[0];
+    f->Shape = 0;
+    f->CanClick = 0;
+    f->Visible = 1;
+    f->TBhigh = 8;
+    f->FrameWidth = 1;
+    f->FrameNormColor = LogicalColor(0);
+    f->FrameHighColor = LogicalColor(0);
+    ReplaceButtonTextSlot(&f->btext, "");
+}
+
+int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
+    s.relax.reg = kRelaxReg;
+    s.relax.cfgIdx = LookUp("RelaxTimer");
+    s.relax.steps = StepsOfRegister(kRelaxReg);
+    if (s.elbow) {
+        s.freeswing.reg = kFreeswingReg;
+        s.freeswing.cfgIdx = LookUp("Freeswing_Level");
+        s.freeswing.steps = StepsOfRegister(kFreeswingReg);
+        s.freeswing.steps.medium = kFreeswingPageStep;
+    }
+    GLBL_RptErrX = 50;
+    GLBL_RptErrY = 5;
+
+    BUTTON** b = nullptr;
+    BUTTON* flag = nullptr;
+    if (s.elbow) {
+        if (RememberButtonsGroup(GLBL_BUTTONS, kElbowButtons, "OPBTN_Scrn_ElbowRelaxTimerCtrl",
+                                 K_SCREEN_OBJECTS_FILE, 'R') != kElbowButtons ||
+            RememberButtonsGroup(GLBL_BUTTONS + kFlagSlot, 1, "FLGBTN_Scrn_ElbowRelaxTimerCtrl",
+                                 K_SCREEN_OBJECTS_FILE, 'R') != 1)
+            return K_END_PROGRAM;
+        b = GLBL_BUTTONS;
+        flag = GLBL_BUTTONS[kFlagSlot];
+        st.buttonCount = kElbowButtons;
+        if (Manage_ElbowCtrlSigSumDisplay(K_WIDGET_BUILD, 2, b[kFreeswing], b[kFreeswingText]) != 1)
+            return K_END_PROGRAM;
+    } else {
+        if (s.controls == nullptr) MakeHwButtons(s);
+        if (s.controls == nullptr || s.flag == nullptr) return K_END_PROGRAM;
+        b = s.controls;
+        flag = s.flag[0];
+        st.buttonCount = kControlButtons;
+    }
+    st.buttons = b;
+
+    if (LoadScreenBarGraph(0, s.elbow ? "BGB_ELBOW_RLXDLY_TIMER" : "BGB_RLXDLY_TIMER") != 1)
+        return K_END_PROGRAM;
+    const BAR_GRAPH_BOX* box = GLBL_BGBS[0];
+    if (s.elbow) {
+        DrawScreenLabels({{"Seconds Until", box->TLXploc - 35, 75, 0},
+                          {"Relaxed", box->TLXploc - 11, 90, 0},
+                          {"Switching is only possible when relaxed.", 50, 450, 15},
+                          {"Raise the Relax Timer setting to reduce accidental switching.", 50, 465, 15},
+                          {"When A + B falls below", 450, 395, 15},
+                          {"the Freeswing Level,", 450, 410, 15},
+                          {"freeswing occurs.", 450, 425, 15}});
+    } else {
+        DrawScreenLabels({{"Seconds Until", 325, 75, 0},
+                          {"Relaxed", 349, 90, 0},
+                          {"Switching is only possible when relaxed.", 50, 445, 15},
+                          {"Raise the Relax Timer setting to reduce accidental switching.", 50, 460, 15}});
+    }
+    ImgSetLineStyle(0, 3);
+    DrawBarGraphBox(GLBL_BGBS[0]);
+    if (s.elbow)
+        Manage_ElbowMotorPowerDisplay(K_WIDGET_BUILD, K_ELBOW_PICTURE);
+    else
+        Manage_MotorPowerDisplay(K_WIDGET_BUILD, K_MOTOR_PICTURE, 0);
+    Manage_EMG_OUTPUT_GRAPHS(K_GRAPHS_ALT, kGraphsShift, 0);
+
+    if (!s.elbow) {
+        flag->TLXploc = box->TLXploc;
+        flag->TLYploc = box->TLYploc + box->TBhigh + 68;
+        flag->LRwide = box->LRwide + 2 * box->FrameWidth;
+    }
+    flag->BackColor = LogicalColor(1);
+    DrawScreenLabels({{"Relaxed", flag->TLXploc - 9, flag->TLYploc + 14, 0}});
+    DrawButton(flag);
+
+    const int mode =
+        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 0, -1, 1000, 0);
+    if (mode < 0 || mode > 255) {
+        if (!s.elbow) return -2;
+        // The program ends with this message; the dispatcher must not add its own.
+        ShowFatalErrorMessage(LostCommMessageText(420, 130, K_REG_TYPE_BYTE).c_str());
+        RequestProgramShutDown(0);
+        return K_END_PROGRAM;
+    }
+    const bool force = (mode & 15) == 14;
+    if (s.elbow) {
+        SetButtonText(b[0], "Elbow Settings");
+        b[0]->PressCode = force ? 11414 : 10600;
+        st.helpTopic = "K9_Elbow_Dual_Site_Control_Freeswing_Relax_Timer";
+        st.helpSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
+    } else {
+        SetButtonText(b[0], GLBL_CL2CanDoCtrlModeSwitch != 0 ? "Wrist Settings" : "Hand Settings");
+        b[0]->LRwide = 128;
+        b[0]->PressCode = force ? 1014 : 600;
+        st.helpSystem = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? K_CTRL_SYSTEM_VANTOR_ARM
+                        : GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2 ? K_CTRL_SYSTEM_CORLAN_2
+                                                                       : K_CTRL_SYSTEM_OSTREL_ARM_3;
+        st.helpTopic = st.helpSystem == K_CTRL_SYSTEM_VANTOR_ARM ? "Vantor_Arm_Dual_Site_Control_Relax_Timer"
+                       : st.helpSystem == K_CTRL_SYSTEM_CORLAN_2 ? "Corlan_2_Dual_Site_Control_Relax_Timer"
+                                                                 : "K9_Hand_Dual_Site_Control_Relax_Timer";
+    }
+    return 1;
+}
+
+BUTTON* FlagOf(const RELAX_STATE& s) {
+    return s.elbow ? GLBL_BUTTONS[kFlagSlot] : s.flag[0];
+}
+
+int Update(RELAX_STATE& s, SCREEN_STATE& st) {
+    if (ReadEditedValue(s.relax) != 1) return -2;
+    ShowRegBitOnButton(FlagOf(s), LogicalColor(8), LogicalColor(10), kStatusReg, 0);
+    ShowBgbDualRegValues_MS(GLBL_BGBS[0], MirrorByte(kDelayReg), kDelayReg, s.relax.value, kRelaxReg);
+    ShowButtonRegValue(st.buttons[s.elbow ? kElbowRelaxText : 7], s.relax.value, kRelaxReg, 2, 2);
+    if (s.elbow)
+        Manage_ElbowMotorPowerDisplay(K_WIDGET_UPDATE, K_ELBOW_PICTURE);
+    else
+        Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_MOTOR_PICTURE, 0);
+    Manage_EMG_OUTPUT_GRAPHS(K_WIDGET_UPDATE, 0, 0);
+    if (s.elbow) {
+        const int level = Manage_ElbowCtrlSigSumDisplay(K_WIDGET_UPDATE, 2, st.buttons[kFreeswing],
+                                                        st.buttons[kFreeswingText]);
+        if (level < 0) return -2;
+        s.freeswing.value = level;
+    }
+    return 1;
+}
+
+int OfferKey(RELAX_STATE& s, SCREEN_STATE& st, int key) {
+    if (key == 0x1F73 || key == 0x1F53) {
+        DrawButtonFrame(st.buttons[st.selectedIdx], 0);
+        st.selectedIdx = 5;
+        return K_KEY_PASSED_ON;
+    }
+    const int next = NavigateFixedTable(s.elbow ? kElbowNav : kHwNav, key, st.selectedIdx, st.buttons);
+    if (next < 0) return K_KEY_PASSED_ON;
+    MoveSelection(st, next);
+    return K_KEY_CONSUMED;
+}
+
+EDITED_VALUE* ContextOf(RELAX_STATE& s, const SCREEN_STATE& st) {
+    if (st.selectedIdx == kAdjust) return &s.relax;
+    if (s.elbow && st.selectedIdx == kFreeswing) return &s.freeswing;
+    return nullptr;
+}
+
+int StepValue(const SCREEN_DEF& def, RELAX_STATE& s, SCREEN_STATE& st, int key, int* reg, int* value) {
+    if (s.elbow && ScanCodeToAdjustCode(key) == K_ADJ_PLUS &&
+        st.buttons[st.selectedIdx]->PressCode == K_PRESS_HELP) {
+        OpenScreenHelp(def, st);
+        return 0;
+    }
+    EDITED_VALUE* e = ContextOf(s, st);
+    if (e == nullptr) return 0;
+    const int step = StepOfKey(key, e->steps);
+    if (step == 0) return 0;
+    *reg = e->reg;
+    *value = e->value + step;
+    return 1;
+}
+
+int OwnKey(const SCREEN_DEF& def, RELAX_STATE& s, SCREEN_STATE& st, int key) {
+    if (key == -1) return 1;
+    const bool stepKey = StepOfKey(key, VALUE_STEPS{}) != 0;
+    if (!s.elbow && st.selectedIdx == kAdjust) return 1; // the "+/-" button only steps
+    if (key == kKeyAltA) {
+        TriggerAutoCal();
+        return 1;
+    }
+    if (s.elbow && stepKey) return 1;
+    PressSelectedButton(def, st);
+    return 1;
+}
+
+int EditedDiffers(const RELAX_STATE& s) {
+    return EditedValueChanged(s.relax) || (s.elbow && EditedValueChanged(s.freeswing)) ? 1 : 0;
+}
+
+struct RELAX_SCREEN {
+    RELAX_STATE s;
+    SCREEN_DEF def;
+    SCREEN_STATE st;
+    bool made = false;
+};
+RELAX_SCREEN gHw, gElbow;
+
+SCREEN_DEF MakeDef(RELAX_SCREEN& x, bool elbow) {
+    RELAX_STATE* ps = &x.s;
+    ps->elbow = elbow;
+    SCREEN_DEF def;
+    def.name = elbow ? "Scrn_ElbowRelaxTimerCtrl" : "Scrn_RelaxTimerCtrl";
+    def.ownId = elbow ? K_SCREEN_ID_ELBOW_RELAX_TIMER : K_SCREEN_ID_RELAX_TIMER;
+    def.kind = K_SCREEN_SETTINGS;
+    def.staleRule = K_STALE_REREAD;
+    def.buttonCount = 0; // the screen makes or loads its own
+    def.skipPleaseWait = true;
+    def.titles = elbow ? SYSTEM_TEXTS{"K9 Elbow Settings", "K9 Elbow Settings", "K9 Elbow Settings"}
+                       : SYSTEM_TEXTS{"Relax Timer", "Relax Timer", "Relax Timer"};
+    def.titleX = elbow ? std::array<int, 3>{250, 250, 250} : std::array<int, 3>{300, 300, 300};
+    def.titleY = 10;
+    def.autoCalState = K_SCRN_BUILD;
+    def.selectableCount = elbow ? 8 : 7;
+    def.firstSelected = 2;
+    def.prepare = [ps](SCREEN_STATE& st) { return Prepare(*ps, st); };
+    def.update = [ps](SCREEN_STATE& st) { return Update(*ps, st); };
+    def.offerKey = [ps](SCREEN_STATE& st, int key) { return OfferKey(*ps, st, key); };
+    def.editedDiffers = [ps](SCREEN_STATE&) { return EditedDiffers(*ps); };
+    return def;
+}
+
+int Run(RELAX_SCREEN& x, bool elbow) {
+    if (!x.made) {
+        x.def = MakeDef(x, elbow);
+        x.st = NewScreenState(x.def);
+        const SCREEN_DEF* pd = &x.def;
+        RELAX_STATE* ps = &x.s;
+        x.def.ownKey = [pd, ps](SCREEN_STATE& t, int key) { return OwnKey(*pd, *ps, t, key); };
+        x.def.stepValue = [pd, ps](SCREEN_STATE& t, int key, int* reg, int* value) {
+            return StepValue(*pd, *ps, t, key, reg, value);
+        };
+        x.made = true;
+    }
+    return RunScreenStep(x.def, x.st, K_SCRN_RUN_STEP);
+}
+
+} // namespace
+
+int Scrn_RelaxTimerCtrl() {
+    return Run(gHw, false);
+}
+
+int Scrn_ElbowRelaxTimerCtrl() {
+    return Run(gElbow, true);
+}
+
+BUTTON** RelaxTimerCtrlButtons() {
+    return gHw.s.controls;
+}
+
+void ResetRelaxTimerScreens() {
+    // The button arrays live for the program's life: a new start keeps them.
+    BUTTON** controls = gHw.s.controls;
+    BUTTON** flag = gHw.s.flag;
+    gHw = RELAX_SCREEN{};
+    gHw.s.controls = controls;
+    gHw.s.flag = flag;
+    gElbow = RELAX_SCREEN{};
+}
+
+void RelaxTimerScreensResetState() {
+    gHw = RELAX_SCREEN{};
+    gElbow = RELAX_SCREEN{};
+}
