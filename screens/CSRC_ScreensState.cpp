@@ -9,8 +9,10 @@
 #include "screens/CSRC_FeedbackSignals.h"
 #include "screens/CSRC_HandFeatures.h"
 #include "screens/CSRC_MainMenus.h"
+#include "screens/CSRC_MemBlkDisplays.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "screens/CSRC_SleepTimers.h"
+#include "screens/CSRC_StoreRecallScreens.h"
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_UserChoices.h"
 #include "screens/CSRC_Welcome.h"
@@ -22,9 +24,11 @@ void ScreensResetState() {
     ResetCommandTerminalState();
     AdvManuvoResetState();
     MainMenusResetState();
+    MemBlkDisplaysResetState();
     UserChoicesResetState();
     FeedbackSignalsResetState();
     SleepTimersResetState();
+    StoreRecallScreensResetState();
     ResetHandFeatureScreens();
     ResetCfgWizNavigatorState();
     ResetEMGSettingsScreens();
