@@ -1188,3 +1188,15 @@ int FullSettingsRecallJob(int op, int which, const void* arg) {
 int FullSettingsStoreJob(int op, int which, const void* arg, int extra1, int extra2) {
     return JobOp(gStore, op, which, arg);
 }
+
+void FullSettingsResetState() {
+    gWriter = WRITER{};
+    gReader = READER{};
+    gWriteEnabled = ADDR_LISTS{};
+    gReadBack = ADDR_LISTS{};
+    gFsgfCaps = VX_DIVA_DEV_CAPS{};
+    gIdent = IDENT{};
+    gReadBackStep = READBACK{};
+    gStore = MakeJob(true);
+    gRecall = MakeJob(false);
+}

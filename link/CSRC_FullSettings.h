@@ -97,3 +97,5 @@ int EEPROMReadBackStepper(int op, int address = 0, int* value = nullptr);
 // finished with a failure); -24010 stops; -24011 the running flag.
 int FullSettingsRecallJob(int op, int which, const void* arg);
 int FullSettingsStoreJob(int op, int which, const void* arg, int extra1, int extra2);
+// Closes the writer and reader without writing, forgets the address lists, the identity and both jobs.
+void FullSettingsResetState();

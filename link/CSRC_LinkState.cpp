@@ -4,6 +4,7 @@
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_CustomStreams.h"
 #include "link/CSRC_DevCaps.h"
+#include "link/CSRC_FullSettings.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
@@ -29,6 +30,7 @@ void LinkResetState() {
     CmdSetResetState();
     DevCapsResetState();
     NodeCfgSetsResetState();
+    FullSettingsResetState();
     GLBL_ControllerIsExternal = 0;
     std::fill(std::begin(GLBL_RegAttrIdx), std::end(GLBL_RegAttrIdx), 0);
     SimNodeResetState();

@@ -1,6 +1,7 @@
 #include "platform/CSRC_PlatformState.h"
 
 #include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_FileDialog.h"
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
@@ -12,6 +13,7 @@
 void PlatformResetState() {
     SysClockUseReal();
     SetMessageBoxHook({});
+    SetFileDialogHook({});
     SetSerialPortOs(nullptr);
     SetIdleHandler({});
     KeyStateResetState();

@@ -158,6 +158,14 @@ void SetButtonTextQuietly(BUTTON* b, const std::string& text) {
 
 } // namespace
 
+void MemBlkDisplaysResetState() {
+    gLeft = nullptr;
+    gRight = nullptr;
+    gCaption = nullptr;
+    gLeftValue7Name = nullptr;
+    gLeftSet = nullptr;
+}
+
 BUTTON** MemBlkLeftButtons() {
     BuildArrays();
     return gLeft;

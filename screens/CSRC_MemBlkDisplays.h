@@ -29,3 +29,5 @@ const char* MemBlkValueText(int index, int value);
 // The two column arrays (built on first use).
 BUTTON** MemBlkLeftButtons();
 BUTTON** MemBlkRightButtons();
+// Forgets the column arrays and the drawing state (the buttons go with the tracked objects).
+void MemBlkDisplaysResetState();

@@ -10,9 +10,12 @@
 #include "screens/CSRC_ForceInputScreens.h"
 #include "screens/CSRC_HandFeatures.h"
 #include "screens/CSRC_MainMenus.h"
+#include "screens/CSRC_MemBlkDisplays.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "screens/CSRC_RelaxTimerScreens.h"
+#include "screens/CSRC_SingleSiteScreens.h"
 #include "screens/CSRC_SleepTimers.h"
+#include "screens/CSRC_StoreRecallScreens.h"
 #include "screens/CSRC_SwitchWindowScreens.h"
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_UserChoices.h"
@@ -25,15 +28,18 @@ void ScreensResetState() {
     ResetCommandTerminalState();
     AdvManuvoResetState();
     MainMenusResetState();
+    MemBlkDisplaysResetState();
     UserChoicesResetState();
     FeedbackSignalsResetState();
     SleepTimersResetState();
+    StoreRecallScreensResetState();
     ResetHandFeatureScreens();
     ResetCfgWizNavigatorState();
     ResetEMGSettingsScreens();
     ResetForceInputScreens();
     ResetSwitchWindowScreens();
     RelaxTimerScreensResetState();
+    ResetSingleSiteScreens();
     GLBL_EmgTraceCalls = {nullptr, nullptr};
     WizCommonResetState();
     ProgramStartUpResetState();

@@ -469,6 +469,13 @@ void ResetStoreRecallScreens() {
     gFull = FULL_STATE{};
 }
 
+void StoreRecallScreensResetState() {
+    gEntry = ENTRY_STATE{};
+    gRem = REMEMBER_STATE{};
+    gPrompt = PROMPT_STATE{};
+    gFull = FULL_STATE{};
+}
+
 BUTTON** RememberScreen1Buttons() {
     BuildRememberButtons();
     return gRem.buttons;

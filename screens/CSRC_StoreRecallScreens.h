@@ -46,5 +46,7 @@ std::string FullSettingsStoreName(const std::string& chosen);
 int FullSettingsFilterIndex(const std::string& name);
 // Puts every screen of this module back to its start (the built buttons stay).
 void ResetStoreRecallScreens();
+// As above, and forgets the built buttons too (they go with the tracked objects).
+void StoreRecallScreensResetState();
 // The four drawn buttons of the Store and Recall Settings screen (built on first use).
 BUTTON** RememberScreen1Buttons();

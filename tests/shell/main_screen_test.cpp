@@ -47,6 +47,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -739,18 +740,28 @@ void CleanUpEveryWindowAndExit() {
     const QPointer<QWidget> window = FRM_MainScreen;
     const QPointer<QWidget> dialog = FRM_MainScreen->DLG_SaveMainScreen;
     const QPointer<QWidget> lost = FindProgramWindow("CommLostDialog");
-    // The application lists its windows in no fixed order; the clean-up must also cope with a window
-    // listed after the window that owns it, so more owned windows are made until one is.
+    // The application lists its windows in no fixed order (it changes from run to run); the clean-up must
+    // also cope with a window listed after the window that owns it. Owned dialogs are made, and when none
+    // is listed after its owner, the last of them listed is handed to the first of them listed: handing a
+    // window over leaves the list and its order as they are.
     const auto ownedListedLater = [] {
         const QWidgetList windows = QApplication::topLevelWidgets();
-        const qsizetype main = windows.indexOf(FRM_MainScreen);
-        for (qsizetype i = main + 1; i < windows.size(); ++i)
-            if (windows[i]->parentWidget() == FRM_MainScreen) return true;
+        for (qsizetype i = 0; i < windows.size(); ++i)
+            if (windows[i]->parentWidget() && windows.indexOf(windows[i]->parentWidget()) < i) return true;
         return false;
     };
-    for (int i = 0; i < 100 && !ownedListedLater(); ++i)
-        new QDialog(FRM_MainScreen);
-    if (!ownedListedLater()) ::_exit(2);
+    std::vector<QWidget*> made;
+    for (int i = 0; i < 10; ++i)
+        made.push_back(new QDialog(FRM_MainScreen));
+    if (!ownedListedLater()) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        std::vector<QWidget*> listed;
+        for (QWidget* w : windows)
+            if (std::find(made.begin(), made.end(), w) != made.end()) listed.push_back(w);
+        if (listed.size() < 2) ::_exit(2);
+        listed.back()->setParent(listed.front(), listed.back()->windowFlags());
+    }
+    if (!ownedListedLater()) ::_exit(3);
     DeleteProgramWindows();
     const bool gone = window.isNull() && dialog.isNull() && lost.isNull() &&
                       QApplication::topLevelWidgets().isEmpty() && FRM_MainScreen == nullptr;
