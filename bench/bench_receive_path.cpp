@@ -113,14 +113,14 @@ void BM_ReceivePath(benchmark::State& state) {
         benchmark::DoNotOptimize(RegisterMirror);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
-    state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate);
+    state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::K_IS_RATE);
 }
-BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePath)->Unit(benchmark::K_MILLISECOND);
 
 // The stream goes through a pseudo-terminal in bursts that stay below the level at which the receive
 // pump discards a backlog unread; each burst has arrived before its timing starts.
-constexpr size_t kBurst = 960;
-constexpr int kPortIdx = 2; // COM3
+constexpr size_t K_BURST = 960;
+constexpr int K_PORT_IDX = 2; // COM3
 
 class PtyLink {
 public:
@@ -132,13 +132,13 @@ public:
         if (openpty(&master_, &slave, name, &raw, nullptr) != 0) return false;
         close(slave);
         setenv("KELVANE_SERIAL_PORTS", ("COM3=" + std::string(name)).c_str(), 1);
-        if (CommPortOpen(kPortIdx, 1024, 512) != 0) return false; // one second, as every open
-        GLBL_CommPortIdx = kPortIdx;
+        if (CommPortOpen(K_PORT_IDX, 1024, 512) != 0) return false; // one second, as every open
+        GLBL_CommPortIdx = K_PORT_IDX;
         GLBL_ExitRequested = 0;
         return true;
     }
     ~PtyLink() {
-        CommPortClose(kPortIdx);
+        CommPortClose(K_PORT_IDX);
         GLBL_CommPortIdx = -32767;
         unsetenv("KELVANE_SERIAL_PORTS");
         if (master_ >= 0) close(master_);
@@ -151,7 +151,7 @@ public:
             if (w <= 0) return false;
             put += size_t(w);
         }
-        const int fd = GLBL_CommPortTable[kPortIdx].handle;
+        const int fd = GLBL_CommPortTable[K_PORT_IDX].handle;
         for (int tries = 0; tries < 1000; ++tries) {
             int waiting = 0;
             if (ioctl(fd, FIONREAD, &waiting) == 0 && size_t(waiting) >= n) return true;
@@ -177,14 +177,14 @@ void BM_ReceivePumpOverPty(benchmark::State& state) {
     size_t at = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const size_t n = std::min(kBurst, stream.size() - at);
+        const size_t n = std::min(K_BURST, stream.size() - at);
         if (!link.Send(stream.data() + at, n)) {
             state.SkipWithError("the pseudo-terminal did not pass the burst");
             break;
         }
         at = at + n == stream.size() ? 0 : at + n;
         state.ResumeTiming();
-        while (CommPortRxCount(kPortIdx) > 0) {
+        while (CommPortRxCount(K_PORT_IDX) > 0) {
             const int r = ReceivePump();
             if (r != K_RX_NO_PACKET && r != RC_ESC_ABORT) ++packets;
         }
@@ -192,8 +192,8 @@ void BM_ReceivePumpOverPty(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(RegisterMirror);
     state.SetBytesProcessed(bytes);
-    state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate);
+    state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::K_IS_RATE);
 }
-BENCHMARK(BM_ReceivePumpOverPty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceivePumpOverPty)->Unit(benchmark::K_MICROSECOND);
 
 } // namespace

@@ -408,14 +408,14 @@ int SetArrayScopeDisplayType(QScrollBar* bar, int slot) {
         int valueType;
         int fullScalePosition;
     };
-    static const DISPLAY_TYPE kTypes[6] = {
+    static const DISPLAY_TYPE K_TYPES[6] = {
         {"U I N T   1 6", K_VALTYPE_UINT16, 15}, {"S I N T   1 6", K_VALTYPE_INT16, 15},
         {"M S   B Y T E", K_VALTYPE_BYTE, 7},    {"L S   B Y T E", K_VALTYPE_BYTE, 7},
         {"S L I N T 3 2", K_VALTYPE_INT32, 31},  {"U L I N T 3 2", K_VALTYPE_UINT32, 31},
     };
     int position = bar->value();
     if (position < 0 || position > 5) position = 0;
-    const DISPLAY_TYPE& type = kTypes[position];
+    const DISPLAY_TYPE& type = K_TYPES[position];
     ARRAY_SCOPE_SLOT& values = GLBL_ArrayScopeSlots[size_t(slot)];
     const void* shown = &values.value16;
     if (position == 2) shown = &values.msb;

@@ -25,7 +25,7 @@ TPrintDataForm1* PrintDataForm1 = nullptr;
 
 namespace {
 
-constexpr const char* kCaption = "Print Page";
+constexpr const char* K_CAPTION = "Print Page";
 
 struct DURATION {
     const char* text;
@@ -33,7 +33,7 @@ struct DURATION {
     const char* middle;
     const char* end;
 };
-constexpr std::array<DURATION, 3> kDurations = {{
+constexpr std::array<DURATION, 3> K_DURATIONS = {{
     {"5 Seconds", 12, "2.5 sec.", "5 sec."},
     {"10 Seconds", 6, "5 sec.", "10 sec."},
     {"15 Seconds", 4, "7.5 sec.", "15 sec."},
@@ -71,7 +71,7 @@ QPushButton* NewButton(QWidget* parent, const char* name, const char* text, int 
 }
 
 void Tell(const QString& text, unsigned icon) {
-    AppMessageBox(text.toLocal8Bit().constData(), kCaption, MB_OK | icon);
+    AppMessageBox(text.toLocal8Bit().constData(), K_CAPTION, MB_OK | icon);
 }
 
 } // namespace
@@ -96,8 +96,8 @@ TPrintDataForm1::TPrintDataForm1(QWidget* parent) : QWidget(parent, Qt::Window) 
     DurationRadioGroup->setObjectName("DurationRadioGroup");
     DurationRadioGroup->setGeometry(12, 138, 150, 104);
     durations_ = new QButtonGroup(this);
-    for (int i = 0; i < int(kDurations.size()); ++i) {
-        auto* radio = new QRadioButton(QString::fromLatin1(kDurations[size_t(i)].text), DurationRadioGroup);
+    for (int i = 0; i < int(K_DURATIONS.size()); ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(K_DURATIONS[size_t(i)].text), DurationRadioGroup);
         radio->setGeometry(10, 24 + 24 * i, 130, 20);
         durations_->addButton(radio, i);
     }
@@ -144,8 +144,8 @@ void TPrintDataForm1::DurationRadioGroupClick() {
 }
 
 void ShowTraceDuration(TEMGraphViewForm* view, int index) {
-    if (!view || index < 0 || index >= int(kDurations.size())) return;
-    const DURATION& d = kDurations[size_t(index)];
+    if (!view || index < 0 || index >= int(K_DURATIONS.size())) return;
+    const DURATION& d = K_DURATIONS[size_t(index)];
     view->EMGGraph1->SetStepSize(d.stepSize);
     view->MidSecondLabel->setText(QString::fromLatin1(d.middle));
     view->EndSecondLabel->setText(QString::fromLatin1(d.end));
@@ -175,7 +175,7 @@ void TPrintDataForm1::PrintButtonClick() {
     if (GLBL_PrintPageCalls.PrinterNames().isEmpty()) {
         // Nothing would come out of a print dialog without a printer: say so and offer a file.
         if (AppMessageBox("No printer is installed on this computer.\n\nSave the page as a PDF file instead?",
-                          kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                          K_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         QString path = GLBL_PrintPageCalls.ChoosePdfFile();
         if (path.isEmpty()) return;

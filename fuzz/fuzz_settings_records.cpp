@@ -18,8 +18,8 @@
 
 namespace {
 
-const char* const kNames[] = {"Gain", "Thresh", "Delay", "Extra", "BtnName_1", "x"};
-constexpr int kBlockSize = 48;
+const char* const K_NAMES[] = {"Gain", "Thresh", "Delay", "Extra", "BtnName_1", "x"};
+constexpr int K_BLOCK_SIZE = 48;
 
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
@@ -53,9 +53,9 @@ void ValueNames(const std::string& text, std::vector<std::string>& names) {
         const std::string name = text.substr(begin, eq - begin);
         if (!name.empty() && name.size() <= 64 && !known(name)) names.push_back(name);
     }
-    for (const char* fixed : kNames)
+    for (const char* fixed : K_NAMES)
         if (!known(fixed)) names.push_back(fixed);
-    names.resize(kBlockSize);
+    names.resize(K_BLOCK_SIZE);
 }
 
 int DisplayModes(const char* keyword) {
@@ -90,14 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string paragraph = ParagraphName(text);
     static std::vector<std::string> names;
-    static const char* namePointers[kBlockSize];
+    static const char* namePointers[K_BLOCK_SIZE];
     ValueNames(text, names);
-    for (int i = 0; i < kBlockSize; ++i)
+    for (int i = 0; i < K_BLOCK_SIZE; ++i)
         namePointers[i] = names[size_t(i)].c_str();
 
     static MEMBLK* block = nullptr;
-    ConstructMemBlock(&block, kBlockSize, namePointers, paragraph.c_str());
-    block->srjdx = kBlockSize - 1;
+    ConstructMemBlock(&block, K_BLOCK_SIZE, namePointers, paragraph.c_str());
+    block->srjdx = K_BLOCK_SIZE - 1;
     block->id->Mode = 'R';
     RememberObjSettings(block, &pack);
 

@@ -14,20 +14,20 @@
 
 namespace {
 
-const char* const kNames[] = {"Gain", "Thresh", "FutureFeature_2", "Delay", "Relax", "Sleep", "TD", "Wrist"};
-constexpr int kBlockSize = 48;
+const char* const K_NAMES[] = {"Gain", "Thresh", "FutureFeature_2", "Delay", "Relax", "Sleep", "TD", "Wrist"};
+constexpr int K_BLOCK_SIZE = 48;
 
 // The first "[name~MEMBLK]" section's name and up to 48 of its key names; "FACTORY" and the fixed
 // names when there is none.
 std::string BlockFromInput(const std::string& text, std::vector<std::string>& names) {
-    names.assign(std::begin(kNames), std::end(kNames));
+    names.assign(std::begin(K_NAMES), std::end(K_NAMES));
     const size_t mark = text.find("~MEMBLK]");
     if (mark == std::string::npos) return "FACTORY";
     const size_t open = text.rfind('[', mark);
     if (open == std::string::npos || text.find_first_of("\r\n", open) < mark) return "FACTORY";
     names.clear();
     size_t line = text.find('\n', mark);
-    while (line != std::string::npos && names.size() < size_t(kBlockSize)) {
+    while (line != std::string::npos && names.size() < size_t(K_BLOCK_SIZE)) {
         const size_t begin = line + 1;
         if (begin >= text.size() || text[begin] == '[') break;
         const size_t eq = text.find('=', begin);
@@ -61,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadSettingsFileSerialNumber(ScratchPath().c_str(), buffer, sizeof buffer);
 
     static std::vector<std::string> names;
-    static const char* namePointers[kBlockSize];
+    static const char* namePointers[K_BLOCK_SIZE];
     const std::string name = BlockFromInput(std::string(reinterpret_cast<const char*>(data), size), names);
-    names.resize(kBlockSize);
-    for (int i = 0; i < kBlockSize; ++i)
+    names.resize(K_BLOCK_SIZE);
+    for (int i = 0; i < K_BLOCK_SIZE; ++i)
         namePointers[i] = names[size_t(i)].c_str();
     static MEMBLK* block = nullptr;
-    ConstructMemBlock(&block, kBlockSize, namePointers, name.c_str());
+    ConstructMemBlock(&block, K_BLOCK_SIZE, namePointers, name.c_str());
     block->sridx = size > 0 ? int(data[0] % 10) - 1 : -1;
     block->srjdx = size > 1 ? int(data[1] % 10) - 1 : -1;
     ReadCfgBlkFromTaggedValuesFile(block, ScratchPath().c_str());

@@ -16,7 +16,7 @@ namespace {
 enum CHANGE_KIND { CHANGE_INPUT, CHANGE_METHOD, CHANGE_CHANNELS };
 
 // A pass of the wait for the stream was tuned to one system tick.
-constexpr uint32_t kModeWaitPassMs = 16;
+constexpr uint32_t K_MODE_WAIT_PASS_MS = 16;
 
 // Selecting a controller re-links, beeps and forgets every time stamp: only a controller that is not
 // already active is selected.
@@ -59,7 +59,7 @@ void WaitForStream() {
         ReceivePump();
         DelayMs(1);
         const uint32_t spent = MsElapsed(start, GetMsTickCount());
-        if (spent < kModeWaitPassMs) DelayMs(kModeWaitPassMs - spent);
+        if (spent < K_MODE_WAIT_PASS_MS) DelayMs(K_MODE_WAIT_PASS_MS - spent);
     }
 }
 

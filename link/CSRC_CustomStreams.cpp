@@ -20,7 +20,7 @@ struct PRESET_RANGE {
 };
 
 const std::vector<PRESET_RANGE>& PresetRanges(int preset) {
-    static const std::vector<PRESET_RANGE> kDefault = {
+    static const std::vector<PRESET_RANGE> K_DEFAULT = {
         {0, 1},   {91, 3},  {96, 1},  {104, 2}, {116, 8}, {125, 7},  {133, 2},  {138, 1},  {148, 1},
         {393, 1}, {415, 1}, {606, 8}, {832, 1}, {994, 2}, {1023, 1}, {1264, 8}, {1272, 4}, {1280, 6}};
     static const std::vector<PRESET_RANGE> k1 = {
@@ -42,7 +42,7 @@ const std::vector<PRESET_RANGE>& PresetRanges(int preset) {
         v.insert(v.end(), k239.begin(), k239.end());
         return v;
     }();
-    static const std::vector<PRESET_RANGE> kNone;
+    static const std::vector<PRESET_RANGE> K_NONE;
     switch (preset) {
         case 1:
         case 18:
@@ -60,9 +60,9 @@ const std::vector<PRESET_RANGE>& PresetRanges(int preset) {
         case 239:
             return k239;
         case 255:
-            return kNone;
+            return K_NONE;
         default:
-            return kDefault;
+            return K_DEFAULT;
     }
 }
 
@@ -117,7 +117,7 @@ void InstallCustomStreamDecoder() {
 
 namespace {
 // The recogniser knows 0xA5 frames only through its hook; this module fills it when the program loads.
-const bool kDecoderInstalled = (InstallCustomStreamDecoder(), true);
+const bool K_DECODER_INSTALLED = (InstallCustomStreamDecoder(), true);
 } // namespace
 
 int StreamRangeRelation(int a, int n, int b, int m) {

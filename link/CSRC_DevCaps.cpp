@@ -19,7 +19,7 @@ namespace {
 
 enum KEY_KIND { KK_FLAG, KK_INT, KK_STRING };
 
-const char* const kKeyNames[K_DEVCAPS_KEY_COUNT] = {
+const char* const K_KEY_NAMES[K_DEVCAPS_KEY_COUNT] = {
     "SupportsCtrlType_00",
     "SupportsCtrlType_01",
     "SupportsCtrlType_02",
@@ -66,7 +66,7 @@ const char* const kKeyNames[K_DEVCAPS_KEY_COUNT] = {
     "FFS_AddressesFileID",
 };
 
-const int kKeyTypes[K_DEVCAPS_KEY_COUNT + 1] = {
+const int K_KEY_TYPES[K_DEVCAPS_KEY_COUNT + 1] = {
     KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
     KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
     KT_BOOL,  KT_BOOL,  KT_BOOL,    KT_BOOL,    KT_BOOL,
@@ -98,7 +98,7 @@ int Fatal(const char* text) {
 int ReadValue(VX_DIVA_DEV_CAPS* caps, int key, const std::string& value) {
     void* field = VX_DIVA_DEV_CAPS_SEidxr(caps, key);
     if (!field) return -2;
-    switch (kKeyTypes[key]) {
+    switch (K_KEY_TYPES[key]) {
         case KT_BOOL: {
             if (value.size() < 4) return -2;
             int flag = 0;
@@ -163,7 +163,7 @@ int WriteCaps(VX_DIVA_DEV_CAPS* caps, TEXT_FILE_PACK* pack) {
     for (int key = 0; key < K_DEVCAPS_KEY_COUNT; ++key) {
         std::string value;
         void* field = VX_DIVA_DEV_CAPS_SEidxr(caps, key);
-        switch (kKeyTypes[key]) {
+        switch (K_KEY_TYPES[key]) {
             case KT_BOOL: {
                 const int flag = key == 40 ? int(*static_cast<uint32_t*>(field) & 0xFF)
                                            : int(*static_cast<unsigned char*>(field));
@@ -176,7 +176,7 @@ int WriteCaps(VX_DIVA_DEV_CAPS* caps, TEXT_FILE_PACK* pack) {
             default:
                 return Fatal("Internal Error #2W83S!");
         }
-        const int written = WriteSettingsKeyName(kKeyNames[key], pack);
+        const int written = WriteSettingsKeyName(K_KEY_NAMES[key], pack);
         if (written < 1) return Fatal("200212311200: Error writing to settings storage file!");
         if (WriteSettingsKeyValue(0, written, value.c_str(), pack) < 1)
             return Fatal("200212311400: Error writing to settings storage file!\n");
@@ -202,7 +202,7 @@ int ElbowVersion(const std::string& id) {
 
 } // namespace
 
-const OBJ_CFG GLBL_VxDivaDevCapsObjCfg = {K_OBJTYPE_VX_DIVA_DEV_CAPS, kKeyNames, kKeyTypes,
+const OBJ_CFG GLBL_VxDivaDevCapsObjCfg = {K_OBJTYPE_VX_DIVA_DEV_CAPS, K_KEY_NAMES, K_KEY_TYPES,
                                           K_DEVCAPS_KEY_COUNT};
 VX_DIVA_DEV_CAPS GLBL_HandDevCaps;
 VX_DIVA_DEV_CAPS GLBL_ElbowDevCaps;
@@ -225,7 +225,7 @@ void DevCapsResetState() {
 }
 
 const char* DevCapsKeyName(int key) {
-    return key >= 0 && key < K_DEVCAPS_KEY_COUNT ? kKeyNames[key] : nullptr;
+    return key >= 0 && key < K_DEVCAPS_KEY_COUNT ? K_KEY_NAMES[key] : nullptr;
 }
 
 int Init_VX_DIVA_DEV_CAPS(VX_DIVA_DEV_CAPS* caps, const char* name) {
@@ -378,12 +378,12 @@ int IdentifyProgramID(const char* programId, int* controlSystem, int* controller
         int system;
         int controller;
     };
-    static const START kStarts[] = {{"CORL", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER},
-                                    {"K9EL", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER},
-                                    {"K9HA", K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER},
-                                    {"VANT", K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER}};
+    static const START K_STARTS[] = {{"CORL", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER},
+                                     {"K9EL", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER},
+                                     {"K9HA", K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER},
+                                     {"VANT", K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER}};
     if (!programId) return -2;
-    for (const auto& s : kStarts)
+    for (const auto& s : K_STARTS)
         if (std::strncmp(programId, s.start, 4) == 0) {
             if (controlSystem) *controlSystem = s.system;
             if (controller) *controller = s.controller;
@@ -457,7 +457,7 @@ int AcquireElectronicsModuleInfo(int polls, int rounds, int cancelFlag) {
 }
 
 int QueryHandDeviceByte() {
-    constexpr int kHandAddress = 0x0476;
+    constexpr int K_HAND_ADDRESS = 0x0476;
     // Plain sleeps: nothing of the program may run while the controller is being identified, and Escape
     // must not end the program half-way through.
     SendHandCommandText("/8 'G' x04 x76");
@@ -465,7 +465,7 @@ int QueryHandDeviceByte() {
     bool echoed = false;
     for (int i = 0; i < 10 && !echoed; ++i) {
         int echo = -1;
-        if (ReadHandReply(&echo, 2, 1552, 500) == 1 && echo == kHandAddress) {
+        if (ReadHandReply(&echo, 2, 1552, 500) == 1 && echo == K_HAND_ADDRESS) {
             echoed = true;
             break;
         }

@@ -38,14 +38,14 @@ int GLBL_SnglSiteVariant = 0;
 
 namespace {
 
-constexpr int kVkEscape = 0x1B;
-constexpr unsigned char kEEPROMSetFilled = 255;
+constexpr int K_VK_ESCAPE = 0x1B;
+constexpr unsigned char K_EEPROM_SET_FILLED = 255;
 
 // Button-names files used when a capability record names none (a record not read yet).
-constexpr const char* kDefaultK9HWFile = "K9HWBTNS.STG";
-constexpr const char* kDefaultK9ElbowFile = "K9LBWBTN.STG";
-constexpr const char* kDefaultCL2File = "CL2BTNS.STG";
-constexpr const char* kDefaultVantorArmFile = "VANARMBT.STG";
+constexpr const char* K_DEFAULT_K9_HW_FILE = "K9HWBTNS.STG";
+constexpr const char* K_DEFAULT_K9_ELBOW_FILE = "K9LBWBTN.STG";
+constexpr const char* K_DEFAULT_CL2_FILE = "CL2BTNS.STG";
+constexpr const char* K_DEFAULT_VANTOR_ARM_FILE = "VANARMBT.STG";
 
 bool gListLoadedOnce = false;
 TEXT_FILE_PACK* gVantorArmFactoryFile = nullptr;
@@ -53,7 +53,7 @@ TEXT_FILE_PACK* gHandWristFactoryFile = nullptr;
 TEXT_FILE_PACK* gElbowFactoryFile = nullptr;
 MEMBLK* gFactorySet = nullptr;
 const char* gUIPgmNames[K_UIPGM_SETTING_COUNT];
-const int kUIPgmDefaults[K_UIPGM_SETTING_COUNT] = {0, 0, -23001, -33001, 0, 0};
+const int K_UI_PGM_DEFAULTS[K_UIPGM_SETTING_COUNT] = {0, 0, -23001, -33001, 0, 0};
 
 void ResetNodeCfgList() {
     for (auto& r : GLBL_NodeCfgRegs)
@@ -61,7 +61,7 @@ void ResetNodeCfgList() {
 }
 
 // The register list starts empty: every entry "no value" until a list is loaded.
-const bool kNodeCfgListReset = [] {
+const bool K_NODE_CFG_LIST_RESET = [] {
     ResetNodeCfgList();
     return true;
 }();
@@ -99,13 +99,13 @@ void BindButtonNameFiles() {
     if (!StoreRecallBtnNamesAndTags)
         ConstructCfgBtnsSetObj(&StoreRecallBtnNamesAndTags, "StoreRecallBtnNamesAndTags", 0, 0, 0, -1);
     BindPack(&GLBL_K9HWBtnNamesAndTags, "K9 hand/wrist button names",
-             GLBL_HandDevCaps.ConfigBlockDefinitionFileID, kDefaultK9HWFile);
+             GLBL_HandDevCaps.ConfigBlockDefinitionFileID, K_DEFAULT_K9_HW_FILE);
     BindPack(&GLBL_K9ElbowBtnNamesAndTags, "K9 elbow button names",
-             GLBL_ElbowDevCaps.ConfigBlockDefinitionFileID, kDefaultK9ElbowFile);
+             GLBL_ElbowDevCaps.ConfigBlockDefinitionFileID, K_DEFAULT_K9_ELBOW_FILE);
     BindPack(&GLBL_CL2BtnNamesAndTags, "Corlan 2 button names", GLBL_HandDevCaps.ConfigBlockDefinitionFileID,
-             kDefaultCL2File);
+             K_DEFAULT_CL2_FILE);
     BindPack(&GLBL_VantorArmBtnNamesAndTags, "Vantor Arm button names",
-             GLBL_HandDevCaps.ConfigBlockDefinitionFileID, kDefaultVantorArmFile);
+             GLBL_HandDevCaps.ConfigBlockDefinitionFileID, K_DEFAULT_VANTOR_ARM_FILE);
 }
 
 TEXT_FILE_PACK* ButtonNamesFile() {
@@ -344,14 +344,14 @@ int AcquireEEPROMNodeCfgSet() {
     CreateOrRebind(&GLBL_EEPROMNodeCfgSet, "MEMBLK_EEPROM_NODE_CONFIG");
     GLBL_EEPROMNodeCfgSet->Flag = 0;
     for (int attempt = 1; attempt <= 32000; ++attempt) {
-        if (PollFormKey(kVkEscape, GLBL_KeyPollForm)) return -2;
+        if (PollFormKey(K_VK_ESCAPE, GLBL_KeyPollForm)) return -2;
         RequestEEPROMCfgBlock();
         ReceivePump();
         if (GLBL_ExitRequested) return -2;
         for (int poll = 0; poll < 300; ++poll) {
             ReceivePump();
             if (GLBL_ExitRequested) return -2;
-            if (GLBL_EEPROMNodeCfgSet->Flag == kEEPROMSetFilled) {
+            if (GLBL_EEPROMNodeCfgSet->Flag == K_EEPROM_SET_FILLED) {
                 GLBL_CommLostCountdown = 0;
                 return 1;
             }
@@ -388,7 +388,7 @@ int CopyEEPROM_FastPktDataToCfgBlk(const unsigned char* data, int code, MEMBLK**
     if (code == K_EEPROM_COPY_LEGACY) {
         for (int i = 0; i < size; ++i)
             s->mem[i] = i < 18 && i < GLBL_NodeCfgCount ? data[37 + i] : K_NO_VALUE;
-        s->Flag = kEEPROMSetFilled;
+        s->Flag = K_EEPROM_SET_FILLED;
         return 1;
     }
     // A frame whose expansion cannot be read is refused whole, before it changes the set.
@@ -398,7 +398,7 @@ int CopyEEPROM_FastPktDataToCfgBlk(const unsigned char* data, int code, MEMBLK**
     for (int i = 0; i < size; ++i)
         s->mem[i] = i < 18 ? data[37 + i] : K_NO_VALUE;
     if (CopyEEPROM_ExpFastPktDataToCfgBlk(data + 57, kind, count, s) != 1) return 0;
-    s->Flag = kEEPROMSetFilled;
+    s->Flag = K_EEPROM_SET_FILLED;
     return 1;
 }
 
@@ -610,14 +610,14 @@ int RememberUIPgmConfigSettings(int mode) {
         }
         ConstructMemBlock(&GLBL_UIPgmSettings, K_UIPGM_SETTING_COUNT, gUIPgmNames,
                           "UI_PROGRAM_CONFIG_SETTINGS");
-        std::copy(std::begin(kUIPgmDefaults), std::end(kUIPgmDefaults), GLBL_UIPgmSettings->mem);
+        std::copy(std::begin(K_UI_PGM_DEFAULTS), std::end(K_UI_PGM_DEFAULTS), GLBL_UIPgmSettings->mem);
         GLBL_UIPgmSettings->sridx = 0;
         GLBL_UIPgmSettings->srjdx = K_UIPGM_SETTING_COUNT - 1;
     }
     if (!TFPfileExists(GLBL_UIPgmSettingsFile)) {
         int current[K_UIPGM_SETTING_COUNT];
         std::copy_n(GLBL_UIPgmSettings->mem, K_UIPGM_SETTING_COUNT, current);
-        std::copy(std::begin(kUIPgmDefaults), std::end(kUIPgmDefaults), GLBL_UIPgmSettings->mem);
+        std::copy(std::begin(K_UI_PGM_DEFAULTS), std::end(K_UI_PGM_DEFAULTS), GLBL_UIPgmSettings->mem);
         GLBL_UIPgmSettings->id->Mode = 'W';
         const int written = RememberObjSettings(GLBL_UIPgmSettings, GLBL_UIPgmSettingsFile);
         std::copy_n(current, K_UIPGM_SETTING_COUNT, GLBL_UIPgmSettings->mem);

@@ -33,17 +33,19 @@ struct FAMILY_BYTES {
     unsigned char sync[8];
 };
 
-constexpr FAMILY_BYTES kHandWristFamily{{0x7E, 0x81, 0xFF}, {0xFF, 0x81, 0xAA, 0x55, 0xFE, 0x18, 0x99, 0x66}};
-constexpr FAMILY_BYTES kElbowFamily{{0xE7, 0x18, 0x77}, {0xFD, 0x66, 0xEE, 0xCC, 0xD9, 0x26, 0xBB, 0x44}};
-constexpr FAMILY_BYTES kVantorArmFamily{{0x3C, 0x96, 0x55}, {0xFA, 0x99, 0xDD, 0x33, 0xF1, 0x22, 0x77, 0xAA}};
+constexpr FAMILY_BYTES K_HAND_WRIST_FAMILY{{0x7E, 0x81, 0xFF},
+                                           {0xFF, 0x81, 0xAA, 0x55, 0xFE, 0x18, 0x99, 0x66}};
+constexpr FAMILY_BYTES K_ELBOW_FAMILY{{0xE7, 0x18, 0x77}, {0xFD, 0x66, 0xEE, 0xCC, 0xD9, 0x26, 0xBB, 0x44}};
+constexpr FAMILY_BYTES K_VANTOR_ARM_FAMILY{{0x3C, 0x96, 0x55},
+                                           {0xFA, 0x99, 0xDD, 0x33, 0xF1, 0x22, 0x77, 0xAA}};
 
 const FAMILY_BYTES& FamilyOf(int family) {
-    if (family == K_VANTOR_ARM_CONTROLLER) return kVantorArmFamily;
-    if (family == K_ELBOW_CONTROLLER) return kElbowFamily;
-    return kHandWristFamily;
+    if (family == K_VANTOR_ARM_CONTROLLER) return K_VANTOR_ARM_FAMILY;
+    if (family == K_ELBOW_CONTROLLER) return K_ELBOW_FAMILY;
+    return K_HAND_WRIST_FAMILY;
 }
 
-constexpr std::array<int, 26> kRegListMap = [] {
+constexpr std::array<int, 26> K_REG_LIST_MAP = [] {
     std::array<int, 26> m{};
     for (size_t i = 0; i < K_LEGACY_PKT_MAP.size(); ++i)
         m[i] = K_LEGACY_PKT_MAP[i];
@@ -51,22 +53,22 @@ constexpr std::array<int, 26> kRegListMap = [] {
     return m;
 }();
 
-constexpr std::array<int, 60> kRegMap01 = [] {
+constexpr std::array<int, 60> K_REG_MAP01 = [] {
     std::array<int, 60> m{};
     constexpr int tail[34] = {0,    1,    4,    119,  130,  131,  133,  134,  176,  181, 184, 188,
                               363,  392,  415,  507,  508,  509,  510,  511,  674,  832, 994, 995,
                               1023, 1031, 1080, 1081, 1082, 1083, 1084, 1085, 1086, 1087};
     for (size_t i = 0; i < 26; ++i)
-        m[i] = kRegListMap[i];
+        m[i] = K_REG_LIST_MAP[i];
     for (size_t i = 0; i < 34; ++i)
         m[26 + i] = tail[i];
     return m;
 }();
 
-constexpr std::array<int, 114> kRegMap02 = [] {
+constexpr std::array<int, 114> K_REG_MAP02 = [] {
     std::array<int, 114> m{};
     size_t k = 0;
-    for (int a : kRegMap01)
+    for (int a : K_REG_MAP01)
         m[k++] = a;
     for (int a = 1025; a <= 1030; ++a)
         m[k++] = a;
@@ -75,9 +77,9 @@ constexpr std::array<int, 114> kRegMap02 = [] {
     return m;
 }();
 
-constexpr unsigned char kSyncRegMap[4] = {0xFF, 0xC3, 0x3C, 0xAA};
-constexpr unsigned char kSyncExtRegMap[4] = {0xEE, 0x6A, 0xAC, 0xC5};
-constexpr unsigned char kSyncRegList[4] = {0xEA, 0x6E, 0xCA, 0x5C};
+constexpr unsigned char K_SYNC_REG_MAP[4] = {0xFF, 0xC3, 0x3C, 0xAA};
+constexpr unsigned char K_SYNC_EXT_REG_MAP[4] = {0xEE, 0x6A, 0xAC, 0xC5};
+constexpr unsigned char K_SYNC_REG_LIST[4] = {0xEA, 0x6E, 0xCA, 0x5C};
 
 // The simulated controller's EEPROM descriptor table: 18 (address, bit) pairs and the terminator.
 int32_t ClockNow() {
@@ -264,22 +266,22 @@ int FrameRecognise(const unsigned char* ring, int newestIdx, int fill) {
 }
 
 int DecodeRegMapFrame(const unsigned char* ring, int p, int s, int fill) {
-    return DecodeFixedMapFrame(ring, p, s, fill, K_FRAME_REG_MAP, 67, kSyncRegMap, kRegMap01.data(),
-                               int(kRegMap01.size()));
+    return DecodeFixedMapFrame(ring, p, s, fill, K_FRAME_REG_MAP, 67, K_SYNC_REG_MAP, K_REG_MAP01.data(),
+                               int(K_REG_MAP01.size()));
 }
 
 int DecodeExtRegMapFrame(const unsigned char* ring, int p, int s, int fill) {
-    return DecodeFixedMapFrame(ring, p, s, fill, K_FRAME_EXT_REG_MAP, 121, kSyncExtRegMap, kRegMap02.data(),
-                               int(kRegMap02.size()));
+    return DecodeFixedMapFrame(ring, p, s, fill, K_FRAME_EXT_REG_MAP, 121, K_SYNC_EXT_REG_MAP,
+                               K_REG_MAP02.data(), int(K_REG_MAP02.size()));
 }
 
 int DecodeRegListFrame(const unsigned char* ring, int p, int s, int fill) {
     const int L = RxRingAt(ring, p);
     // The listed part is n (address high, address low, value) groups; anything else is malformed.
     if (L < 33 || L > 81 || (L - 33) % 3 != 0 || L + 6 > fill) return K_PKT_NONE;
-    if (!SyncBackwards(ring, p, kSyncRegList)) return K_PKT_NONE;
+    if (!SyncBackwards(ring, p, K_SYNC_REG_LIST)) return K_PKT_NONE;
     if (!FrameEnvelopeChecks(ring, p, L, K_FRAME_REG_LIST, s)) return K_PKT_NONE;
-    if (!FramePayloadToMirror(ring, p, p - 33, kRegListMap.data(), int(kRegListMap.size())))
+    if (!FramePayloadToMirror(ring, p, p - 33, K_REG_LIST_MAP.data(), int(K_REG_LIST_MAP.size())))
         return K_PKT_NONE;
     const int32_t t = ClockNow();
     const int start = p - L;
@@ -335,8 +337,8 @@ void CopyFastPktToMirror(const unsigned char* data) {
 }
 
 void PacketFramingResetState() {
-    std::memcpy(GLBL_FamilyHeader, kHandWristFamily.header, sizeof GLBL_FamilyHeader);
-    std::memcpy(FamilySyncSet, kHandWristFamily.sync, sizeof FamilySyncSet);
+    std::memcpy(GLBL_FamilyHeader, K_HAND_WRIST_FAMILY.header, sizeof GLBL_FamilyHeader);
+    std::memcpy(FamilySyncSet, K_HAND_WRIST_FAMILY.sync, sizeof FamilySyncSet);
     GLBL_RxRing = {};
     GLBL_LastPacketTime = -1;
     GLBL_PrevPacketTime = -1;

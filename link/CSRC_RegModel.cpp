@@ -15,7 +15,7 @@
 namespace {
 
 // clang-format off
-const REG_ATTR kRegAttrRecords[K_REG_ATTR_COUNT] = {
+const REG_ATTR K_REG_ATTR_RECORDS[K_REG_ATTR_COUNT] = {
     {-400, 0, 255,   0, 10,  40,  0, 10,  0},
     {-400, 0, 250,   0, 250, 50,  1, 50,  4},
     {-400, 0, 64,    0, 25,  50,  0, 25,  0},
@@ -48,13 +48,13 @@ struct DISPLAY_MODE_WORD {
     const char* keyword;
     int code;
 };
-const DISPLAY_MODE_WORD kDisplayModes[] = {
+const DISPLAY_MODE_WORD K_DISPLAY_MODES[] = {
     {"KDM_STD", 0},   {"KDM_BIN1", 1},     {"KDM_DEC1", 2},     {"KDM_HEX1", 3},
     {"KDM_CENTI", 4}, {"KDM_OFF_ON_1", 4}, {"KDM_NO_YES_1", 5}, {"KDM_A_B_1", 6},
     {"KDM_BIT0", 20}, {"KDM_BIT1", 21},    {"KDM_BIT2", 22},    {"KDM_BIT3", 23},
     {"KDM_BIT4", 24}, {"KDM_BIT5", 25},    {"KDM_BIT6", 26},    {"KDM_BIT7", 27}};
 
-const char* const kControlModeNames[K_CTRL_MODE_COUNT] = {
+const char* const K_CONTROL_MODE_NAMES[K_CTRL_MODE_COUNT] = {
     "CANNOT_OPERATE",          "BIMOVA_DUAL_EMG_SERVO",
     "BIMOVA_DUAL_EMG_RATE",    "BIMOVA_SINGLE_EMG_SERVO",
     "BIMOVA_SINGLE_EMG_RATE",  "DUAL_EMG_SERVO",
@@ -64,7 +64,7 @@ const char* const kControlModeNames[K_CTRL_MODE_COUNT] = {
     "FILTERED_DUAL_EMG",       "FILTERED_SINGLE_RATE_EMG",
     "DUAL_FORCE_RATE",         "FILTERED_DUAL_EMG_FIRST_O"};
 
-const char* const kUIPgmSettingNames[K_UIPGM_SETTING_COUNT] = {
+const char* const K_UI_PGM_SETTING_NAMES[K_UIPGM_SETTING_COUNT] = {
     "ReverseAnimatedHandPolarity", "ReverseAnimatedWristPolarity", "MotorControllerType",
     "ControlSystemType",           "ReverseAnimatedElbowPolarity", "RS232CommPort"};
 
@@ -100,7 +100,7 @@ int ParagraphName(std::string* buffer, int mode, const char* format, const char*
 } // namespace
 
 REG_ATTR GLBL_RegAttrs[K_REG_ATTR_COUNT] = {
-#define R(i) kRegAttrRecords[i]
+#define R(i) K_REG_ATTR_RECORDS[i]
     R(0),  R(1),  R(2),  R(3),  R(4),  R(5),  R(6),  R(7),  R(8),  R(9),  R(10),
     R(11), R(12), R(13), R(14), R(15), R(16), R(17), R(18), R(19), R(20), R(21),
     R(22), R(23), R(24), R(25), R(26), R(27), R(28), R(29), R(30), R(31)
@@ -149,7 +149,7 @@ int MemBlkContextDiffers(const MEMBLK* block) {
 
 int DisplayModeStr2Code(const char* keyword) {
     if (!keyword) return K_NO_VALUE;
-    for (const auto& d : kDisplayModes)
+    for (const auto& d : K_DISPLAY_MODES)
         if (strcasecmp(keyword, d.keyword) == 0) return d.code;
     return K_NO_VALUE;
 }
@@ -211,11 +211,11 @@ int RegAttrDisplayValue(const REG_ATTR& attr, int userValue) {
 }
 
 const char* NameTbl_ControlModes(int* mode, const char* name) {
-    return NameLookup(mode, name, kControlModeNames, K_CTRL_MODE_COUNT, "NOT_ESTABLISHED");
+    return NameLookup(mode, name, K_CONTROL_MODE_NAMES, K_CTRL_MODE_COUNT, "NOT_ESTABLISHED");
 }
 
 const char* NameTbl_UIPgmSettings(int* index, const char* name) {
-    return NameLookup(index, name, kUIPgmSettingNames, K_UIPGM_SETTING_COUNT, nullptr);
+    return NameLookup(index, name, K_UI_PGM_SETTING_NAMES, K_UIPGM_SETTING_COUNT, nullptr);
 }
 
 int CfgBtnsSetParagraphName(std::string* buffer, int mode) {

@@ -29,10 +29,11 @@ std::array<COMM_PORT_REC, K_COMM_PORT_COUNT> gPorts;
 std::array<int, K_COMM_PORT_COUNT> gLastStatus;
 bool gBuilt = false;
 
-constexpr std::array<uint32_t, 10> kBaudCodes{110, 300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::array<uint32_t, 10> K_BAUD_CODES{110,  300,   1200,  2400,  4800,
+                                                9600, 19200, 38400, 57600, 115200};
 
 uint32_t BaudFromCode(int code) {
-    if (code >= 0 && code <= 9) return kBaudCodes[size_t(code)];
+    if (code >= 0 && code <= 9) return K_BAUD_CODES[size_t(code)];
     return code < 0 ? 0u : uint32_t(code);
 }
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr char kTempMark[] = "~kvtmp.";
-constexpr size_t kTempMarkLength = sizeof kTempMark - 1;
-constexpr size_t kTempRandomLength = 6; // mkostemp's XXXXXX
+constexpr char K_TEMP_MARK[] = "~kvtmp.";
+constexpr size_t K_TEMP_MARK_LENGTH = sizeof K_TEMP_MARK - 1;
+constexpr size_t K_TEMP_RANDOM_LENGTH = 6; // mkostemp's XXXXXX
 
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -57,7 +57,7 @@ bool ReplaceFileWhole(const std::string& path, const std::string& bytes) {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = (folder == "/" ? "/" : folder + "/") + "." + base + kTempMark + "XXXXXX";
+    std::string temporary = (folder == "/" ? "/" : folder + "/") + "." + base + K_TEMP_MARK + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const bool written = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
@@ -72,9 +72,9 @@ bool ReplaceFileWhole(const std::string& path, const std::string& bytes) {
 }
 
 bool IsReplacementTempName(const std::string& fileName) {
-    if (fileName.size() < 2 + kTempMarkLength + kTempRandomLength || fileName[0] != '.') return false;
-    const size_t mark = fileName.size() - kTempRandomLength - kTempMarkLength;
-    return fileName.compare(mark, kTempMarkLength, kTempMark) == 0;
+    if (fileName.size() < 2 + K_TEMP_MARK_LENGTH + K_TEMP_RANDOM_LENGTH || fileName[0] != '.') return false;
+    const size_t mark = fileName.size() - K_TEMP_RANDOM_LENGTH - K_TEMP_MARK_LENGTH;
+    return fileName.compare(mark, K_TEMP_MARK_LENGTH, K_TEMP_MARK) == 0;
 }
 
 int RemoveStaleReplacementFiles(const std::string& folder) {

@@ -24,7 +24,7 @@ struct BaudCode {
     speed_t code;
 };
 
-constexpr std::array<BaudCode, 30> kBaudCodes{{
+constexpr std::array<BaudCode, 30> K_BAUD_CODES{{
     {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
     {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
     {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
@@ -34,7 +34,7 @@ constexpr std::array<BaudCode, 30> kBaudCodes{{
 }};
 
 bool BaudToCode(uint32_t rate, speed_t* code) {
-    for (const auto& b : kBaudCodes) {
+    for (const auto& b : K_BAUD_CODES) {
         if (b.rate == rate) {
             *code = b.code;
             return true;
@@ -44,7 +44,7 @@ bool BaudToCode(uint32_t rate, speed_t* code) {
 }
 
 uint32_t CodeToBaud(speed_t code) {
-    for (const auto& b : kBaudCodes)
+    for (const auto& b : K_BAUD_CODES)
         if (b.code == code) return b.rate;
     return 0;
 }

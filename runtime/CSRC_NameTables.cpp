@@ -34,14 +34,14 @@ const char* ControlSystemName(int controlSystem) {
 
 namespace {
 
-constexpr int kModeCount = 16;
+constexpr int K_MODE_COUNT = 16;
 
 struct ModeEntry {
     const char* baseName; // null: the mode has no name
     bool onElbow;
 };
 
-const std::array<ModeEntry, kModeCount> kModes = {{
+const std::array<ModeEntry, K_MODE_COUNT> K_MODES = {{
     {"CANNOT OPERATE", true},
     {"BIMOVA DUAL EMG SERVO", true},
     {"BIMOVA DUAL EMG RATE", true},
@@ -60,41 +60,42 @@ const std::array<ModeEntry, kModeCount> kModes = {{
     {nullptr, false},
 }};
 
-constexpr int kForceSensorBit = 0x10;
-constexpr int kWristBit = 0x20;
-constexpr int kHighestFullCode = 62;
+constexpr int K_FORCE_SENSOR_BIT = 0x10;
+constexpr int K_WRIST_BIT = 0x20;
+constexpr int K_HIGHEST_FULL_CODE = 62;
 
 bool ModeNamedFor(int mode, bool elbow) {
-    return kModes[mode].baseName && (!elbow || kModes[mode].onElbow);
+    return K_MODES[mode].baseName && (!elbow || K_MODES[mode].onElbow);
 }
 
 // A full code is one the controller can actually report: mode 0 only with neither capability, the
 // four BIMOVA modes never with the grip force sensor, every other named mode with any combination.
 bool IsFullCode(int code, bool elbow) {
-    if (code < 0 || code > kHighestFullCode) return false;
+    if (code < 0 || code > K_HIGHEST_FULL_CODE) return false;
     int mode = code & 0xF;
     if (!ModeNamedFor(mode, elbow)) return false;
-    if (mode == 0) return (code & (kForceSensorBit | kWristBit)) == 0;
-    if (mode >= 1 && mode <= 4) return (code & kForceSensorBit) == 0;
+    if (mode == 0) return (code & (K_FORCE_SENSOR_BIT | K_WRIST_BIT)) == 0;
+    if (mode >= 1 && mode <= 4) return (code & K_FORCE_SENSOR_BIT) == 0;
     return true;
 }
 
 struct ModeTexts {
-    std::array<std::string, kModeCount> plain;    // "DUAL EMG RATE (6)"
+    std::array<std::string, K_MODE_COUNT> plain;  // "DUAL EMG RATE (6)"
     std::array<std::string, 64> withCapabilities; // by full code, for controllers other than the elbow
 };
 
 const ModeTexts& ModeTextTable() {
     static const ModeTexts table = [] {
         ModeTexts t;
-        for (int mode = 0; mode < kModeCount; ++mode)
-            if (kModes[mode].baseName)
-                t.plain[mode] = std::string(kModes[mode].baseName) + " (" + std::to_string(mode) + ")";
-        for (int code = 0; code <= kHighestFullCode; ++code) {
+        for (int mode = 0; mode < K_MODE_COUNT; ++mode)
+            if (K_MODES[mode].baseName)
+                t.plain[mode] = std::string(K_MODES[mode].baseName) + " (" + std::to_string(mode) + ")";
+        for (int code = 0; code <= K_HIGHEST_FULL_CODE; ++code) {
             if (!IsFullCode(code, false)) continue;
             t.withCapabilities[code] =
-                t.plain[code & 0xF] + ((code & kForceSensorBit) ? ", TACTRA CAPABLE" : ", TACTRA INCAPABLE") +
-                ((code & kWristBit) ? ", WRIST AVAILABLE" : ", WRIST UNAVAILABLE");
+                t.plain[code & 0xF] +
+                ((code & K_FORCE_SENSOR_BIT) ? ", TACTRA CAPABLE" : ", TACTRA INCAPABLE") +
+                ((code & K_WRIST_BIT) ? ", WRIST AVAILABLE" : ", WRIST UNAVAILABLE");
         }
         return t;
     }();
@@ -164,9 +165,9 @@ const char* ControlSystemConstName(int controlSystem) {
 
 namespace {
 std::string NibbleDiagram(int nibble) {
-    static const char kDigits[] = "0123456789ABCDEF";
+    static const char K_DIGITS[] = "0123456789ABCDEF";
     std::string diagram(16, '-');
-    diagram[15 - nibble] = kDigits[nibble];
+    diagram[15 - nibble] = K_DIGITS[nibble];
     return diagram;
 }
 
@@ -194,9 +195,9 @@ const char* ByteBitPatternText(int value) {
 
 namespace {
 // Fixed English names: the stamps go into files that must read the same whatever the locale.
-const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-const char* const kWeekdays[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+const char* const K_MONTHS[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const K_WEEKDAYS[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
 // The most recent local time read by the stamps.
 std::tm LastTimeRead{};
@@ -211,8 +212,8 @@ std::tm ReadLocalTime() {
 const char* DateTimeStampTextAt(const std::tm& time, const char* prefix, const char* suffix) {
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%d-%s-%02d-%s @%02d:%02d:%02d", time.tm_year + 1900,
-                  kMonths[std::clamp(time.tm_mon, 0, 11)], time.tm_mday,
-                  kWeekdays[std::clamp(time.tm_wday, 0, 6)], time.tm_hour, time.tm_min, time.tm_sec);
+                  K_MONTHS[std::clamp(time.tm_mon, 0, 11)], time.tm_mday,
+                  K_WEEKDAYS[std::clamp(time.tm_wday, 0, 6)], time.tm_hour, time.tm_min, time.tm_sec);
     std::string text = prefix ? prefix : "";
     text += stamp;
     if (suffix) text += suffix;

@@ -10,8 +10,8 @@ namespace {
 
 using Wide = __int128;
 
-constexpr int32_t kInt32Max = 2147483647;
-constexpr int kMaxScaledDecimals = 18; // beyond this no 64-bit value has digits to show
+constexpr int32_t K_INT32_MAX = 2147483647;
+constexpr int K_MAX_SCALED_DECIMALS = 18; // beyond this no 64-bit value has digits to show
 
 Wide Magnitude(Wide v) {
     return v < 0 ? -v : v;
@@ -26,7 +26,7 @@ Wide RoundedDivWide(Wide a, Wide b) {
 }
 
 Wide RoundedDivOrLimit(Wide a, Wide b) {
-    if (b == 0) return a >= 0 ? kInt32Max : -kInt32Max;
+    if (b == 0) return a >= 0 ? K_INT32_MAX : -K_INT32_MAX;
     return RoundedDivWide(a, b);
 }
 
@@ -48,10 +48,10 @@ uint32_t Pack4Bytes(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
 }
 
 void ByteToHexChars(char* out, int byteValue) {
-    static const char kDigits[] = "0123456789ABCDEF";
+    static const char K_DIGITS[] = "0123456789ABCDEF";
     if (out == nullptr) return;
-    out[0] = kDigits[(byteValue >> 4) & 0xF];
-    out[1] = kDigits[byteValue & 0xF];
+    out[0] = K_DIGITS[(byteValue >> 4) & 0xF];
+    out[1] = K_DIGITS[byteValue & 0xF];
     out[2] = '\0';
 }
 
@@ -80,7 +80,7 @@ const char* Byte8ToBinText(int value) {
 
 int32_t RoundedDiv(int32_t a, int32_t b) {
     Wide q = RoundedDivOrLimit(a, b);
-    return static_cast<int32_t>(std::min<Wide>(q, kInt32Max));
+    return static_cast<int32_t>(std::min<Wide>(q, K_INT32_MAX));
 }
 
 int16_t RoundedDivInt16(int16_t a, int16_t b) {
@@ -102,11 +102,11 @@ int32_t slipwr(int32_t base, int exponent) {
     int64_t product = 1;
     for (int i = 0; i < exponent; ++i) {
         // Besides the fixed 2^30 bound, a large base would leave the 32-bit range in one step.
-        if (size >= 2 && (std::llabs(product) > 0x3FFFFFFF || std::llabs(product) * size > kInt32Max)) {
+        if (size >= 2 && (std::llabs(product) > 0x3FFFFFFF || std::llabs(product) * size > K_INT32_MAX)) {
             std::fprintf(stderr, "slipwr(): Cannot raise %ld to the %d power\n", static_cast<long>(base),
                          exponent);
-            if (base < 0) return product >= 1 ? -kInt32Max : kInt32Max;
-            return product >= 1 ? kInt32Max : -kInt32Max;
+            if (base < 0) return product >= 1 ? -K_INT32_MAX : K_INT32_MAX;
+            return product >= 1 ? K_INT32_MAX : -K_INT32_MAX;
         }
         product *= base;
     }
@@ -120,7 +120,7 @@ double RoundHalfAwayFromZero(double value) {
 const char* ScaledValueText(int32_t x, int32_t divisor, int32_t multiplier, int step, int decimals,
                             int integerDigits) {
     static std::string text;
-    const int givenDecimals = std::clamp(decimals, 0, kMaxScaledDecimals);
+    const int givenDecimals = std::clamp(decimals, 0, K_MAX_SCALED_DECIMALS);
     const int givenDigits = std::max(integerDigits, 0);
     int d = givenDecimals;
     int w = givenDigits;

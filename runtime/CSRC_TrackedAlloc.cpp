@@ -164,9 +164,9 @@ void TrackedAllocResetPools() {
 }
 
 char* NewStrBfr(int n) {
-    constexpr int kLast = K_NEW_STR_BFR_POOL_BYTES - 1; // 2050: the last usable index
+    constexpr int K_LAST = K_NEW_STR_BFR_POOL_BYTES - 1; // 2050: the last usable index
     // Past this a caller without a reservation would have fewer than 256 bytes left.
-    constexpr int kWrapAbove = K_NEW_STR_BFR_POOL_BYTES - 1 - 256;
+    constexpr int K_WRAP_ABOVE = K_NEW_STR_BFR_POOL_BYTES - 1 - 256;
     if (!NewStrBfrPool) {
         NewStrBfrPool = std::make_unique<char[]>(K_NEW_STR_BFR_POOL_BYTES); // zeroed
         NewStrBfrPos = 0;
@@ -175,10 +175,10 @@ char* NewStrBfr(int n) {
     while (NewStrBfrPos < K_NEW_STR_BFR_POOL_BYTES && pool[NewStrBfrPos] != '\0')
         ++NewStrBfrPos;
     if (NewStrBfrPos > 0) ++NewStrBfrPos;
-    if (NewStrBfrPos > kWrapAbove) NewStrBfrPos = 0;
+    if (NewStrBfrPos > K_WRAP_ABOVE) NewStrBfrPos = 0;
     if (n < 1) return pool + NewStrBfrPos;
-    if (n > kLast) n = kLast;
-    if (NewStrBfrPos + n > kLast) NewStrBfrPos = 0;
+    if (n > K_LAST) n = K_LAST;
+    if (NewStrBfrPos + n > K_LAST) NewStrBfrPos = 0;
     char* result = pool + NewStrBfrPos;
     NewStrBfrPos += n;
     pool[NewStrBfrPos] = '\0';

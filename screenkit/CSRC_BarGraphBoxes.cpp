@@ -17,14 +17,14 @@ BAR_GRAPH_BOX* GLBL_BGBS[K_GLBL_BGBS_COUNT] = {};
 
 namespace {
 
-constexpr std::array<const char*, K_BGB_KEY_COUNT> kBgbKeyNames{
+constexpr std::array<const char*, K_BGB_KEY_COUNT> K_BGB_KEY_NAMES{
     "TLXploc",      "TLYploc",       "TBhigh",         "LRwide",          "TLXgs",          "TLYgs",
     "BRXgs",        "BRYgs",         "FrameWidth",     "FrameNormColor",  "FrameHighColor", "TickColor",
     "TickLblColor", "TickLength",    "TickLeftPlaces", "TickRightPlaces", "Orient",         "SigColor",
     "SigColor2",    "BackColor",     "FullScale",      "ZeroScale",       "PixPerInput",    "InpVal1",
     "InpVal2",      "PixDeflection", "PixDeflection2", "TickSpansCount",  "TickLblDivisor"};
 
-constexpr std::array<int, K_BGB_KEY_COUNT + 1> kBgbKeyTypes{
+constexpr std::array<int, K_BGB_KEY_COUNT + 1> K_BGB_KEY_TYPES{
     KT_INT, KT_INT, KT_INT,   KT_INT,   KT_INT,   KT_INT, KT_INT, KT_INT, KT_INT, KT_INT,
     KT_INT, KT_INT, KT_INT,   KT_INT,   KT_INT,   KT_INT, KT_INT, KT_INT, KT_INT, KT_INT,
     KT_INT, KT_INT, KT_FLOAT, KT_FLOAT, KT_FLOAT, KT_INT, KT_INT, KT_INT, KT_INT, K_OBJTYPE_BAR_GRAPH_BOX};
@@ -135,8 +135,8 @@ void BarGraphBoxesResetState() {
     gNoNameCounter = 0;
 }
 
-const OBJ_CFG GLBL_BarGraphBoxObjCfg = {K_OBJTYPE_BAR_GRAPH_BOX, kBgbKeyNames.data(), kBgbKeyTypes.data(),
-                                        K_BGB_KEY_COUNT};
+const OBJ_CFG GLBL_BarGraphBoxObjCfg = {K_OBJTYPE_BAR_GRAPH_BOX, K_BGB_KEY_NAMES.data(),
+                                        K_BGB_KEY_TYPES.data(), K_BGB_KEY_COUNT};
 
 int ConstructBarGraphBox(BAR_GRAPH_BOX** holder, const char* name) {
     if (holder == nullptr) {
@@ -211,8 +211,8 @@ int RememberBarGraphBoxObj(BAR_GRAPH_BOX* b, TEXT_FILE_PACK* pack) {
             const double* f = FloatField(b, k);
             // The reader takes integers only, so a floating-point key is stored as its rounded value.
             const int v = f ? int(std::lround(std::clamp(*f, -99999.0, 99999.0))) : *IntField(b, k);
-            if (WriteObjKeyLine(kBgbKeyNames[size_t(k)], KtIntText(v), K_KT_INT_WIDTH, pack, K_BGB_ERROR_ID,
-                                false, true) != 1)
+            if (WriteObjKeyLine(K_BGB_KEY_NAMES[size_t(k)], KtIntText(v), K_KT_INT_WIDTH, pack,
+                                K_BGB_ERROR_ID, false, true) != 1)
                 return -2;
         }
         return 1;

@@ -29,7 +29,7 @@ struct BUTTON_FIELD {
     int BUTTON::*number;
     char* BUTTON::*text;
 };
-constexpr std::array<BUTTON_FIELD, K_BUTTON_KEY_COUNT> kButtonFields{{
+constexpr std::array<BUTTON_FIELD, K_BUTTON_KEY_COUNT> K_BUTTON_FIELDS{{
     {"btext", KT_QSTRING, nullptr, &BUTTON::btext},
     {"BT_LineCount", KT_INT, &BUTTON::BT_LineCount, nullptr},
     {"btext2", KT_QSTRING, nullptr, &BUTTON::btext2},
@@ -62,18 +62,18 @@ constexpr std::array<BUTTON_FIELD, K_BUTTON_KEY_COUNT> kButtonFields{{
     {"CanClick", KT_INT, &BUTTON::CanClick, nullptr},
 }};
 
-constexpr std::array<const char*, K_BUTTON_KEY_COUNT> kButtonKeyNames = [] {
+constexpr std::array<const char*, K_BUTTON_KEY_COUNT> K_BUTTON_KEY_NAMES = [] {
     std::array<const char*, K_BUTTON_KEY_COUNT> names{};
     for (size_t k = 0; k < names.size(); ++k)
-        names[k] = kButtonFields[k].name;
+        names[k] = K_BUTTON_FIELDS[k].name;
     return names;
 }();
 
 // The key types, closed by the object type as the settings files expect.
-constexpr std::array<int, K_BUTTON_KEY_COUNT + 1> kButtonKeyTypes = [] {
+constexpr std::array<int, K_BUTTON_KEY_COUNT + 1> K_BUTTON_KEY_TYPES = [] {
     std::array<int, K_BUTTON_KEY_COUNT + 1> types{};
-    for (size_t k = 0; k < kButtonFields.size(); ++k)
-        types[k] = kButtonFields[k].type;
+    for (size_t k = 0; k < K_BUTTON_FIELDS.size(); ++k)
+        types[k] = K_BUTTON_FIELDS[k].type;
     types[K_BUTTON_KEY_COUNT] = K_OBJTYPE_BUTTON;
     return types;
 }();
@@ -89,14 +89,14 @@ int NextCounter(int& counter) {
 
 // The integer field of key k (every key but the two texts), or null.
 int* IntField(BUTTON* b, int k) {
-    if (k < 0 || k >= K_BUTTON_KEY_COUNT || !kButtonFields[size_t(k)].number) return nullptr;
-    return &(b->*kButtonFields[size_t(k)].number);
+    if (k < 0 || k >= K_BUTTON_KEY_COUNT || !K_BUTTON_FIELDS[size_t(k)].number) return nullptr;
+    return &(b->*K_BUTTON_FIELDS[size_t(k)].number);
 }
 
 // The text field of key k (the two texts), or null.
 char** TextField(BUTTON* b, int k) {
-    if (k < 0 || k >= K_BUTTON_KEY_COUNT || !kButtonFields[size_t(k)].text) return nullptr;
-    return &(b->*kButtonFields[size_t(k)].text);
+    if (k < 0 || k >= K_BUTTON_KEY_COUNT || !K_BUTTON_FIELDS[size_t(k)].text) return nullptr;
+    return &(b->*K_BUTTON_FIELDS[size_t(k)].text);
 }
 
 int Fatal(const char* text) {
@@ -143,25 +143,25 @@ int ReadButton(BUTTON* b, TEXT_FILE_PACK* pack) {
 int WriteButton(BUTTON* b, TEXT_FILE_PACK* pack) {
     for (int k = 0; k < K_BUTTON_KEY_COUNT; ++k) {
         if ((b->id->KeyMask & (1u << k)) == 0) continue;
-        if (kButtonKeyTypes[size_t(k)] == KT_QSTRING && !TextFitsField(*TextField(b, k)))
+        if (K_BUTTON_KEY_TYPES[size_t(k)] == KT_QSTRING && !TextFitsField(*TextField(b, k)))
             return Fatal(SettingsWriteErrorText(K_BUTTON_ERROR_ID, 1400, true).c_str());
     }
     for (int k = 0; k < K_BUTTON_KEY_COUNT; ++k) {
         if ((b->id->KeyMask & (1u << k)) == 0) continue;
         std::string value;
         int width = 0;
-        if (kButtonKeyTypes[size_t(k)] == KT_INT) {
+        if (K_BUTTON_KEY_TYPES[size_t(k)] == KT_INT) {
             value = KtIntText(*IntField(b, k));
             width = K_KT_INT_WIDTH;
-        } else if (kButtonKeyTypes[size_t(k)] == KT_QSTRING) {
+        } else if (K_BUTTON_KEY_TYPES[size_t(k)] == KT_QSTRING) {
             const char* t = *TextField(b, k);
             value = std::string("\"") + (t ? t : "") + "\"";
             width = K_BUTTON_QSTRING_WIDTH;
         } else {
             return Fatal("Internal Error #85391!");
         }
-        if (WriteObjKeyLine(kButtonKeyNames[size_t(k)], value, width, pack, K_BUTTON_ERROR_ID, false, true) !=
-            1)
+        if (WriteObjKeyLine(K_BUTTON_KEY_NAMES[size_t(k)], value, width, pack, K_BUTTON_ERROR_ID, false,
+                            true) != 1)
             return -2;
     }
     return 1;
@@ -208,7 +208,7 @@ int RoundedHalf(int value) {
 
 } // namespace
 
-const OBJ_CFG GLBL_ButtonObjCfg = {K_OBJTYPE_BUTTON, kButtonKeyNames.data(), kButtonKeyTypes.data(),
+const OBJ_CFG GLBL_ButtonObjCfg = {K_OBJTYPE_BUTTON, K_BUTTON_KEY_NAMES.data(), K_BUTTON_KEY_TYPES.data(),
                                    K_BUTTON_KEY_COUNT};
 
 int LogicalColor(int k) {

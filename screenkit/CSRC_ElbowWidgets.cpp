@@ -18,10 +18,11 @@
 
 namespace {
 
-constexpr int kElbowPosition = 105, kMotorPower = 118, kStatus120 = 120, kOp3Flags = 121, kCtrlMode = 130;
-constexpr int kSleepFlags = 138, kBrake = 186, kPositionRef = 392, kMotorScaleReg = 93;
-constexpr int kEntryMotor = 6;
-constexpr int kFrames = 16;
+constexpr int K_ELBOW_POSITION = 105, K_MOTOR_POWER = 118, K_STATUS120 = 120, K_OP3_FLAGS = 121,
+              K_CTRL_MODE = 130;
+constexpr int K_SLEEP_FLAGS = 138, K_BRAKE = 186, K_POSITION_REF = 392, K_MOTOR_SCALE_REG = 93;
+constexpr int K_ENTRY_MOTOR = 6;
+constexpr int K_FRAMES = 16;
 
 int MirrorByte(int reg) {
     unsigned char b = 0;
@@ -87,15 +88,15 @@ LOCK_LEDS gLock;
 } // namespace
 
 int DrawElbowLimbFrame(int frame, int x, int y) {
-    if (frame < 0 || frame >= kFrames) return -2;
+    if (frame < 0 || frame >= K_FRAMES) return -2;
     char name[32];
     std::snprintf(name, sizeof name, "elbowimg%02d.bmp", frame);
     return DrawKeptLimbPicture(name, x, y);
 }
 
 int DrawAnimatedElbowFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, kFrames - 1);
-    if (reversed != 0) frame = kFrames - 1 - frame;
+    int frame = std::clamp(value, 0, K_FRAMES - 1);
+    if (reversed != 0) frame = K_FRAMES - 1 - frame;
     DrawElbowLimbFrame(frame, 10, 2);
     return 0;
 }
@@ -117,18 +118,18 @@ int Manage_ElbowMotorPowerDisplay(int code, int parts) {
     const int reversed = reversedSetting == K_NO_VALUE ? 0 : reversedSetting;
 
     if (code != K_WIDGET_UPDATE) {
-        std::fill(std::begin(m.history), std::end(m.history), MirrorByte(kMotorPower));
+        std::fill(std::begin(m.history), std::end(m.history), MirrorByte(K_MOTOR_POWER));
         m.flagShown = m.barShown = false;
-        const int reference = ReadRegister(kPositionRef, 300, 5, 1, -1, 1000, 0);
+        const int reference = ReadRegister(K_POSITION_REF, 300, 5, 1, -1, 1000, 0);
         if (reference < 0 || reference > 255) {
-            Fatal(LostCommMessageText(320, kPositionRef, K_REG_TYPE_BYTE));
+            Fatal(LostCommMessageText(320, K_POSITION_REF, K_REG_TYPE_BYTE));
             return -2;
         }
         m.reference = reference;
         m.span = std::clamp(2 * reference, K_ELBOW_SPAN_MIN, K_ELBOW_SPAN_MAX);
         m.scale = 255.0f / float(m.span);
-        if (LoadScreenBarGraph(kEntryMotor, "BGB_EMG_DIFF") != 1) return -2;
-        BAR_GRAPH_BOX* box = GLBL_BGBS[kEntryMotor];
+        if (LoadScreenBarGraph(K_ENTRY_MOTOR, "BGB_EMG_DIFF") != 1) return -2;
+        BAR_GRAPH_BOX* box = GLBL_BGBS[K_ENTRY_MOTOR];
         if (parts & K_ELBOW_MOTOR_BAR) {
             DrawBarGraphBox(box);
             m.barShown = true;
@@ -165,26 +166,26 @@ int Manage_ElbowMotorPowerDisplay(int code, int parts) {
         }
     }
 
-    m.history[m.historyIdx] = MirrorByte(kMotorPower);
+    m.history[m.historyIdx] = MirrorByte(K_MOTOR_POWER);
     m.historyIdx = (m.historyIdx + 1) % 4;
     const int average = (m.history[0] + m.history[1] + m.history[2] + m.history[3]) / 4;
     if ((parts & K_ELBOW_MOTOR_BAR) && m.barShown)
-        ShowBgbRegValueOfMax(GLBL_BGBS[kEntryMotor], average, kMotorScaleReg);
+        ShowBgbRegValueOfMax(GLBL_BGBS[K_ENTRY_MOTOR], average, K_MOTOR_SCALE_REG);
     switch (m.flagPart) {
         case K_ELBOW_FLAG_POWER_SAVE:
-            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(kSleepFlags, 3));
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(K_SLEEP_FLAGS, 3));
             break;
         case K_ELBOW_FLAG_ASLEEP:
-            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(kSleepFlags, 0));
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(K_SLEEP_FLAGS, 0));
             break;
         case K_ELBOW_FLAG_RELAXED:
-            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(kStatus120, 0));
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(K_STATUS120, 0));
             break;
         default:
             break;
     }
 
-    const int position = std::max(MirrorByte(kElbowPosition) - m.reference, 0);
+    const int position = std::max(MirrorByte(K_ELBOW_POSITION) - m.reference, 0);
     if (position > m.span) {
         m.span = position;
         m.scale = 255.0f / float(m.span);
@@ -194,7 +195,7 @@ int Manage_ElbowMotorPowerDisplay(int code, int parts) {
     const int d = scaled - (16 * m.frame + 15);
     // A noisy position must not flicker between neighbouring frames.
     if (d <= -20 || d >= 4) m.frame = scaled >> 4;
-    if (!MirrorBit(kStatus120, 5) && (parts & K_ELBOW_PICTURE)) DrawAnimatedElbowFrame(m.frame, reversed);
+    if (!MirrorBit(K_STATUS120, 5) && (parts & K_ELBOW_PICTURE)) DrawAnimatedElbowFrame(m.frame, reversed);
     return 1;
 }
 
@@ -208,9 +209,9 @@ int ManageLockStateLEDs(int x, int y, int code) {
     }
     if (code == K_WIDGET_BUILD) {
         std::fill(std::begin(l.drawn), std::end(l.drawn), false);
-        const int mode = ReadRegister(kCtrlMode, 300, 5, 1, -1, 1000, 0);
+        const int mode = ReadRegister(K_CTRL_MODE, 300, 5, 1, -1, 1000, 0);
         if (mode < 0 || mode > 255) {
-            Fatal(LostCommMessageText(330, kCtrlMode, K_REG_TYPE_BYTE));
+            Fatal(LostCommMessageText(330, K_CTRL_MODE, K_REG_TYPE_BYTE));
             return K_END_PROGRAM;
         }
         l.threeState = GLBL_ElbowDevCaps.SupportsCtrlType_15 == 1 && GLBL_ElbowOldLockScheme == 0;
@@ -233,10 +234,10 @@ int ManageLockStateLEDs(int x, int y, int code) {
             Label(x + 25, b[2]->TLYploc - 4, 0, "Locked");
         }
     }
-    const bool locked = MirrorBit(kOp3Flags, 4);
-    const bool brake = l.threeState && MirrorBit(kBrake, 7);
+    const bool locked = MirrorBit(K_OP3_FLAGS, 4);
+    const bool brake = l.threeState && MirrorBit(K_BRAKE, 7);
     BUTTON** b = l.buttons;
-    if (!MirrorBit(kStatus120, 5)) {
+    if (!MirrorBit(K_STATUS120, 5)) {
         ShowIndicator(b[0], l.drawn[0], 8, 10, !locked && !brake);
         if (GLBL_ElbowDevCaps.SupportsCtrlType_15 == 1) ShowIndicator(b[1], l.drawn[1], 8, 10, brake);
         ShowIndicator(b[2], l.drawn[2], 8, 10, locked);
@@ -256,7 +257,7 @@ struct SIG_SUM_DISPLAY {
 };
 SIG_SUM_DISPLAY gSigSum;
 
-constexpr int kFreeswingLevel = 125, kSignalSum = 104;
+constexpr int K_FREESWING_LEVEL = 125, K_SIGNAL_SUM = 104;
 
 void MakeSigSumBox(BAR_GRAPH_BOX*& box) {
     if (ConstructBarGraphBox(&box, "BGB_ElbowCtrlSigSumDisplay") != 1 || box == nullptr) return;
@@ -319,12 +320,12 @@ int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* adjust, BUTTO
     int level = 0;
     // An unreadable level is a failed read like any other: the screen builds again rather than
     // adjusting from the level of an earlier read.
-    if (GLBL_ScreenCalls.AccessScaledRegister('R', &level, 0, kFreeswingLevel, K_SCREEN_WRITE_POLLS,
+    if (GLBL_ScreenCalls.AccessScaledRegister('R', &level, 0, K_FREESWING_LEVEL, K_SCREEN_WRITE_POLLS,
                                               K_SCREEN_WRITE_TRIES) != 1)
         return -2;
     w.level = level;
-    ShowBgbDualRegValues_SM(b, level, kFreeswingLevel, MirrorByte(kSignalSum), kSignalSum);
-    ShowButtonRegValue(display, level, kFreeswingLevel, 2, 2);
+    ShowBgbDualRegValues_SM(b, level, K_FREESWING_LEVEL, MirrorByte(K_SIGNAL_SUM), K_SIGNAL_SUM);
+    ShowButtonRegValue(display, level, K_FREESWING_LEVEL, 2, 2);
     return level;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kPollTicks = 3; // 50-ms ticks between the steps of a toggle's read cycle
+constexpr int K_POLL_TICKS = 3; // 50-ms ticks between the steps of a toggle's read cycle
 
 // Each toggle asks for its register, takes it when it comes, then rests: one phase per paced update.
 struct TOGGLE_PACE {
@@ -59,7 +59,7 @@ void RestartPace(TOGGLE_PACE& p) {
 int DuePhase(TOGGLE_PACE& p) {
     const int now = Get50msTickCount();
     if (now < p.stamp) p.stamp = now;
-    if (now - p.stamp <= kPollTicks) return -1;
+    if (now - p.stamp <= K_POLL_TICKS) return -1;
     p.stamp = now;
     const int phase = p.phase;
     p.phase = (p.phase + 1) % 3;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<HelpTopicEntry, 17> kVantorTopics{{
+constexpr std::array<HelpTopicEntry, 17> K_VANTOR_TOPICS{{
     {"Vantor_Arm_Technical_Support", 1},
     {"Vantor_Arm_Introduction", 1000},
     {"Vantor_Arm_Main_Menu", 1100},
@@ -29,7 +29,7 @@ constexpr std::array<HelpTopicEntry, 17> kVantorTopics{{
     {"Vantor_Arm_Computer_File_Operations", 2500},
 }};
 
-constexpr std::array<HelpTopicEntry, 15> kCorlanTopics{{
+constexpr std::array<HelpTopicEntry, 15> K_CORLAN_TOPICS{{
     {"Corlan_2_Main_Menu", 1100},
     {"Corlan_2_Select_Control_Type", 1200},
     {"Corlan_2_User_Settings", 1300},
@@ -47,7 +47,7 @@ constexpr std::array<HelpTopicEntry, 15> kCorlanTopics{{
     {"Corlan_2_Computer_File_Operations_Screen", 2400},
 }};
 
-constexpr std::array<HelpTopicEntry, 38> kK9Topics{{
+constexpr std::array<HelpTopicEntry, 38> K_K9_TOPICS{{
     {"K9_Configuration_Wizard_Introduction", 8200},
     {"K9_Configuration_Wizard_Select_K9_Configuration", 7100},
     {"K9_Configuration_Wizard_Select_The_Common_Control_Input_For_Both_Elbow_And_Hand", 7050},
@@ -98,21 +98,21 @@ template <size_t N> int32_t LookUp(const std::array<HelpTopicEntry, N>& table, c
 } // namespace
 
 int32_t VantorHelpTopicContext(const char* topic) {
-    return LookUp(kVantorTopics, topic);
+    return LookUp(K_VANTOR_TOPICS, topic);
 }
 
 int32_t CorlanHelpTopicContext(const char* topic) {
-    return LookUp(kCorlanTopics, topic);
+    return LookUp(K_CORLAN_TOPICS, topic);
 }
 
 int32_t K9HelpTopicContext(const char* topic) {
-    return LookUp(kK9Topics, topic);
+    return LookUp(K_K9_TOPICS, topic);
 }
 
 std::span<const HelpTopicEntry> HelpTopicTableOfSystem(int controlSystem) {
-    if (controlSystem == K_CTRL_SYSTEM_VANTOR_ARM) return kVantorTopics;
-    if (controlSystem == K_CTRL_SYSTEM_CORLAN_2) return kCorlanTopics;
-    return kK9Topics;
+    if (controlSystem == K_CTRL_SYSTEM_VANTOR_ARM) return K_VANTOR_TOPICS;
+    if (controlSystem == K_CTRL_SYSTEM_CORLAN_2) return K_CORLAN_TOPICS;
+    return K_K9_TOPICS;
 }
 
 const std::string& HelpFilePathOfSystem(int controlSystem) {

@@ -34,7 +34,7 @@ bool HasHelp(const SCREEN_DEF& def) {
     return def.helpTopics[0] || def.helpTopics[1] || def.helpTopics[2];
 }
 
-constexpr int kAreaWidth = 640; // the screens are laid out on 640 x 480 from the drawing origin
+constexpr int K_AREA_WIDTH = 640; // the screens are laid out on 640 x 480 from the drawing origin
 
 void SelectTitleFont() {
     ImgSetFont(1, 24);
@@ -98,7 +98,7 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
     SelectTitleFont();
     if (const char* title = ScreenTitleOfSystem(def.titles)) {
         const int x = def.titleX[size_t(SystemIndex())];
-        ImgOutTextXY(x >= 0 ? x : (kAreaWidth - ImgTextWidth(title)) / 2, def.titleY, title);
+        ImgOutTextXY(x >= 0 ? x : (K_AREA_WIDTH - ImgTextWidth(title)) / 2, def.titleY, title);
     }
     if (HasHelp(def)) {
         ImgSetFont(2, 7);

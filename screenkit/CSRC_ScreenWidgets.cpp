@@ -29,11 +29,11 @@ void (*GLBL_EmgTraceFeed)(int sampleA, int sampleB) = nullptr;
 
 namespace {
 
-constexpr int kEmgA = 91, kEmgB = 92, kMotorScaleReg = 93, kMotorPower = 118, kStatus120 = 120;
-constexpr int kOp3Flags = 121, kCtrlMode = 130, kSleepFlags = 138, kWristPoll = 184;
-constexpr int kThreshA = 608, kThreshB = 609;
-constexpr int kEntryA = 4, kEntryB = 5, kEntryMotor = 6;
-constexpr int kFramesPerLimb = 16;
+constexpr int K_EMG_A = 91, K_EMG_B = 92, K_MOTOR_SCALE_REG = 93, K_MOTOR_POWER = 118, K_STATUS120 = 120;
+constexpr int K_OP3_FLAGS = 121, K_CTRL_MODE = 130, K_SLEEP_FLAGS = 138, K_WRIST_POLL = 184;
+constexpr int K_THRESH_A = 608, K_THRESH_B = 609;
+constexpr int K_ENTRY_A = 4, K_ENTRY_B = 5, K_ENTRY_MOTOR = 6;
+constexpr int K_FRAMES_PER_LIMB = 16;
 
 // Decoded pictures by file name; each record holds its bitmap for the program's life.
 std::map<std::string, SCREEN_RECT*>& KeptPictures() {
@@ -72,9 +72,9 @@ int Bottom(const BAR_GRAPH_BOX* box) {
 
 // The two paragraphs that a build loads into entries 4 and 5, shifted; false after the fatal report.
 bool LoadSignalBoxes(const char* a, const char* b, int dx, int dy) {
-    if (LoadScreenBarGraph(kEntryA, a) != 1 || LoadScreenBarGraph(kEntryB, b) != 1) return false;
-    ShiftBox(GLBL_BGBS[kEntryA], dx, dy);
-    ShiftBox(GLBL_BGBS[kEntryB], dx, dy);
+    if (LoadScreenBarGraph(K_ENTRY_A, a) != 1 || LoadScreenBarGraph(K_ENTRY_B, b) != 1) return false;
+    ShiftBox(GLBL_BGBS[K_ENTRY_A], dx, dy);
+    ShiftBox(GLBL_BGBS[K_ENTRY_B], dx, dy);
     return true;
 }
 
@@ -93,8 +93,10 @@ void HomeThresholdLabels(const BAR_GRAPH_BOX* in, int below) {
 }
 
 void UpdateSingleSiteGraphs() {
-    ShowBgbDualRegValues_MM(GLBL_BGBS[kEntryA], MirrorByte(kThreshA), kThreshA, MirrorByte(kEmgA), kEmgA);
-    ShowBgbDualRegValues_MM(GLBL_BGBS[kEntryB], MirrorByte(kThreshB), kThreshB, MirrorByte(kEmgB), kEmgB);
+    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_A], MirrorByte(K_THRESH_A), K_THRESH_A, MirrorByte(K_EMG_A),
+                            K_EMG_A);
+    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_B], MirrorByte(K_THRESH_B), K_THRESH_B, MirrorByte(K_EMG_B),
+                            K_EMG_B);
 }
 
 // The program setting's value, the settings read first when they are not in memory; -2 when they cannot
@@ -173,8 +175,8 @@ struct CHOOSER {
     int choice = K_NO_VALUE;
 };
 CHOOSER gChooser;
-constexpr int kChooserLeaving = -5002;
-constexpr int kChooserMax = 4;
+constexpr int K_CHOOSER_LEAVING = -5002;
+constexpr int K_CHOOSER_MAX = 4;
 
 } // namespace
 
@@ -204,10 +206,10 @@ int DrawKeptLimbPicture(const std::string& fileName, int x, int y) {
 }
 
 std::string LimbFrameFileName(int frame) {
-    if (frame < 0 || frame >= 2 * kFramesPerLimb) return {};
+    if (frame < 0 || frame >= 2 * K_FRAMES_PER_LIMB) return {};
     char name[32];
-    std::snprintf(name, sizeof name, "%s%02d.bmp", frame < kFramesPerLimb ? "handimg" : "wristimg",
-                  frame % kFramesPerLimb);
+    std::snprintf(name, sizeof name, "%s%02d.bmp", frame < K_FRAMES_PER_LIMB ? "handimg" : "wristimg",
+                  frame % K_FRAMES_PER_LIMB);
     return name;
 }
 
@@ -218,16 +220,16 @@ int DrawAnimatedLimbFrame(int frame, int x, int y) {
 }
 
 int DrawAnimatedHandFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, kFramesPerLimb - 1);
-    if (reversed != 0) frame = kFramesPerLimb - 1 - frame;
+    int frame = std::clamp(value, 0, K_FRAMES_PER_LIMB - 1);
+    if (reversed != 0) frame = K_FRAMES_PER_LIMB - 1 - frame;
     DrawAnimatedLimbFrame(frame, 10, 2);
     return 0;
 }
 
 int DrawAnimatedWristFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, kFramesPerLimb - 1);
-    if (reversed != 0) frame = kFramesPerLimb - 1 - frame;
-    DrawAnimatedLimbFrame(frame + kFramesPerLimb, 10, 2);
+    int frame = std::clamp(value, 0, K_FRAMES_PER_LIMB - 1);
+    if (reversed != 0) frame = K_FRAMES_PER_LIMB - 1 - frame;
+    DrawAnimatedLimbFrame(frame + K_FRAMES_PER_LIMB, 10, 2);
     return 0;
 }
 
@@ -236,17 +238,17 @@ int Manage_EMG_OUTPUT_GRAPHS(int code, int dx, int dy) {
         int signalA = 0;
         // A failed read has no signal to show: the graphs keep what they drew last rather than
         // dropping channel A to zero.
-        if (WriteRegisterVerified(&signalA, int(0x80000001u), -1, kEmgA, 300, 5) != 1) return 1;
+        if (WriteRegisterVerified(&signalA, int(0x80000001u), -1, K_EMG_A, 300, 5) != 1) return 1;
         unsigned char b[1] = {};
-        GetMirrorBytes(kEmgB, nullptr, 1, b);
+        GetMirrorBytes(K_EMG_B, nullptr, 1, b);
         const int signalB = b[0];
-        const int threshA = MirrorByte(kThreshA);
-        const int threshB = MirrorByte(kThreshB);
+        const int threshA = MirrorByte(K_THRESH_A);
+        const int threshB = MirrorByte(K_THRESH_B);
         if (GLBL_EmgTraceFeed) GLBL_EmgTraceFeed(signalA, signalB);
-        BAR_GRAPH_BOX* a = GLBL_BGBS[kEntryA];
-        BAR_GRAPH_BOX* bb = GLBL_BGBS[kEntryB];
-        ShowBgbDualValuesOneReg(a, threshA, signalA, kEmgA);
-        ShowBgbDualValuesOneReg(bb, threshB, signalB, kEmgB);
+        BAR_GRAPH_BOX* a = GLBL_BGBS[K_ENTRY_A];
+        BAR_GRAPH_BOX* bb = GLBL_BGBS[K_ENTRY_B];
+        ShowBgbDualValuesOneReg(a, threshA, signalA, K_EMG_A);
+        ShowBgbDualValuesOneReg(bb, threshB, signalB, K_EMG_B);
         GLBL_EmgOutputA = std::max(a->InpVal2 - a->InpVal1, 0.0);
         GLBL_EmgOutputB = std::max(bb->InpVal2 - bb->InpVal1, 0.0);
         return 1;
@@ -258,18 +260,18 @@ int Manage_EMG_OUTPUT_GRAPHS(int code, int dx, int dy) {
     DefaultFontOnBackground(0);
     const char* letters[2] = {"A", "B"};
     for (int i = 0; i < 2; ++i) {
-        const BAR_GRAPH_BOX* box = GLBL_BGBS[kEntryA + i];
+        const BAR_GRAPH_BOX* box = GLBL_BGBS[K_ENTRY_A + i];
         Label(box->TLXploc - 15, box->TLYploc - 35, 0, "Channel");
         Label(box->TLXploc + 9, box->TLYploc - 20, 0, letters[i]);
     }
-    const BAR_GRAPH_BOX* a = GLBL_BGBS[kEntryA];
+    const BAR_GRAPH_BOX* a = GLBL_BGBS[K_ENTRY_A];
     const int x0 = a->TLXploc;
     const int y0 = Bottom(a) + (main ? 70 : 17);
     Label(x0 - 8, y0, 14, "Threshold");
     Label(x0 + 65, y0, 0, "/");
     Label(x0 + 73, y0, 1, "Output");
-    DrawBarGraphBox(GLBL_BGBS[kEntryA]);
-    DrawBarGraphBox(GLBL_BGBS[kEntryB]);
+    DrawBarGraphBox(GLBL_BGBS[K_ENTRY_A]);
+    DrawBarGraphBox(GLBL_BGBS[K_ENTRY_B]);
     return 1;
 }
 
@@ -280,10 +282,10 @@ int Manage_SingleEMGrateCtrlGraphs(int code, int dx, int dy) {
             if (!LoadSignalBoxes("BGB_SingleEMGrateCtrlRawEMGsigAndThresh",
                                  "BGB_SingleEMGrateCtrlAdjEMGsigAndMdpt", dx, dy))
                 return 1;
-            DrawBarGraphBox(GLBL_BGBS[kEntryA]);
-            DrawBarGraphBox(GLBL_BGBS[kEntryB]);
-            const BAR_GRAPH_BOX* in = GLBL_BGBS[kEntryA];
-            const BAR_GRAPH_BOX* out = GLBL_BGBS[kEntryB];
+            DrawBarGraphBox(GLBL_BGBS[K_ENTRY_A]);
+            DrawBarGraphBox(GLBL_BGBS[K_ENTRY_B]);
+            const BAR_GRAPH_BOX* in = GLBL_BGBS[K_ENTRY_A];
+            const BAR_GRAPH_BOX* out = GLBL_BGBS[K_ENTRY_B];
             SingleSiteUpperLabels(in, out);
             if (code == K_GRAPHS_ALT) {
                 HomeThresholdLabels(in, 10);
@@ -298,8 +300,8 @@ int Manage_SingleEMGrateCtrlGraphs(int code, int dx, int dy) {
                 Label(out->TLXploc - 15, Bottom(out) + 65, 14, "Relax Rate");
                 Label(out->TLXploc - 13, Bottom(out) + 80, 14, "Threshold");
             }
-            DrawBarGraphBox(GLBL_BGBS[kEntryA]);
-            DrawBarGraphBox(GLBL_BGBS[kEntryB]);
+            DrawBarGraphBox(GLBL_BGBS[K_ENTRY_A]);
+            DrawBarGraphBox(GLBL_BGBS[K_ENTRY_B]);
             return 1;
         }
         case K_GRAPHS_SERVO:
@@ -307,15 +309,15 @@ int Manage_SingleEMGrateCtrlGraphs(int code, int dx, int dy) {
             if (!LoadSignalBoxes("BGB_SingleEMGrateCtrlRawEMGsigAndThresh", "BGB_ServoCtrlPositionSigs", dx,
                                  dy))
                 return 1;
-            const BAR_GRAPH_BOX* in = GLBL_BGBS[kEntryA];
-            const BAR_GRAPH_BOX* out = GLBL_BGBS[kEntryB];
+            const BAR_GRAPH_BOX* in = GLBL_BGBS[K_ENTRY_A];
+            const BAR_GRAPH_BOX* out = GLBL_BGBS[K_ENTRY_B];
             SingleSiteUpperLabels(in, out);
             HomeThresholdLabels(in, code == K_GRAPHS_SERVO ? 65 : 10);
             Label(out->TLXploc - 15, Bottom(out) + 10, 1, "Desired/");
             Label(out->TLXploc - 7, Bottom(out) + 25, 10, "Actual");
             Label(out->TLXploc - 17, Bottom(out) + 40, 0, "Position");
-            DrawBarGraphBox(GLBL_BGBS[kEntryA]);
-            DrawBarGraphBox(GLBL_BGBS[kEntryB]);
+            DrawBarGraphBox(GLBL_BGBS[K_ENTRY_A]);
+            DrawBarGraphBox(GLBL_BGBS[K_ENTRY_B]);
             return 1;
         }
         default:
@@ -325,12 +327,12 @@ int Manage_SingleEMGrateCtrlGraphs(int code, int dx, int dy) {
 }
 
 int Manage_SingleEMGsigAndThreshGraph(int code, int dx, int dy, int labelShift) {
-    BAR_GRAPH_BOX* in = GLBL_BGBS[kEntryA];
+    BAR_GRAPH_BOX* in = GLBL_BGBS[K_ENTRY_A];
     if (code != K_GRAPHS_MAIN) {
-        ShowBgbDualRegValues_MM(in, MirrorByte(kThreshA), kThreshA, MirrorByte(kEmgA), kEmgA);
+        ShowBgbDualRegValues_MM(in, MirrorByte(K_THRESH_A), K_THRESH_A, MirrorByte(K_EMG_A), K_EMG_A);
         return 1;
     }
-    if (LoadScreenBarGraph(kEntryA, "BGB_SingleEMGrateCtrlRawEMGsigAndThresh") != 1) return 1;
+    if (LoadScreenBarGraph(K_ENTRY_A, "BGB_SingleEMGrateCtrlRawEMGsigAndThresh") != 1) return 1;
     ShiftBox(in, dx, dy);
     DrawBarGraphBox(in);
     SingleSiteUpperLabels(in, nullptr);
@@ -354,16 +356,16 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
 
     // While the controller holds the display still (register 120 bit 5) nothing of it is drawn, the
     // flag button of a build included: the flags are cleared before any drawing.
-    if (MirrorBit(kStatus120, 5)) flags = 0;
+    if (MirrorBit(K_STATUS120, 5)) flags = 0;
 
     const bool build = code != K_WIDGET_UPDATE;
     if (build) {
-        const int now = MirrorByte(kMotorPower);
+        const int now = MirrorByte(K_MOTOR_POWER);
         std::fill(std::begin(m.ring), std::end(m.ring), now);
         m.lastStep = -10;
         m.flagShown = m.barShown = false;
-        if (LoadScreenBarGraph(kEntryMotor, "BGB_EMG_DIFF") != 1) return 1;
-        BAR_GRAPH_BOX* box = GLBL_BGBS[kEntryMotor];
+        if (LoadScreenBarGraph(K_ENTRY_MOTOR, "BGB_EMG_DIFF") != 1) return 1;
+        BAR_GRAPH_BOX* box = GLBL_BGBS[K_ENTRY_MOTOR];
         ShiftBox(box, dx, K_NO_SHIFT);
         if (flags & K_MOTOR_BAR) {
             DrawBarGraphBox(box);
@@ -392,31 +394,31 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
         }
     }
 
-    m.ring[m.ringIdx] = MirrorByte(kMotorPower);
+    m.ring[m.ringIdx] = MirrorByte(K_MOTOR_POWER);
     m.ringIdx = (m.ringIdx + 1) % 4;
     const int average = (m.ring[0] + m.ring[1] + m.ring[2] + m.ring[3]) / 4;
-    const bool direction = MirrorBit(kSleepFlags, 5);
+    const bool direction = MirrorBit(K_SLEEP_FLAGS, 5);
 
     if ((flags & K_MOTOR_BAR) && m.barShown) {
-        const REG_ATTR& attr = RegAttrOf(kMotorScaleReg);
-        ShowBgbRegValueOfMax(GLBL_BGBS[kEntryMotor], average, kMotorScaleReg);
+        const REG_ATTR& attr = RegAttrOf(K_MOTOR_SCALE_REG);
+        ShowBgbRegValueOfMax(GLBL_BGBS[K_ENTRY_MOTOR], average, K_MOTOR_SCALE_REG);
         const double drawn = attr.rawMax != 0 ? double(average) * attr.dispRef / attr.rawMax : 0.0;
         GLBL_SignedMotorPower = direction ? -drawn : drawn;
     }
     if (m.flagShown && m.flag != nullptr) {
         if ((flags & 10) == K_MOTOR_FLAG_POWER_SAVE)
-            ShowRegBitOnButton(m.flag, LogicalColor(8), LogicalColor(10), kSleepFlags, 3);
+            ShowRegBitOnButton(m.flag, LogicalColor(8), LogicalColor(10), K_SLEEP_FLAGS, 3);
         else if ((flags & 10) == K_MOTOR_FLAG_ASLEEP)
-            ShowRegBitOnButton(m.flag, LogicalColor(8), LogicalColor(10), kSleepFlags, 0);
+            ShowRegBitOnButton(m.flag, LogicalColor(8), LogicalColor(10), K_SLEEP_FLAGS, 0);
     }
 
     const SPEED speed = SpeedOfPower(average);
     if ((flags & K_MOTOR_PICTURE) && GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3 &&
         GLBL_ActiveController == K_HAND_WRIST_CONTROLLER) {
         ++m.pollCount;
-        if (m.pollCount == 12) CmdRequestRegisters(kWristPoll, 1);
+        if (m.pollCount == 12) CmdRequestRegisters(K_WRIST_POLL, 1);
         if (m.pollCount >= 24) {
-            m.frozen = (RegisterMirror[kWristPoll] & 1) ? 1 : 0;
+            m.frozen = (RegisterMirror[K_WRIST_POLL] & 1) ? 1 : 0;
             m.pollCount = 0;
         }
     } else {
@@ -424,7 +426,7 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
         m.frozen = 0;
     }
 
-    const int wrist = MirrorBit(kOp3Flags, 4) ? 1 : 0;
+    const int wrist = MirrorBit(K_OP3_FLAGS, 4) ? 1 : 0;
     const bool picture = (flags & K_MOTOR_PICTURE) != 0;
     if (wrist != m.lastSelection) {
         m.lastSelection = wrist;
@@ -444,14 +446,14 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
             m.lastStep = now;
             int step = speed.frames;
             if (!wrist) {
-                if (MirrorBit(kOp3Flags, 5)) step = -step;
+                if (MirrorBit(K_OP3_FLAGS, 5)) step = -step;
                 if (!direction) step = -step;
-                m.handFrame = std::clamp(m.handFrame + step, 0, kFramesPerLimb - 1);
+                m.handFrame = std::clamp(m.handFrame + step, 0, K_FRAMES_PER_LIMB - 1);
                 if (picture) DrawAnimatedHandFrame(m.handFrame, handReversed);
             } else {
-                if (MirrorBit(kOp3Flags, 6)) step = -step;
+                if (MirrorBit(K_OP3_FLAGS, 6)) step = -step;
                 if (!direction) step = -step;
-                m.wristFrame = std::clamp(m.wristFrame + step, 0, kFramesPerLimb - 1);
+                m.wristFrame = std::clamp(m.wristFrame + step, 0, K_FRAMES_PER_LIMB - 1);
                 if (picture) DrawAnimatedWristFrame(m.wristFrame, wristReversed);
             }
         }
@@ -478,7 +480,7 @@ int MngActiveMotorLEDs(int x, int y, int code) {
     }
     if (code == K_WIDGET_BUILD) {
         l.built = false;
-        const int mode = ReadRegister(kCtrlMode, 300, 5, 0, -1, 1000, 0);
+        const int mode = ReadRegister(K_CTRL_MODE, 300, 5, 0, -1, 1000, 0);
         if (mode < 0 || mode > 255) return -2;
         l.ctrlMode = mode & 15;
         int wrist = IsWristControlEnabled(mode);
@@ -503,8 +505,8 @@ int MngActiveMotorLEDs(int x, int y, int code) {
         l.built = true;
     }
     if (!l.built) return 1;
-    const bool held = MirrorBit(kStatus120, 5);
-    const int wristSelected = MirrorBit(kOp3Flags, 4) ? 1 : 0;
+    const bool held = MirrorBit(K_STATUS120, 5);
+    const int wristSelected = MirrorBit(K_OP3_FLAGS, 4) ? 1 : 0;
     const int lit = held && !IsSingleChannelCtrlMode(l.ctrlMode) ? 14 : 10;
     SetButtonBackColorByFlag(l.buttons[0], lit, 8, wristSelected);
     SetButtonBackColorByFlag(l.buttons[1], 8, lit, wristSelected);
@@ -515,12 +517,12 @@ int RunAuxOptionChooser(int x, int y, const char* const* texts, int count, int i
     CHOOSER& c = gChooser;
     switch (c.state) {
         case K_WIDGET_BUILD: {
-            count = std::min(count, kChooserMax);
+            count = std::min(count, K_CHOOSER_MAX);
             if (count <= 0) return 27;
             if (c.buttons == nullptr) {
-                AllocButtonArray(&c.buttons, kChooserMax, "AuxOption_Btn");
+                AllocButtonArray(&c.buttons, K_CHOOSER_MAX, "AuxOption_Btn");
                 if (c.buttons == nullptr) return 27;
-                for (int i = 0; i < kChooserMax; ++i) {
+                for (int i = 0; i < K_CHOOSER_MAX; ++i) {
                     BUTTON* b = c.buttons[i];
                     b->Shape = 1;
                     b->CanClick = 1;
@@ -531,7 +533,7 @@ int RunAuxOptionChooser(int x, int y, const char* const* texts, int count, int i
                 }
             }
             c.count = count;
-            for (int i = 0; i < kChooserMax; ++i) {
+            for (int i = 0; i < K_CHOOSER_MAX; ++i) {
                 BUTTON* b = c.buttons[i];
                 // Buttons past the options stay out of the drawing, the navigation and the mouse.
                 b->Visible = i < count ? 1 : 0;
@@ -573,10 +575,10 @@ int RunAuxOptionChooser(int x, int y, const char* const* texts, int count, int i
             } else if (key != K_KEY_ESCAPE && key != -1) {
                 c.choice = c.buttons[c.selected]->PressCode;
             }
-            if (c.choice != K_NO_VALUE) c.state = kChooserLeaving;
+            if (c.choice != K_NO_VALUE) c.state = K_CHOOSER_LEAVING;
             return K_CHOOSER_BUSY;
         }
-        case kChooserLeaving: {
+        case K_CHOOSER_LEAVING: {
             c.state = K_WIDGET_BUILD;
             const int colour = LogicalColor(GLBL_ActiveController == K_ELBOW_CONTROLLER ? 3 : 6);
             for (int i = 0; i < c.count; ++i) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kFreshMs = 1001; // a mirror copy younger than this needs no new request
+constexpr int K_FRESH_MS = 1001; // a mirror copy younger than this needs no new request
 
 bool OneOf(int key, std::initializer_list<int> keys) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -38,7 +38,7 @@ bool IsNavigationKey(int key) {
 }
 
 bool IsFresh(int reg) {
-    return GetCommunicationSystemType() >= K_COMMSYS_STREAM_165 && GetMirrorAgeMsWrapped(reg) < kFreshMs;
+    return GetCommunicationSystemType() >= K_COMMSYS_STREAM_165 && GetMirrorAgeMsWrapped(reg) < K_FRESH_MS;
 }
 
 void RequestUnlessFresh(int reg) {
@@ -375,12 +375,12 @@ int ManagePwrLevelCtrlBtns(BUTTON** buttons, int code, int x, int y) {
     }
     if (r != 1) return -2;
     level &= 3;
-    static const char* const kTexts[3] = {"Quick", "Medium", "Smooth"};
+    static const char* const K_TEXTS[3] = {"Quick", "Medium", "Smooth"};
     const int shownLevel = level >= 2 ? 0 : level == 1 ? 1 : 2; // the button that is on
     int redrawn = 0;
     for (int i = 0; i < 3; ++i)
-        redrawn |= SetButtonTwoState(buttons[i], LogicalColor(11), LogicalColor(0), kTexts[i],
-                                     LogicalColor(15), LogicalColor(0), kTexts[i], i == shownLevel ? 1 : 0);
+        redrawn |= SetButtonTwoState(buttons[i], LogicalColor(11), LogicalColor(0), K_TEXTS[i],
+                                     LogicalColor(15), LogicalColor(0), K_TEXTS[i], i == shownLevel ? 1 : 0);
     return redrawn ? 1 : 0;
 }
 

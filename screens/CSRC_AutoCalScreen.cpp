@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kStaleMs = 20000;
+constexpr uint32_t K_STALE_MS = 20000;
 
 struct AUTOCAL_SCREEN {
     uint32_t prevCallTime = 0;
@@ -219,7 +219,7 @@ int EstablishGlobalAutoCalRefCfg(int arg) {
     const uint32_t now = GetMsTickCount();
     gCal.callInterval = MsElapsed(gCal.prevCallTime, now);
     gCal.prevCallTime = now;
-    if (gCal.callInterval > kStaleMs && gCal.state != K_SCRN_BUILD) gCal.state = K_SCRN_BUILD;
+    if (gCal.callInterval > K_STALE_MS && gCal.state != K_SCRN_BUILD) gCal.state = K_SCRN_BUILD;
 
     GLBL_RptErrX = 50;
     GLBL_RptErrY = 5;

@@ -31,27 +31,29 @@ EMG_TRACE_CALLS GLBL_EmgTraceCalls = {nullptr, nullptr};
 
 namespace {
 
-constexpr int kGainA = 606, kGainB = 607, kThreshA = 608, kThreshB = 609;
-constexpr std::array<int, 4> kRegisters = {kGainA, kGainB, kThreshA, kThreshB};
-constexpr std::array<const char*, 4> kCfgNames = {"EMG_GAIN_A", "EMG_GAIN_B", "THRESH_EMG_A", "THRESH_EMG_B"};
-constexpr int kCtrlModeReg = 130;
-constexpr int kStatus138 = 138;
-constexpr int kFirstMessage = 24;
-constexpr int kFirstFlag = 30;
-constexpr int kSButton = 5;
-constexpr int kFirstPowerButton = 6;
-constexpr int kPowerLevelRefresh = -2016;
-constexpr int kPowerLevelLeaving = -4001;
-constexpr int kGainBoxA = 0, kGainBoxB = 1;
-constexpr int kReadTries = 5;
-constexpr int kKeyAltA = 0x1E00, kKeyAltH = 0x2300, kKeyAltW = 0x1100, kKeyAltE = 0x1200, kKeyAltR = 0x1300;
-constexpr int kKeyAlt1 = 0x7800, kKeyAlt2 = 0x7900, kKeyAlt3 = 0x7A00;
+constexpr int K_GAIN_A = 606, K_GAIN_B = 607, K_THRESH_A = 608, K_THRESH_B = 609;
+constexpr std::array<int, 4> K_REGISTERS = {K_GAIN_A, K_GAIN_B, K_THRESH_A, K_THRESH_B};
+constexpr std::array<const char*, 4> K_CFG_NAMES = {"EMG_GAIN_A", "EMG_GAIN_B", "THRESH_EMG_A",
+                                                    "THRESH_EMG_B"};
+constexpr int K_CTRL_MODE_REG = 130;
+constexpr int K_STATUS138 = 138;
+constexpr int K_FIRST_MESSAGE = 24;
+constexpr int K_FIRST_FLAG = 30;
+constexpr int K_S_BUTTON = 5;
+constexpr int K_FIRST_POWER_BUTTON = 6;
+constexpr int K_POWER_LEVEL_REFRESH = -2016;
+constexpr int K_POWER_LEVEL_LEAVING = -4001;
+constexpr int K_GAIN_BOX_A = 0, K_GAIN_BOX_B = 1;
+constexpr int K_READ_TRIES = 5;
+constexpr int K_KEY_ALT_A = 0x1E00, K_KEY_ALT_H = 0x2300, K_KEY_ALT_W = 0x1100, K_KEY_ALT_E = 0x1200,
+              K_KEY_ALT_R = 0x1300;
+constexpr int K_KEY_ALT1 = 0x7800, K_KEY_ALT2 = 0x7900, K_KEY_ALT3 = 0x7A00;
 
 struct STEPS {
     int small, medium, large;
 };
-constexpr STEPS kGainSteps = {1, 20, 50};
-constexpr STEPS kThresholdSteps = {1, 10, 25};
+constexpr STEPS K_GAIN_STEPS = {1, 20, 50};
+constexpr STEPS K_THRESHOLD_STEPS = {1, 10, 25};
 
 // What screen 10600 does differently from screen 600.
 struct VARIANT {
@@ -71,34 +73,34 @@ struct VARIANT {
     const char* uiSettingsFailure;
 };
 
-constexpr VARIANT kHandWrist = {"Scrn_EMG_SettingsCtrl",
-                                K_EMG_SETTINGS_SCREEN_ID,
-                                false,
-                                3,
-                                "MSGBTN_Scrn_EMG_SettingsCtrl",
-                                "FLGBTN_Scrn_EMG_SettingsCtrl",
-                                18,
-                                10,
-                                14,
-                                500,
-                                1000,
-                                50000,
-                                "Use the Gain settings to balance hand control.",
-                                "Scrn_EMG_SettingsCtrl: Cannot access User Interface Configuration file"};
-constexpr VARIANT kElbow = {"Scrn_ElbowEMG_SettingsCtrl",
-                            K_ELBOW_EMG_SETTINGS_SCREEN_ID,
-                            true,
-                            6,
-                            "MSGBTN_Scrn_ElbowEMG_SettingsCtrl",
-                            nullptr,
-                            17,
-                            9,
-                            13,
-                            300,
-                            300,
-                            5,
-                            "Use the Gain settings to balance elbow control.",
-                            "Scrn_ElbowEMG_SettingsCtrl: Cannot access User Interface Configuration file"};
+constexpr VARIANT K_HAND_WRIST = {"Scrn_EMG_SettingsCtrl",
+                                  K_EMG_SETTINGS_SCREEN_ID,
+                                  false,
+                                  3,
+                                  "MSGBTN_Scrn_EMG_SettingsCtrl",
+                                  "FLGBTN_Scrn_EMG_SettingsCtrl",
+                                  18,
+                                  10,
+                                  14,
+                                  500,
+                                  1000,
+                                  50000,
+                                  "Use the Gain settings to balance hand control.",
+                                  "Scrn_EMG_SettingsCtrl: Cannot access User Interface Configuration file"};
+constexpr VARIANT K_ELBOW = {"Scrn_ElbowEMG_SettingsCtrl",
+                             K_ELBOW_EMG_SETTINGS_SCREEN_ID,
+                             true,
+                             6,
+                             "MSGBTN_Scrn_ElbowEMG_SettingsCtrl",
+                             nullptr,
+                             17,
+                             9,
+                             13,
+                             300,
+                             300,
+                             5,
+                             "Use the Gain settings to balance elbow control.",
+                             "Scrn_ElbowEMG_SettingsCtrl: Cannot access User Interface Configuration file"};
 
 struct TITLE_LINE {
     const char* text;
@@ -109,7 +111,7 @@ struct TITLE {
     TITLE_LINE first, firstWrist, second;
 };
 // Screen 600: the first line names the wrist when the controller can switch to it.
-constexpr std::array<TITLE, 5> kHandTitles = {{
+constexpr std::array<TITLE, 5> K_HAND_TITLES = {{
     {6,
      {"Dual-Channel Hand Settings", 245},
      {"Dual-Channel Wrist Settings", 245},
@@ -131,23 +133,23 @@ constexpr std::array<TITLE, 5> kHandTitles = {{
      {"Dual-Channel Wrist Settings", 175},
      {"(Filtered EMG Preamps)", 300}},
 }};
-constexpr std::array<TITLE, 4> kElbowTitles = {{
+constexpr std::array<TITLE, 4> K_ELBOW_TITLES = {{
     {6, {"Dual-Channel Elbow Settings", 240}, {}, {"(Ostrel Arm Preamps)", 280}},
     {10, {"Dual-Channel Elbow Settings - First Over", 175}, {}, {"(Ostrel Arm Preamps)", 270}},
     {12, {"Dual-Channel Elbow Settings", 240}, {}, {"(Filtered EMG Preamps)", 252}},
     {15, {"Dual-Channel Elbow Settings - First Over", 175}, {}, {"(Filtered EMG Preamps)", 260}},
 }};
-constexpr int kTitleY1 = -20, kTitleY2 = 15;
+constexpr int K_TITLE_Y1 = -20, K_TITLE_Y2 = 15;
 // A title line keeps this far from the picture's right edge; a line that would come closer starts further
 // left, just as far as it must (the long "First Over" lines, whose places leave no room for them).
-constexpr int kTitleRightMargin = 8;
+constexpr int K_TITLE_RIGHT_MARGIN = 8;
 
 struct HELP_CHOICE {
     int system;
     const char* firstOver; // control mode 10 only
     const char* plain;
 };
-constexpr std::array<HELP_CHOICE, 3> kHandHelp = {{
+constexpr std::array<HELP_CHOICE, 3> K_HAND_HELP = {{
     {K_CTRL_SYSTEM_VANTOR_ARM, "Vantor_Arm_Dual_Site_EMG_First_Over_Control_EMG_Inputs_Settings_Screen",
      "Vantor_Arm_Dual_Site_Control_EMG_Inputs_Settings_Screen"},
     {K_CTRL_SYSTEM_CORLAN_2, "Corlan_2_Dual_Site_First_Over_Control_EMG_Inputs_Settings_Screen",
@@ -155,7 +157,7 @@ constexpr std::array<HELP_CHOICE, 3> kHandHelp = {{
     {K_CTRL_SYSTEM_OSTREL_ARM_3, "K9_Hand_Dual_Site_EMG_First_Over_Control_EMG_Inputs_Settings_Screen",
      "K9_Hand_Dual_Site_Control_EMG_Inputs_Settings_Screen"},
 }};
-constexpr const char* kElbowHelp = "K9_Elbow_Dual_Site_Control_EMG_Inputs_Settings_Screen";
+constexpr const char* K_ELBOW_HELP = "K9_Elbow_Dual_Site_Control_EMG_Inputs_Settings_Screen";
 
 struct SCREEN {
     const VARIANT* v = nullptr;
@@ -198,37 +200,37 @@ int Fatal(const std::string& text) {
 
 // Where a title line starts so that it ends on the picture, in the font already chosen.
 int TitleLineX(const TITLE_LINE& line) {
-    const int rightmost = K_MAIN_PICTURE_WIDTH - GLBL_DrawOrigin.x - kTitleRightMargin;
+    const int rightmost = K_MAIN_PICTURE_WIDTH - GLBL_DrawOrigin.x - K_TITLE_RIGHT_MARGIN;
     return std::max(0, std::min(line.x, rightmost - ImgTextWidth(line.text)));
 }
 
 void DrawTitle(const SCREEN& s) {
     const TITLE* title = nullptr;
     if (s.v->elbow) {
-        for (const TITLE& t : kElbowTitles)
+        for (const TITLE& t : K_ELBOW_TITLES)
             if (t.mode == s.ctrlMode) title = &t;
         if (!title) return; // the elbow's screen shows no title in other modes
     } else {
-        title = &kHandTitles.back();
-        for (const TITLE& t : kHandTitles)
+        title = &K_HAND_TITLES.back();
+        for (const TITLE& t : K_HAND_TITLES)
             if (t.mode == s.ctrlMode) title = &t;
     }
     const TITLE_LINE& first =
         (!s.v->elbow && GLBL_CL2CanDoCtrlModeSwitch != 0) ? title->firstWrist : title->first;
     ImgSetFont(1, 24);
     ImgSetTextColors(LogicalColor(15), s.v->background);
-    for (const auto& [line, y] : {std::pair{first, kTitleY1}, std::pair{title->second, kTitleY2}})
+    for (const auto& [line, y] : {std::pair{first, K_TITLE_Y1}, std::pair{title->second, K_TITLE_Y2}})
         ImgOutTextXY(TitleLineX(line), y, line.text);
 }
 
 void ChooseHelp(SCREEN& s) {
     if (s.v->elbow) {
-        s.st.helpTopic = kElbowHelp;
+        s.st.helpTopic = K_ELBOW_HELP;
         s.st.helpSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
         return;
     }
-    const HELP_CHOICE* help = &kHandHelp[2];
-    for (const HELP_CHOICE& h : kHandHelp)
+    const HELP_CHOICE* help = &K_HAND_HELP[2];
+    for (const HELP_CHOICE& h : K_HAND_HELP)
         if (h.system == GLBL_ControlSystem) help = &h;
     s.st.helpTopic = s.ctrlMode == 10 ? help->firstOver : help->plain;
     s.st.helpSystem = help->system;
@@ -243,10 +245,10 @@ std::string BuildBeforeButtons(SCREEN& s) {
         EndScreenStepEarly(s.st, result, K_SCRN_BUILD);
         return group;
     };
-    int mode = ReadRegister(kCtrlModeReg, 300, 5, 1, -1, 1000, 0);
+    int mode = ReadRegister(K_CTRL_MODE_REG, 300, 5, 1, -1, 1000, 0);
     if (mode < 0 || mode > 255) {
         if (v.elbow) return fail(-2);
-        return fail(Fatal(LostCommMessageText(230, kCtrlModeReg, K_REG_TYPE_BYTE)));
+        return fail(Fatal(LostCommMessageText(230, K_CTRL_MODE_REG, K_REG_TYPE_BYTE)));
     }
     s.ctrlMode = mode & 15;
     DrawTitle(s);
@@ -264,23 +266,24 @@ std::string BuildBeforeButtons(SCREEN& s) {
     else
         Manage_MotorPowerDisplay(K_GRAPHS_MAIN, K_MOTOR_BAR | K_MOTOR_FLAG_POWER_SAVE | K_MOTOR_PICTURE, 0);
 
-    if (RememberButtonsGroup(GLBL_BUTTONS + kFirstMessage, 2, v.messageGroup, K_SCREEN_OBJECTS_FILE, 'R') !=
+    if (RememberButtonsGroup(GLBL_BUTTONS + K_FIRST_MESSAGE, 2, v.messageGroup, K_SCREEN_OBJECTS_FILE, 'R') !=
         2)
         return fail(K_END_PROGRAM);
     if (v.flagGroup) {
-        if (RememberButtonsGroup(GLBL_BUTTONS + kFirstFlag, 2, v.flagGroup, K_SCREEN_OBJECTS_FILE, 'R') != 2)
+        if (RememberButtonsGroup(GLBL_BUTTONS + K_FIRST_FLAG, 2, v.flagGroup, K_SCREEN_OBJECTS_FILE, 'R') !=
+            2)
             return fail(K_END_PROGRAM);
-        DrawButton(Button(kFirstFlag));
-        DrawButton(Button(kFirstFlag + 1));
+        DrawButton(Button(K_FIRST_FLAG));
+        DrawButton(Button(K_FIRST_FLAG + 1));
     }
 
-    if (LoadScreenBarGraph(kGainBoxB, "BGB_EMG_GAIN_B") != 1 ||
-        LoadScreenBarGraph(kGainBoxA, "BGB_EMG_GAIN_A") != 1)
+    if (LoadScreenBarGraph(K_GAIN_BOX_B, "BGB_EMG_GAIN_B") != 1 ||
+        LoadScreenBarGraph(K_GAIN_BOX_A, "BGB_EMG_GAIN_A") != 1)
         return fail(K_END_PROGRAM);
     ImgSetFont(0, 8);
     ImgSetTextColors(LogicalColor(0), v.background);
-    DrawBarGraphBox(GLBL_BGBS[kGainBoxA]);
-    DrawBarGraphBox(GLBL_BGBS[kGainBoxB]);
+    DrawBarGraphBox(GLBL_BGBS[K_GAIN_BOX_A]);
+    DrawBarGraphBox(GLBL_BGBS[K_GAIN_BOX_B]);
     Label(s, 260, 420, "EMG Gain");
     Label(s, 225, 65, "Channel");
     Label(s, 249, 80, "A");
@@ -289,7 +292,7 @@ std::string BuildBeforeButtons(SCREEN& s) {
 
     if (v.elbow) {
         // The elbow's screen reads the control mode once more before it loads its buttons.
-        mode = ReadRegister(kCtrlModeReg, 300, 5, 1, -1, 1000, 0);
+        mode = ReadRegister(K_CTRL_MODE_REG, 300, 5, 1, -1, 1000, 0);
         if (mode < 0 || mode > 255) return fail(Fatal("Lost communications with the Elbow Controller!"));
         return group;
     }
@@ -344,10 +347,10 @@ int Update(SCREEN& s) {
     else
         Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_MOTOR_BAR | K_MOTOR_FLAG_POWER_SAVE | K_MOTOR_PICTURE, 0);
 
-    for (size_t i = 0; i < kRegisters.size(); ++i) {
+    for (size_t i = 0; i < K_REGISTERS.size(); ++i) {
         int value = 0;
-        if (GLBL_ScreenCalls.AccessScaledRegister('R', &value, 0, kRegisters[i], v.readPolls, kReadTries) !=
-            1)
+        if (GLBL_ScreenCalls.AccessScaledRegister('R', &value, 0, K_REGISTERS[i], v.readPolls,
+                                                  K_READ_TRIES) != 1)
             return -2;
         s.values[i] = value;
     }
@@ -355,21 +358,21 @@ int Update(SCREEN& s) {
     if (enabled == -2) return EndScreenStepEarly(s.st, -2, s.st.state);
     s.autoCalEnabled = enabled;
 
-    ShowHint(Button(kFirstMessage), enabled ? "To adjust Gains and Thresholds, turn off auto-cal."
-                                            : "Set Gains and Thresholds by pressing +/- keys.");
-    ShowHint(Button(kFirstMessage + 1), enabled ? "Press Alt-A to trigger Auto-Cal." : v.balanceHint);
+    ShowHint(Button(K_FIRST_MESSAGE), enabled ? "To adjust Gains and Thresholds, turn off auto-cal."
+                                              : "Set Gains and Thresholds by pressing +/- keys.");
+    ShowHint(Button(K_FIRST_MESSAGE + 1), enabled ? "Press Alt-A to trigger Auto-Cal." : v.balanceHint);
     if (v.flagGroup) {
-        BUTTON* led = Button(kFirstFlag);
+        BUTTON* led = Button(K_FIRST_FLAG);
         SetButtonTwoState(led, LogicalColor(8), led->btext_color, ButtonText(led), LogicalColor(10),
                           led->btext_color, ButtonText(led), enabled);
-        SetButtonTwoState(Button(kFirstFlag + 1), -1, -1, "Auto-Cal (OFF)", -1, -1, "Auto-Cal (ON) ",
+        SetButtonTwoState(Button(K_FIRST_FLAG + 1), -1, -1, "Auto-Cal (OFF)", -1, -1, "Auto-Cal (ON) ",
                           enabled);
     }
 
-    ShowBgbRegValue(GLBL_BGBS[kGainBoxA], s.values[0], kGainA);
-    ShowBgbRegValue(GLBL_BGBS[kGainBoxB], s.values[1], kGainB);
+    ShowBgbRegValue(GLBL_BGBS[K_GAIN_BOX_A], s.values[0], K_GAIN_A);
+    ShowBgbRegValue(GLBL_BGBS[K_GAIN_BOX_B], s.values[1], K_GAIN_B);
     for (int i = 0; i < 4; ++i)
-        ShowButtonRegValue(Button(v.firstValue + i), s.values[size_t(i)], kRegisters[size_t(i)], 2, 2);
+        ShowButtonRegValue(Button(v.firstValue + i), s.values[size_t(i)], K_REGISTERS[size_t(i)], 2, 2);
 
     if (v.elbow) {
         ManageLockStateLEDs(20, 415, K_WIDGET_UPDATE);
@@ -380,7 +383,7 @@ int Update(SCREEN& s) {
     }
     // With no input waiting, the power-level buttons follow the controller.
     if (GLBL_MouseClickBtn == K_NO_VALUE && GLBL_KeyQueue.readIdx == GLBL_KeyQueue.writeIdx)
-        ManagePwrLevelCtrlBtns(GLBL_BUTTONS + kFirstPowerButton, K_WIDGET_UPDATE, -1, -1);
+        ManagePwrLevelCtrlBtns(GLBL_BUTTONS + K_FIRST_POWER_BUTTON, K_WIDGET_UPDATE, -1, -1);
     return 1;
 }
 
@@ -400,7 +403,7 @@ int StepValue(SCREEN& s, int key, int* reg, int* userValue) {
                               GLBL_RptErrY, K_EMG_ADJUST_MESSAGE_MS);
         return 0;
     }
-    const STEPS& steps = i < 2 ? kGainSteps : kThresholdSteps;
+    const STEPS& steps = i < 2 ? K_GAIN_STEPS : K_THRESHOLD_STEPS;
     int step = 0;
     switch (ScanCodeToAdjustCode(key)) {
         case K_ADJ_PLUS:
@@ -424,7 +427,7 @@ int StepValue(SCREEN& s, int key, int* reg, int* userValue) {
         default:
             return 0;
     }
-    *reg = kRegisters[size_t(i)];
+    *reg = K_REGISTERS[size_t(i)];
     *userValue = s.values[size_t(i)] + step;
     return 1;
 }
@@ -446,8 +449,8 @@ void TogglePolarity(SCREEN& s, int index) {
 // Enter, Space, letters and every other key that nothing else takes: the selected button is pressed.
 void PressSelected(SCREEN& s, const SCREEN_DEF& def) {
     const int selected = s.st.selectedIdx;
-    if (selected >= kFirstPowerButton && selected < kFirstPowerButton + 3) {
-        ManagePwrLevelCtrlBtns(GLBL_BUTTONS + kFirstPowerButton, selected - kFirstPowerButton, -1, -1);
+    if (selected >= K_FIRST_POWER_BUTTON && selected < K_FIRST_POWER_BUTTON + 3) {
+        ManagePwrLevelCtrlBtns(GLBL_BUTTONS + K_FIRST_POWER_BUTTON, selected - K_FIRST_POWER_BUTTON, -1, -1);
         return;
     }
     BUTTON* b = Button(selected);
@@ -467,37 +470,37 @@ int OwnKey(SCREEN& s, const SCREEN_DEF& def, int key) {
     const bool elbow = s.v->elbow;
     if (ScanCodeToAdjustCode(key) <= K_ADJ_PLUS && ScanCodeToAdjustCode(key) >= K_ADJ_END) return 1;
     switch (key) {
-        case kKeyAltA:
+        case K_KEY_ALT_A:
             TriggerAutoCal();
             return 1;
-        case kKeyAlt1:
-        case kKeyAlt2:
-        case kKeyAlt3:
-            CmdSetPowerLevel(key == kKeyAlt1 ? 1 : key == kKeyAlt2 ? 2 : 3);
-            ManagePwrLevelCtrlBtns(GLBL_BUTTONS + kFirstPowerButton, kPowerLevelRefresh, -1, -1);
+        case K_KEY_ALT1:
+        case K_KEY_ALT2:
+        case K_KEY_ALT3:
+            CmdSetPowerLevel(key == K_KEY_ALT1 ? 1 : key == K_KEY_ALT2 ? 2 : 3);
+            ManagePwrLevelCtrlBtns(GLBL_BUTTONS + K_FIRST_POWER_BUTTON, K_POWER_LEVEL_REFRESH, -1, -1);
             return 1;
-        case kKeyAltR:
+        case K_KEY_ALT_R:
         case -1:
             return 1;
         default:
             break;
     }
-    if (!elbow && key == kKeyAltH) {
+    if (!elbow && key == K_KEY_ALT_H) {
         TogglePolarity(s, s.handPolarityIdx);
         return 1;
     }
-    if (!elbow && key == kKeyAltW) {
+    if (!elbow && key == K_KEY_ALT_W) {
         TogglePolarity(s, s.wristPolarityIdx);
         return 1;
     }
-    if (elbow && key == kKeyAltE) {
+    if (elbow && key == K_KEY_ALT_E) {
         TogglePolarity(s, s.elbowPolarityIdx);
         return 1;
     }
     if (key == 0x1F73 || key == 0x1F53) {
         // S presses button 5 at once, leaving nothing highlighted.
         if (BUTTON* b = Button(s.st.selectedIdx)) DrawButtonFrame(b, 0);
-        s.st.selectedIdx = kSButton;
+        s.st.selectedIdx = K_S_BUTTON;
     }
     PressSelected(s, def);
     if (s.st.nextTarget != K_NO_VALUE) s.st.state = K_SCRN_LEAVING;
@@ -507,10 +510,10 @@ int OwnKey(SCREEN& s, const SCREEN_DEF& def, int key) {
 int EditedDiffers(SCREEN& s) {
     int changed = !s.v->elbow && s.leavingRefresh != 0 ? 1 : 0;
     if (s.autoCalEnabled != 0 || GLBL_ScrNodeCfgSet == nullptr) return changed;
-    for (size_t i = 0; i < kRegisters.size(); ++i) {
+    for (size_t i = 0; i < K_REGISTERS.size(); ++i) {
         const int idx = s.cfgIdx[i];
         if (idx < 0 || idx >= GLBL_ScrNodeCfgSet->size) continue;
-        const REG_ATTR& r = RegAttrOf(kRegisters[i]);
+        const REG_ATTR& r = RegAttrOf(K_REGISTERS[i]);
         const int entry = ScaleIntoRange(0, r.userMax, GLBL_ScrNodeCfgSet->mem[idx], r.rawMin, r.rawMax);
         if (entry != s.values[i]) changed = 1;
     }
@@ -550,7 +553,7 @@ SCREEN_DEF MakeDef(SCREEN& s) {
 }
 
 int RunEMGScreen(SCREEN& s, const VARIANT& variant, int arg) {
-    for (auto [screen, v] : {std::pair{&gHand, &kHandWrist}, std::pair{&gElbow, &kElbow}})
+    for (auto [screen, v] : {std::pair{&gHand, &K_HAND_WRIST}, std::pair{&gElbow, &K_ELBOW}})
         if (screen->v == nullptr) {
             screen->v = v;
             screen->st.name = v->name;
@@ -563,25 +566,25 @@ int RunEMGScreen(SCREEN& s, const VARIANT& variant, int arg) {
         if (GLBL_DemoMode == 1) SimNodePower(K_SIM_START);
         if (!variant.elbow) SelectReplyStreamOf(16);
         if (s.cfgIdx[0] == K_NO_VALUE)
-            for (size_t i = 0; i < kCfgNames.size(); ++i)
-                s.cfgIdx[i] = GetNodeCfgIdxByName(kCfgNames[i]);
+            for (size_t i = 0; i < K_CFG_NAMES.size(); ++i)
+                s.cfgIdx[i] = GetNodeCfgIdxByName(K_CFG_NAMES[i]);
         GLBL_RptErrX = 50;
         GLBL_RptErrY = 5;
     }
     if (arg == K_SCRN_RUN_STEP && s.st.state == K_SCRN_LEAVING)
         s.leavingRefresh =
-            ManagePwrLevelCtrlBtns(GLBL_BUTTONS + kFirstPowerButton, kPowerLevelLeaving, -1, -1);
+            ManagePwrLevelCtrlBtns(GLBL_BUTTONS + K_FIRST_POWER_BUTTON, K_POWER_LEVEL_LEAVING, -1, -1);
     return RunScreenStep(def, s.st, arg);
 }
 
 } // namespace
 
 int Scrn_EMG_SettingsCtrl(int arg) {
-    return RunEMGScreen(gHand, kHandWrist, arg);
+    return RunEMGScreen(gHand, K_HAND_WRIST, arg);
 }
 
 int Scrn_ElbowEMG_SettingsCtrl(int arg) {
-    return RunEMGScreen(gElbow, kElbow, arg);
+    return RunEMGScreen(gElbow, K_ELBOW, arg);
 }
 
 void ResetEMGSettingsScreens() {

@@ -26,14 +26,15 @@
 
 namespace {
 
-constexpr int kMaxValues = 4;
-constexpr int kAutoCalRefusedMs = 2000;
-constexpr const char* kAutoCalRefused = "TO ADJUST THIS SETTING, AUTO-CAL MUST BE TURNED OFF";
-constexpr int kKeyAltA = 0x1E00, kKeyAltH = 0x2300, kKeyAltW = 0x1100, kKeyAltE = 0x1200, kKeyAltR = 0x1300;
-constexpr int kKeyAlt1 = 0x7800, kKeyAlt2 = 0x7900, kKeyAlt3 = 0x7A00;
-constexpr int kPowerFirst = 6; // the power-level buttons 6-8 of the dual screens
-constexpr int kPowerRefresh = -2016, kPowerChanged = -4001;
-constexpr int kCtrlModeReg = 130;
+constexpr int K_MAX_VALUES = 4;
+constexpr int K_AUTO_CAL_REFUSED_MS = 2000;
+constexpr const char* K_AUTO_CAL_REFUSED = "TO ADJUST THIS SETTING, AUTO-CAL MUST BE TURNED OFF";
+constexpr int K_KEY_ALT_A = 0x1E00, K_KEY_ALT_H = 0x2300, K_KEY_ALT_W = 0x1100, K_KEY_ALT_E = 0x1200,
+              K_KEY_ALT_R = 0x1300;
+constexpr int K_KEY_ALT1 = 0x7800, K_KEY_ALT2 = 0x7900, K_KEY_ALT3 = 0x7A00;
+constexpr int K_POWER_FIRST = 6; // the power-level buttons 6-8 of the dual screens
+constexpr int K_POWER_REFRESH = -2016, K_POWER_CHANGED = -4001;
+constexpr int K_CTRL_MODE_REG = 130;
 
 // What sets the three screens apart.
 struct FORCE_VARIANT {
@@ -46,9 +47,9 @@ struct FORCE_VARIANT {
     int firstDisplayButton;
     int buttonCount;
     int selectable; // buttons that the mouse and keys reach
-    std::array<const char*, kMaxValues> cfgNames;
-    std::array<int, kMaxValues> pageSteps; // small 1, large = 2.5 x page on gains, thresholds alike
-    std::array<int, kMaxValues> largeSteps;
+    std::array<const char*, K_MAX_VALUES> cfgNames;
+    std::array<int, K_MAX_VALUES> pageSteps; // small 1, large = 2.5 x page on gains, thresholds alike
+    std::array<int, K_MAX_VALUES> largeSteps;
     const char* messageSet;
     int messageSlot;
     const char* flagSet; // null: none
@@ -60,78 +61,78 @@ struct FORCE_VARIANT {
     int autoCalState;
 };
 
-const FORCE_VARIANT kHwDual = {K_SCREEN_ID_HW_DUAL_FORCE,
-                               "Scrn_HW_DualForceSettingsCtl",
-                               false,
-                               false,
-                               4,
-                               9,
-                               13,
-                               17,
-                               13,
-                               {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
-                               {20, 20, 10, 10},
-                               {50, 50, 25, 25},
-                               "MSGBTN_Scrn_EMG_SettingsCtrl",
-                               24,
-                               "FLGBTN_Scrn_EMG_SettingsCtrl",
-                               "BGB_EMG_GAIN_A",
-                               "BGB_EMG_GAIN_B",
-                               "K_Scrn_HW_DualForceSettingsCtl",
-                               230,
-                               K_NO_VALUE,
-                               K_SCRN_STALE_REBUILD};
-const FORCE_VARIANT kElbowDual = {K_SCREEN_ID_ELBOW_DUAL_FORCE,
-                                  "Scrn_ElbowDualForceSettingsCtl",
-                                  true,
-                                  false,
-                                  4,
-                                  9,
-                                  13,
-                                  17,
-                                  13,
-                                  {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
-                                  {20, 20, 10, 10},
-                                  {50, 50, 25, 25},
-                                  "MSGBTN_Scrn_ElbowEMG_SettingsCtrl",
-                                  24,
-                                  nullptr,
-                                  "BGB_EMG_GAIN_A",
-                                  "BGB_EMG_GAIN_B",
-                                  "Scrn_ElbowDualForceSettingsCtl",
-                                  K_NO_VALUE,
-                                  K_NO_VALUE,
-                                  K_SCRN_STALE_REBUILD};
-const FORCE_VARIANT kElbowServo = {K_SCREEN_ID_ELBOW_FORCE_SERVO,
-                                   "Scrn_ElbowSnglForceServoStgCtl",
-                                   true,
-                                   true,
-                                   3,
-                                   6,
-                                   9,
-                                   12,
-                                   12,
-                                   {"FORCE_GAIN", "OUTPUT_GAIN", "HomeThreshold", nullptr},
-                                   {20, 20, 10, 0},
-                                   {50, 50, 25, 0},
-                                   "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
-                                   28,
-                                   nullptr,
-                                   "BGB_SingleEMGrateCtrlEMG_InputGain",
-                                   "BGB_SingleEMGrateCtrlMotorPowerGain",
-                                   "K_Scrn_ElbowSnglForceServoStgCtl",
-                                   380,
-                                   607,
-                                   K_SCRN_BUILD};
+const FORCE_VARIANT K_HW_DUAL = {K_SCREEN_ID_HW_DUAL_FORCE,
+                                 "Scrn_HW_DualForceSettingsCtl",
+                                 false,
+                                 false,
+                                 4,
+                                 9,
+                                 13,
+                                 17,
+                                 13,
+                                 {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
+                                 {20, 20, 10, 10},
+                                 {50, 50, 25, 25},
+                                 "MSGBTN_Scrn_EMG_SettingsCtrl",
+                                 24,
+                                 "FLGBTN_Scrn_EMG_SettingsCtrl",
+                                 "BGB_EMG_GAIN_A",
+                                 "BGB_EMG_GAIN_B",
+                                 "K_Scrn_HW_DualForceSettingsCtl",
+                                 230,
+                                 K_NO_VALUE,
+                                 K_SCRN_STALE_REBUILD};
+const FORCE_VARIANT K_ELBOW_DUAL = {K_SCREEN_ID_ELBOW_DUAL_FORCE,
+                                    "Scrn_ElbowDualForceSettingsCtl",
+                                    true,
+                                    false,
+                                    4,
+                                    9,
+                                    13,
+                                    17,
+                                    13,
+                                    {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
+                                    {20, 20, 10, 10},
+                                    {50, 50, 25, 25},
+                                    "MSGBTN_Scrn_ElbowEMG_SettingsCtrl",
+                                    24,
+                                    nullptr,
+                                    "BGB_EMG_GAIN_A",
+                                    "BGB_EMG_GAIN_B",
+                                    "Scrn_ElbowDualForceSettingsCtl",
+                                    K_NO_VALUE,
+                                    K_NO_VALUE,
+                                    K_SCRN_STALE_REBUILD};
+const FORCE_VARIANT K_ELBOW_SERVO = {K_SCREEN_ID_ELBOW_FORCE_SERVO,
+                                     "Scrn_ElbowSnglForceServoStgCtl",
+                                     true,
+                                     true,
+                                     3,
+                                     6,
+                                     9,
+                                     12,
+                                     12,
+                                     {"FORCE_GAIN", "OUTPUT_GAIN", "HomeThreshold", nullptr},
+                                     {20, 20, 10, 0},
+                                     {50, 50, 25, 0},
+                                     "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
+                                     28,
+                                     nullptr,
+                                     "BGB_SingleEMGrateCtrlEMG_InputGain",
+                                     "BGB_SingleEMGrateCtrlMotorPowerGain",
+                                     "K_Scrn_ElbowSnglForceServoStgCtl",
+                                     380,
+                                     607,
+                                     K_SCRN_BUILD};
 
 // What a screen keeps between its steps.
 struct FORCE_STATE {
-    std::array<EDITED_VALUE, kMaxValues> values{};
+    std::array<EDITED_VALUE, K_MAX_VALUES> values{};
     int autoCal = 0;
 };
 
 int ReadCtrlMode() {
-    return GLBL_ScreenCalls.ReadRegister(kCtrlModeReg, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 1, -1,
+    return GLBL_ScreenCalls.ReadRegister(K_CTRL_MODE_REG, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 1, -1,
                                          1000, 0);
 }
 
@@ -140,7 +141,7 @@ bool IsByte(int v) {
 }
 
 int LostAtBuild(int code) {
-    ShowFatalErrorMessage(LostCommMessageText(code, kCtrlModeReg, K_REG_TYPE_BYTE).c_str());
+    ShowFatalErrorMessage(LostCommMessageText(code, K_CTRL_MODE_REG, K_REG_TYPE_BYTE).c_str());
     RequestProgramShutDown(0);
     return K_END_PROGRAM;
 }
@@ -327,7 +328,7 @@ int Update(const FORCE_VARIANT& v, FORCE_STATE& f) {
     } else if (MngActiveMotorLEDs(20, 415, K_WIDGET_UPDATE) == -2) {
         return -2;
     }
-    if (!v.servo) ManagePwrLevelCtrlBtns(b + kPowerFirst, K_WIDGET_UPDATE, -1, -1);
+    if (!v.servo) ManagePwrLevelCtrlBtns(b + K_POWER_FIRST, K_WIDGET_UPDATE, -1, -1);
     return 1;
 }
 
@@ -343,7 +344,7 @@ int StepValue(const FORCE_VARIANT& v, FORCE_STATE& f, SCREEN_STATE& st, int key,
     const int step = StepOfKey(key, e->steps);
     if (step == 0) return 0;
     if (f.autoCal != 0 && e->reg != v.autoCalFreeReg) {
-        ShowTimedErrorMessage(kAutoCalRefused, 50, 50, kAutoCalRefusedMs);
+        ShowTimedErrorMessage(K_AUTO_CAL_REFUSED, 50, 50, K_AUTO_CAL_REFUSED_MS);
         // Refused, not pressed: the key is spent.
         return 2;
     }
@@ -360,23 +361,23 @@ int OwnKey(const SCREEN_DEF& def, const FORCE_VARIANT& v, FORCE_STATE& f, SCREEN
         PressSelectedButton(def, st);
         return 1;
     }
-    if (key == kKeyAltA) {
+    if (key == K_KEY_ALT_A) {
         TriggerAutoCal();
         return 1;
     }
-    if (v.elbow && key == kKeyAltE) {
+    if (v.elbow && key == K_KEY_ALT_E) {
         ToggleAnimatedPolarity("ReverseAnimatedElbowPolarity");
         return 1;
     }
-    if (!v.elbow && (key == kKeyAltH || key == kKeyAltW)) {
-        ToggleAnimatedPolarity(key == kKeyAltH ? "ReverseAnimatedHandPolarity"
-                                               : "ReverseAnimatedWristPolarity");
+    if (!v.elbow && (key == K_KEY_ALT_H || key == K_KEY_ALT_W)) {
+        ToggleAnimatedPolarity(key == K_KEY_ALT_H ? "ReverseAnimatedHandPolarity"
+                                                  : "ReverseAnimatedWristPolarity");
         return 1;
     }
-    if (key == kKeyAltR || key == -1) return 1;
-    if (!v.servo && (key == kKeyAlt1 || key == kKeyAlt2 || key == kKeyAlt3)) {
-        CmdSetPowerLevel(key == kKeyAlt1 ? 1 : key == kKeyAlt2 ? 2 : 3);
-        ManagePwrLevelCtrlBtns(GLBL_BUTTONS + kPowerFirst, kPowerRefresh, -1, -1);
+    if (key == K_KEY_ALT_R || key == -1) return 1;
+    if (!v.servo && (key == K_KEY_ALT1 || key == K_KEY_ALT2 || key == K_KEY_ALT3)) {
+        CmdSetPowerLevel(key == K_KEY_ALT1 ? 1 : key == K_KEY_ALT2 ? 2 : 3);
+        ManagePwrLevelCtrlBtns(GLBL_BUTTONS + K_POWER_FIRST, K_POWER_REFRESH, -1, -1);
         return 1;
     }
     // The step keys: on the dual screens they do nothing without a target; on the servo screen a key that
@@ -388,8 +389,8 @@ int OwnKey(const SCREEN_DEF& def, const FORCE_VARIANT& v, FORCE_STATE& f, SCREEN
         OpenScreenHelp(def, st);
     if (stepKey && !v.servo) return 1;
     if (stepKey && TargetOf(v, f, st) != nullptr) return 1;
-    if (!v.servo && st.selectedIdx >= kPowerFirst && st.selectedIdx < kPowerFirst + 3) {
-        ManagePwrLevelCtrlBtns(GLBL_BUTTONS + kPowerFirst, st.selectedIdx - kPowerFirst, -1, -1);
+    if (!v.servo && st.selectedIdx >= K_POWER_FIRST && st.selectedIdx < K_POWER_FIRST + 3) {
+        ManagePwrLevelCtrlBtns(GLBL_BUTTONS + K_POWER_FIRST, st.selectedIdx - K_POWER_FIRST, -1, -1);
         return 1;
     }
     PressSelectedButton(def, st);
@@ -399,7 +400,7 @@ int OwnKey(const SCREEN_DEF& def, const FORCE_VARIANT& v, FORCE_STATE& f, SCREEN
 int EditedDiffers(const FORCE_VARIANT& v, const FORCE_STATE& f) {
     int changed = 0;
     if (!v.servo) {
-        const int power = ManagePwrLevelCtrlBtns(GLBL_BUTTONS + kPowerFirst, kPowerChanged, -1, -1);
+        const int power = ManagePwrLevelCtrlBtns(GLBL_BUTTONS + K_POWER_FIRST, K_POWER_CHANGED, -1, -1);
         // The elbow's screen asks too, but only its values count.
         if (!v.elbow && power != 0) changed = 1;
     }
@@ -462,15 +463,15 @@ int RunForceScreen(const FORCE_VARIANT& v, FORCE_SCREEN& x) {
 } // namespace
 
 int Scrn_HW_DualForceSettingsCtl() {
-    return RunForceScreen(kHwDual, gHwDual);
+    return RunForceScreen(K_HW_DUAL, gHwDual);
 }
 
 int Scrn_ElbowDualForceSettingsCtl() {
-    return RunForceScreen(kElbowDual, gElbowDual);
+    return RunForceScreen(K_ELBOW_DUAL, gElbowDual);
 }
 
 int Scrn_ElbowSnglForceServoStgCtl() {
-    return RunForceScreen(kElbowServo, gElbowServo);
+    return RunForceScreen(K_ELBOW_SERVO, gElbowServo);
 }
 
 void ResetForceInputScreens() {

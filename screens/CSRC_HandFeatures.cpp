@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int kDisplayEntry = 16;     // the display buttons follow the operation buttons from this entry
-constexpr int kGripReplyPreset = 22;  // carries register 323 and the grip registers
-constexpr int kFirstOptionButton = 8; // Tactra buttons 8..10 show option bits 0..2
+constexpr int K_DISPLAY_ENTRY = 16;      // the display buttons follow the operation buttons from this entry
+constexpr int K_GRIP_REPLY_PRESET = 22;  // carries register 323 and the grip registers
+constexpr int K_FIRST_OPTION_BUTTON = 8; // Tactra buttons 8..10 show option bits 0..2
 
 struct LABEL {
     const char* text;
@@ -181,20 +181,20 @@ int Draw(HAND_SCREEN& s, const char* displayGroup, SCREEN_STATE& st) {
     }
     // The option buttons only say OFF or ON: name what each one switches.
     if (s.optionButtons > 0) {
-        const BUTTON* first = GLBL_BUTTONS[kFirstOptionButton];
+        const BUTTON* first = GLBL_BUTTONS[K_FIRST_OPTION_BUTTON];
         ImgOutTextXY(first->TLXploc, first->TLYploc - 20, "Tactra Options");
         for (int i = 0; i < s.optionButtons; ++i) {
-            const BUTTON* b = GLBL_BUTTONS[kFirstOptionButton + i];
+            const BUTTON* b = GLBL_BUTTONS[K_FIRST_OPTION_BUTTON + i];
             const std::string text = "Bit " + std::to_string(i);
             ImgOutTextXY(b->TLXploc + b->LRwide + 6, b->TLYploc + 5, text.c_str());
         }
     }
     const int shown = EditableCount(s);
-    if (RememberButtonsGroup(GLBL_BUTTONS + kDisplayEntry, shown, displayGroup, K_SCREEN_OBJECTS_FILE, 'R') !=
-        shown)
+    if (RememberButtonsGroup(GLBL_BUTTONS + K_DISPLAY_ENTRY, shown, displayGroup, K_SCREEN_OBJECTS_FILE,
+                             'R') != shown)
         return K_END_PROGRAM;
     for (int i = 0; i < shown; ++i)
-        DrawButton(GLBL_BUTTONS[kDisplayEntry + i]);
+        DrawButton(GLBL_BUTTONS[K_DISPLAY_ENTRY + i]);
     SetMainWindowTitle(GLBL_ActiveController);
     (void)st;
     return 1;
@@ -207,13 +207,13 @@ int Update(HAND_SCREEN& s, SCREEN_STATE& st) {
                                   K_SCREEN_WRITE_TRIES) != 1)
             return EndScreenStepEarly(st, -2, K_SCRN_RUNNING);
         for (int i = 0; i < s.optionButtons; ++i) {
-            BUTTON* b = st.buttons[kFirstOptionButton + i];
+            BUTTON* b = st.buttons[K_FIRST_OPTION_BUTTON + i];
             const int textOn = b->btext_color2 >= 0 ? b->btext_color2 : b->btext_color;
             SetButtonTwoState(b, b->BackColor0, b->btext_color, "OFF", b->BackColor1, textOn, "ON",
                               (options >> i) & 1);
         }
     }
-    int display = kDisplayEntry;
+    int display = K_DISPLAY_ENTRY;
     for (size_t i = 0; i < s.values.size(); ++i) {
         const HAND_VALUE& v = s.values[i];
         int value = 0;
@@ -246,7 +246,7 @@ int StepValue(HAND_SCREEN& s, SCREEN_STATE& st, int key, int* reg, int* userValu
 int OwnKey(HAND_SCREEN& s, int ownId, SCREEN_STATE& st, int key) {
     const int adjust = ScanCodeToAdjustCode(key);
     if (adjust <= K_ADJ_PLUS && adjust >= K_ADJ_END) return 1; // a step key off the value buttons
-    const int option = st.selectedIdx - kFirstOptionButton;
+    const int option = st.selectedIdx - K_FIRST_OPTION_BUTTON;
     if (option >= 0 && option < s.optionButtons) {
         CmdSetTactraOptionBit(K_TACTRA_OPT_B - option, 'T');
         return 1;
@@ -278,7 +278,7 @@ SCREEN_DEF MakeDef(HAND_SCREEN& s, const char* name, int id, int buttons, const 
     d.titleX = {210, 210, 210};
     d.titleY = 5;
     d.replyPreset = 0;
-    d.endOfBuildPreset = kGripReplyPreset;
+    d.endOfBuildPreset = K_GRIP_REPLY_PRESET;
     d.skipPleaseWait = true;
     d.prepare = [&s](SCREEN_STATE& st) { return Prepare(s, st); };
     d.draw = [&s, displayGroup](SCREEN_STATE& st) { return Draw(s, displayGroup, st); };

@@ -33,7 +33,7 @@ struct CAPTION {
     const char* name;
     const char* caption;
 };
-constexpr CAPTION kCaptions[] = {
+constexpr CAPTION K_CAPTIONS[] = {
     {"EMG_GAIN_A", "Input Gain A"},
     {"EMG_GAIN_B", "Input Gain B"},
     {"FORCE_GAIN", "Input Gain"},
@@ -180,7 +180,7 @@ const char* MemBlkItemCaption(const char* name) {
     if (!name) return "";
     // The table spells some names in capitals that the lists spell otherwise ("Grip_..."): case does not
     // count.
-    for (const CAPTION& c : kCaptions)
+    for (const CAPTION& c : K_CAPTIONS)
         if (strcasecmp(c.name, name) == 0 && c.caption[0] != '\0') return c.caption;
     return name;
 }

@@ -20,22 +20,22 @@
 
 namespace {
 
-constexpr int kKeyAltA = 0x1E00;
-constexpr int kRelaxReg = 117, kDelayReg = 128, kFreeswingReg = 125, kStatusReg = 120;
-constexpr int kAdjust = 6, kFreeswing = 7, kFreeswingText = 8, kElbowRelaxText = 9;
-constexpr int kControlButtons = 8, kElbowButtons = 10;
-constexpr int kFreeswingPageStep = 3;
-constexpr int kFlagSlot = 30;
-constexpr int kGraphsShift = 70;
+constexpr int K_KEY_ALT_A = 0x1E00;
+constexpr int K_RELAX_REG = 117, K_DELAY_REG = 128, K_FREESWING_REG = 125, K_STATUS_REG = 120;
+constexpr int K_ADJUST = 6, K_FREESWING = 7, K_FREESWING_TEXT = 8, K_ELBOW_RELAX_TEXT = 9;
+constexpr int K_CONTROL_BUTTONS = 8, K_ELBOW_BUTTONS = 10;
+constexpr int K_FREESWING_PAGE_STEP = 3;
+constexpr int K_FLAG_SLOT = 30;
+constexpr int K_GRAPHS_SHIFT = 70;
 
 // Down, Up, Left, Right per selected button.
-const FIXED_NAV kHwNav = {
+const FIXED_NAV K_HW_NAV = {
     {1, 2, 3, 4, 5, 6, 0}, {6, 0, 1, 2, 3, 4, 5}, {6, 6, 6, 6, 6, 6, 5}, {6, 6, 6, 6, 6, 6, 0}, 7};
-const FIXED_NAV kElbowNav = {{1, 2, 3, 4, 5, 6, 7, 0},
-                             {7, 0, 1, 2, 3, 4, 5, 6},
-                             {7, 7, 7, 7, 7, 7, 5, 6},
-                             {6, 6, 6, 6, 6, 6, 7, 0},
-                             8};
+const FIXED_NAV K_ELBOW_NAV = {{1, 2, 3, 4, 5, 6, 7, 0},
+                               {7, 0, 1, 2, 3, 4, 5, 6},
+                               {7, 7, 7, 7, 7, 7, 5, 6},
+                               {6, 6, 6, 6, 6, 6, 7, 0},
+                               8};
 
 struct RELAX_STATE {
     bool elbow = false;
@@ -63,17 +63,17 @@ struct CONTROL_TEXT {
 };
 
 void MakeHwButtons(RELAX_STATE& s) {
-    AllocButtonArray(&s.controls, kControlButtons, "Scrn_RelaxTimerCtrl_Btn");
+    AllocButtonArray(&s.controls, K_CONTROL_BUTTONS, "Scrn_RelaxTimerCtrl_Btn");
     AllocButtonArray(&s.flag, 1, "Scrn_RelaxTimerFlag_Btn");
     if (s.controls == nullptr || s.flag == nullptr) return;
-    static const CONTROL_TEXT kTexts[kControlButtons] = {
+    static const CONTROL_TEXT K_TEXTS[K_CONTROL_BUTTONS] = {
         {"Hand Settings", 600}, {"Switch Control", 1000}, {"Relax Timer", K_SCREEN_ID_RELAX_TIMER},
         {"Main Menu", 500},     {"Help", K_PRESS_HELP},   {"Save / Recall", 1200},
         {"+/-", K_NO_VALUE},    {"--.--", K_NO_VALUE}};
-    for (int i = 0; i < kControlButtons; ++i) {
+    for (int i = 0; i < K_CONTROL_BUTTONS; ++i) {
         BUTTON* b = s.controls[i];
-        ReplaceButtonTextSlot(&b->btext, kTexts[i].text);
-        b->PressCode = kTexts[i].pressCode;
+        ReplaceButtonTextSlot(&b->btext, K_TEXTS[i].text);
+        b->PressCode = K_TEXTS[i].pressCode;
         b->btext_font = 0;
         b->btext_size = 1;
         b->btext_color = LogicalColor(0);
@@ -121,14 +121,14 @@ void MakeHwButtons(RELAX_STATE& s) {
 }
 
 int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
-    s.relax.reg = kRelaxReg;
+    s.relax.reg = K_RELAX_REG;
     s.relax.cfgIdx = LookUp("RelaxTimer");
-    s.relax.steps = StepsOfRegister(kRelaxReg);
+    s.relax.steps = StepsOfRegister(K_RELAX_REG);
     if (s.elbow) {
-        s.freeswing.reg = kFreeswingReg;
+        s.freeswing.reg = K_FREESWING_REG;
         s.freeswing.cfgIdx = LookUp("Freeswing_Level");
-        s.freeswing.steps = StepsOfRegister(kFreeswingReg);
-        s.freeswing.steps.medium = kFreeswingPageStep;
+        s.freeswing.steps = StepsOfRegister(K_FREESWING_REG);
+        s.freeswing.steps.medium = K_FREESWING_PAGE_STEP;
     }
     GLBL_RptErrX = 50;
     GLBL_RptErrY = 5;
@@ -136,22 +136,22 @@ int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
     BUTTON** b = nullptr;
     BUTTON* flag = nullptr;
     if (s.elbow) {
-        if (RememberButtonsGroup(GLBL_BUTTONS, kElbowButtons, "OPBTN_Scrn_ElbowRelaxTimerCtrl",
-                                 K_SCREEN_OBJECTS_FILE, 'R') != kElbowButtons ||
-            RememberButtonsGroup(GLBL_BUTTONS + kFlagSlot, 1, "FLGBTN_Scrn_ElbowRelaxTimerCtrl",
+        if (RememberButtonsGroup(GLBL_BUTTONS, K_ELBOW_BUTTONS, "OPBTN_Scrn_ElbowRelaxTimerCtrl",
+                                 K_SCREEN_OBJECTS_FILE, 'R') != K_ELBOW_BUTTONS ||
+            RememberButtonsGroup(GLBL_BUTTONS + K_FLAG_SLOT, 1, "FLGBTN_Scrn_ElbowRelaxTimerCtrl",
                                  K_SCREEN_OBJECTS_FILE, 'R') != 1)
             return K_END_PROGRAM;
         b = GLBL_BUTTONS;
-        flag = GLBL_BUTTONS[kFlagSlot];
-        st.buttonCount = kElbowButtons;
-        if (Manage_ElbowCtrlSigSumDisplay(K_WIDGET_BUILD, 2, b[kFreeswing], b[kFreeswingText]) != 1)
+        flag = GLBL_BUTTONS[K_FLAG_SLOT];
+        st.buttonCount = K_ELBOW_BUTTONS;
+        if (Manage_ElbowCtrlSigSumDisplay(K_WIDGET_BUILD, 2, b[K_FREESWING], b[K_FREESWING_TEXT]) != 1)
             return K_END_PROGRAM;
     } else {
         if (s.controls == nullptr) MakeHwButtons(s);
         if (s.controls == nullptr || s.flag == nullptr) return K_END_PROGRAM;
         b = s.controls;
         flag = s.flag[0];
-        st.buttonCount = kControlButtons;
+        st.buttonCount = K_CONTROL_BUTTONS;
     }
     st.buttons = b;
 
@@ -178,7 +178,7 @@ int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
         Manage_ElbowMotorPowerDisplay(K_WIDGET_BUILD, K_ELBOW_PICTURE);
     else
         Manage_MotorPowerDisplay(K_WIDGET_BUILD, K_MOTOR_PICTURE, 0);
-    Manage_EMG_OUTPUT_GRAPHS(K_GRAPHS_ALT, kGraphsShift, 0);
+    Manage_EMG_OUTPUT_GRAPHS(K_GRAPHS_ALT, K_GRAPHS_SHIFT, 0);
 
     if (!s.elbow) {
         flag->TLXploc = box->TLXploc;
@@ -219,22 +219,22 @@ int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
 }
 
 BUTTON* FlagOf(const RELAX_STATE& s) {
-    return s.elbow ? GLBL_BUTTONS[kFlagSlot] : s.flag[0];
+    return s.elbow ? GLBL_BUTTONS[K_FLAG_SLOT] : s.flag[0];
 }
 
 int Update(RELAX_STATE& s, SCREEN_STATE& st) {
     if (ReadEditedValue(s.relax) != 1) return -2;
-    ShowRegBitOnButton(FlagOf(s), LogicalColor(8), LogicalColor(10), kStatusReg, 0);
-    ShowBgbDualRegValues_MS(GLBL_BGBS[0], MirrorByte(kDelayReg), kDelayReg, s.relax.value, kRelaxReg);
-    ShowButtonRegValue(st.buttons[s.elbow ? kElbowRelaxText : 7], s.relax.value, kRelaxReg, 2, 2);
+    ShowRegBitOnButton(FlagOf(s), LogicalColor(8), LogicalColor(10), K_STATUS_REG, 0);
+    ShowBgbDualRegValues_MS(GLBL_BGBS[0], MirrorByte(K_DELAY_REG), K_DELAY_REG, s.relax.value, K_RELAX_REG);
+    ShowButtonRegValue(st.buttons[s.elbow ? K_ELBOW_RELAX_TEXT : 7], s.relax.value, K_RELAX_REG, 2, 2);
     if (s.elbow)
         Manage_ElbowMotorPowerDisplay(K_WIDGET_UPDATE, K_ELBOW_PICTURE);
     else
         Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_MOTOR_PICTURE, 0);
     Manage_EMG_OUTPUT_GRAPHS(K_WIDGET_UPDATE, 0, 0);
     if (s.elbow) {
-        const int level = Manage_ElbowCtrlSigSumDisplay(K_WIDGET_UPDATE, 2, st.buttons[kFreeswing],
-                                                        st.buttons[kFreeswingText]);
+        const int level = Manage_ElbowCtrlSigSumDisplay(K_WIDGET_UPDATE, 2, st.buttons[K_FREESWING],
+                                                        st.buttons[K_FREESWING_TEXT]);
         if (level < 0) return -2;
         s.freeswing.value = level;
     }
@@ -247,15 +247,15 @@ int OfferKey(RELAX_STATE& s, SCREEN_STATE& st, int key) {
         st.selectedIdx = 5;
         return K_KEY_PASSED_ON;
     }
-    const int next = NavigateFixedTable(s.elbow ? kElbowNav : kHwNav, key, st.selectedIdx, st.buttons);
+    const int next = NavigateFixedTable(s.elbow ? K_ELBOW_NAV : K_HW_NAV, key, st.selectedIdx, st.buttons);
     if (next < 0) return K_KEY_PASSED_ON;
     MoveSelection(st, next);
     return K_KEY_CONSUMED;
 }
 
 EDITED_VALUE* ContextOf(RELAX_STATE& s, const SCREEN_STATE& st) {
-    if (st.selectedIdx == kAdjust) return &s.relax;
-    if (s.elbow && st.selectedIdx == kFreeswing) return &s.freeswing;
+    if (st.selectedIdx == K_ADJUST) return &s.relax;
+    if (s.elbow && st.selectedIdx == K_FREESWING) return &s.freeswing;
     return nullptr;
 }
 
@@ -277,8 +277,8 @@ int StepValue(const SCREEN_DEF& def, RELAX_STATE& s, SCREEN_STATE& st, int key, 
 int OwnKey(const SCREEN_DEF& def, RELAX_STATE& s, SCREEN_STATE& st, int key) {
     if (key == -1) return 1;
     const bool stepKey = StepOfKey(key, VALUE_STEPS{}) != 0;
-    if (!s.elbow && st.selectedIdx == kAdjust) return 1; // the "+/-" button only steps
-    if (key == kKeyAltA) {
+    if (!s.elbow && st.selectedIdx == K_ADJUST) return 1; // the "+/-" button only steps
+    if (key == K_KEY_ALT_A) {
         TriggerAutoCal();
         return 1;
     }

@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr int kLockFreshEvery = 100;
-constexpr int kLockReadNow = 32000;
-constexpr int kFlashX = 130, kFlashY = 122;
-constexpr int kFlashMs = 50;
-constexpr int kAfterBrakingReg = 120;
-constexpr int kAfterBrakingBit = 7;
+constexpr int K_LOCK_FRESH_EVERY = 100;
+constexpr int K_LOCK_READ_NOW = 32000;
+constexpr int K_FLASH_X = 130, K_FLASH_Y = 122;
+constexpr int K_FLASH_MS = 50;
+constexpr int K_AFTER_BRAKING_REG = 120;
+constexpr int K_AFTER_BRAKING_BIT = 7;
 
 bool IsNavigationKey(int key) {
     return ScanCodeToNavCode(key) != 0;
@@ -114,11 +114,11 @@ int ToggleAnimatedPolarity(const char* name) {
     int& setting = GLBL_UIPgmSettings->mem[index];
     setting = setting == 0 ? 1 : 0;
     ImgSetFillColor(0, LogicalColor(setting == 0 ? 10 : 12));
-    ImgFillBar(kFlashX, kFlashY, kFlashX + 5, kFlashY + 5);
+    ImgFillBar(K_FLASH_X, K_FLASH_Y, K_FLASH_X + 5, K_FLASH_Y + 5);
     ImgRepaint();
-    DelayMs(kFlashMs);
+    DelayMs(K_FLASH_MS);
     ImgSetFillColor(0, LogicalColor(3));
-    ImgFillBar(kFlashX, kFlashY, kFlashX + 5, kFlashY + 5);
+    ImgFillBar(K_FLASH_X, K_FLASH_Y, K_FLASH_X + 5, K_FLASH_Y + 5);
     ImgRepaint();
     return RememberUIPgmConfigSettings('W') == 1 ? 1 : -2;
 }
@@ -142,13 +142,13 @@ void ShowOnOff(BUTTON* b, const ON_OFF_LOOKS& l, int on) {
 }
 
 void BuildLockOverrideBtn(LOCK_OVERRIDE_BTN& w, const BUTTON* button) {
-    w.counter = kLockReadNow;
+    w.counter = K_LOCK_READ_NOW;
     w.shown = K_NO_VALUE;
     w.looks = OnOffLooksOf(button);
 }
 
 int UpdateLockOverrideBtn(LOCK_OVERRIDE_BTN& w, BUTTON* button) {
-    const bool fresh = w.counter >= kLockFreshEvery;
+    const bool fresh = w.counter >= K_LOCK_FRESH_EVERY;
     if (fresh) w.counter = 0;
     ++w.counter;
     const int state = GetElbowLockCfgState(fresh ? K_FRESH_READ : K_MIRROR_READ);
@@ -168,7 +168,7 @@ int KeyLockOverrideBtn(LOCK_OVERRIDE_BTN& w, int key) {
     if (IsNavigationKey(key)) return 0;
     if (w.shown != 0 && w.shown != 1) return 0;
     if (CmdSetElbowLockCfg(w.shown == 0 ? 1 : 0) == -2) return -2;
-    w.counter = kLockReadNow;
+    w.counter = K_LOCK_READ_NOW;
     return 1;
 }
 
@@ -180,7 +180,7 @@ int AfterBrakingOffered() {
 }
 
 int UpdateAfterBrakingBtn(BUTTON* button, const ON_OFF_LOOKS& looks) {
-    const int bit = TestMirrorBit(kAfterBrakingReg, kAfterBrakingBit, RegisterMirror);
+    const int bit = TestMirrorBit(K_AFTER_BRAKING_REG, K_AFTER_BRAKING_BIT, RegisterMirror);
     if (bit < 0) return -2;
     if (button != nullptr && button->Visible != 0) ShowOnOff(button, looks, bit == 0 ? 1 : 0);
     return 1;
@@ -188,8 +188,8 @@ int UpdateAfterBrakingBtn(BUTTON* button, const ON_OFF_LOOKS& looks) {
 
 int KeyAfterBrakingBtn(int key) {
     if (IsNavigationKey(key)) return 0;
-    if (SetOrGetRegBit('X', kAfterBrakingBit, kAfterBrakingReg, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES) ==
-        -2)
+    if (SetOrGetRegBit('X', K_AFTER_BRAKING_BIT, K_AFTER_BRAKING_REG, K_SCREEN_WRITE_POLLS,
+                       K_SCREEN_WRITE_TRIES) == -2)
         return -2;
     return 1;
 }

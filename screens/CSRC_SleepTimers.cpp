@@ -23,20 +23,20 @@
 
 namespace {
 
-constexpr int kButtons = 10;
-constexpr int kSettingsBtn = 0;
-constexpr int kFirstSelected = 2;
-constexpr int kSaveBtn = 5; // where 'S' takes the highlight
-constexpr int kSleepBtn = 6;
-constexpr int kSecondBtn = 7;
-constexpr int kElbowFlagEntry = 30;
-constexpr int kKeyAltA = 0x1E00;
+constexpr int K_BUTTONS = 10;
+constexpr int K_SETTINGS_BTN = 0;
+constexpr int K_FIRST_SELECTED = 2;
+constexpr int K_SAVE_BTN = 5; // where 'S' takes the highlight
+constexpr int K_SLEEP_BTN = 6;
+constexpr int K_SECOND_BTN = 7;
+constexpr int K_ELBOW_FLAG_ENTRY = 30;
+constexpr int K_KEY_ALT_A = 0x1E00;
 
-constexpr int kModeReg = 130;
-constexpr int kRemainingReg = 128;
-constexpr int kAsleepReg = 138;
-constexpr int kRelaxedReg = 120;
-constexpr uint32_t kNewerTimers = K_SSCM_20030311;
+constexpr int K_MODE_REG = 130;
+constexpr int K_REMAINING_REG = 128;
+constexpr int K_ASLEEP_REG = 138;
+constexpr int K_RELAXED_REG = 120;
+constexpr uint32_t K_NEWER_TIMERS = K_SSCM_20030311;
 
 bool IsByte(int v) {
     return v >= 0 && v <= 255;
@@ -56,7 +56,7 @@ void Text(int x, int y, const char* text) {
 
 // Loads the ten operation buttons; a set with fewer buttons is a broken objects file.
 int LoadTenButtons(const char* group) {
-    for (int i = 0; i < kButtons; ++i) {
+    for (int i = 0; i < K_BUTTONS; ++i) {
         BUTTON* b = GLBL_BUTTONS[i];
         const std::string own = b->id->SIDstr;
         char name[128];
@@ -75,13 +75,13 @@ int LoadTenButtons(const char* group) {
 // highlight to the save button, Alt+A starts a calibration, and any other key presses the highlighted
 // button (its own id does nothing, 350 opens the help topic).
 int FamilyOwnKey(const SCREEN_DEF& def, SCREEN_STATE& st, int key) {
-    if (key == kKeyAltA) {
+    if (key == K_KEY_ALT_A) {
         TriggerAutoCal();
         return 1;
     }
     if ((key & 0xFF) == 'S' || (key & 0xFF) == 's') {
         DrawButtonFrame(st.buttons[st.selectedIdx], 0);
-        st.selectedIdx = kSaveBtn;
+        st.selectedIdx = K_SAVE_BTN;
         DrawButtonFrame(st.buttons[st.selectedIdx], 1);
     }
     const BUTTON* b = st.buttons[st.selectedIdx];
@@ -108,15 +108,15 @@ const SCREEN_DEF& HandDef();
 
 int HandPrepare(SCREEN_STATE& st) {
     if (LoadTenButtons("OPBTN_ExtController_Scrn_SnglChanSleepTimerCtrl") != 1) return K_END_PROGRAM;
-    st.buttonCount = kButtons;
-    const int modeByte = ReadRegister(kModeReg, 300, 5, 1, -1, 1000, 0);
+    st.buttonCount = K_BUTTONS;
+    const int modeByte = ReadRegister(K_MODE_REG, 300, 5, 1, -1, 1000, 0);
     if (!IsByte(modeByte)) return -2;
     if (LoadScreenBarGraph(0, "BGB_HAND_SLEEP_DELAY_GRAPH") != 1 ||
         LoadScreenBarGraph(1, "BGB_WRIST_SLEEP_DELAY_GRAPH") != 1 ||
         LoadScreenBarGraph(2, "BGB_SLEEP_DELAY_TIMER_GRAPH") != 1)
         return K_END_PROGRAM;
 
-    const bool newer = GLBL_HandDevCaps.SingleSiteControlModeType >= kNewerTimers;
+    const bool newer = GLBL_HandDevCaps.SingleSiteControlModeType >= K_NEWER_TIMERS;
     gHand.handReg = newer ? 125 : 117;
     gHand.handIdx = GetNodeCfgIdxByName(newer ? "HandSleepTimer" : "RelaxDelayDuration");
     if (gHand.handIdx < 0) return K_END_PROGRAM;
@@ -132,10 +132,10 @@ int HandPrepare(SCREEN_STATE& st) {
     gHand.hand = gHand.wrist = K_NO_VALUE;
 
     BUTTON** b = GLBL_BUTTONS;
-    ReplaceButtonTextSlot(&b[kSettingsBtn]->btext, switching ? "Wrist Settings" : "Hand Settings");
+    ReplaceButtonTextSlot(&b[K_SETTINGS_BTN]->btext, switching ? "Wrist Settings" : "Hand Settings");
     b[1]->Visible = newer || wristInUse ? 1 : 0;
-    b[kSleepBtn]->Visible = b[8]->Visible = gHand.handShown ? 1 : 0;
-    b[kSecondBtn]->Visible = b[9]->Visible = gHand.wristShown ? 1 : 0;
+    b[K_SLEEP_BTN]->Visible = b[8]->Visible = gHand.handShown ? 1 : 0;
+    b[K_SECOND_BTN]->Visible = b[9]->Visible = gHand.wristShown ? 1 : 0;
 
     if (gHand.flag == nullptr) {
         if (ConstructButton(&gHand.flag, "Scrn_RelaxTimerFlag_Btn") != 1) return K_END_PROGRAM;
@@ -204,10 +204,10 @@ int HandUpdate(SCREEN_STATE& st) {
         gHand.wrist = v;
         ShowBgbRegValue(GLBL_BGBS[1], v, gHand.wristReg);
     }
-    ShowRegBitOnButton(gHand.flag, LogicalColor(8), LogicalColor(10), kAsleepReg, 0);
+    ShowRegBitOnButton(gHand.flag, LogicalColor(8), LogicalColor(10), K_ASLEEP_REG, 0);
     int remaining = 0;
-    if (ReadUser(kRemainingReg, &remaining) != 1) return -2;
-    ShowBgbRegValue(GLBL_BGBS[2], remaining, kRemainingReg);
+    if (ReadUser(K_REMAINING_REG, &remaining) != 1) return -2;
+    ShowBgbRegValue(GLBL_BGBS[2], remaining, K_REMAINING_REG);
     if (Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_MOTOR_PICTURE, 0) == -2) return -2;
     Manage_SingleEMGrateCtrlGraphs(K_WIDGET_UPDATE, 70, 0);
     MngActiveMotorLEDs(20, 362, K_WIDGET_UPDATE);
@@ -215,8 +215,8 @@ int HandUpdate(SCREEN_STATE& st) {
 }
 
 int HandStepValue(SCREEN_STATE& st, int key, int* reg, int* value) {
-    const bool onHand = st.selectedIdx == kSleepBtn && gHand.handShown && gHand.hand != K_NO_VALUE;
-    const bool onWrist = st.selectedIdx == kSecondBtn && gHand.wristShown && gHand.wrist != K_NO_VALUE;
+    const bool onHand = st.selectedIdx == K_SLEEP_BTN && gHand.handShown && gHand.hand != K_NO_VALUE;
+    const bool onWrist = st.selectedIdx == K_SECOND_BTN && gHand.wristShown && gHand.wrist != K_NO_VALUE;
     if (!onHand && !onWrist) return 0;
     int step = K_NO_VALUE;
     AdjustCodeToStep(&step, ScanCodeToAdjustCode(key), 1, 5, 10);
@@ -227,7 +227,7 @@ int HandStepValue(SCREEN_STATE& st, int key, int* reg, int* value) {
 }
 
 int HandOwnKey(SCREEN_STATE& st, int key) {
-    if (IsStepKey(key) && (st.selectedIdx == kSleepBtn || st.selectedIdx == kSecondBtn)) return 1;
+    if (IsStepKey(key) && (st.selectedIdx == K_SLEEP_BTN || st.selectedIdx == K_SECOND_BTN)) return 1;
     return FamilyOwnKey(HandDef(), st, key);
 }
 
@@ -260,7 +260,7 @@ const SCREEN_DEF& HandDef() {
         d.helpTopics = {"K9_Hand_Single_Site_Control_Sleep_Timer", "Corlan_2_Single_Site_Control_Sleep_Timer",
                         "K9_Hand_Single_Site_Control_Sleep_Timer"};
         d.helpSystems = {K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_CORLAN_2, K_CTRL_SYSTEM_OSTREL_ARM_3};
-        d.firstSelected = kFirstSelected;
+        d.firstSelected = K_FIRST_SELECTED;
         d.prepare = HandPrepare;
         d.draw = HandDraw;
         d.update = HandUpdate;
@@ -282,61 +282,61 @@ struct ELBOW_MODE_ROW {
     int settingsTarget;
     const char* help;
 };
-constexpr const char* kAltInputHelp = "K9_Elbow_Single_Site_Control_Alternate_Input_Sleep_Timer";
-constexpr const char* kEmgInputHelp = "K9_Elbow_Single_Site_Control_EMG_Input_Sleep_Timer";
-constexpr const char* kFreeswingHelp = "K9_Elbow_Dual_Site_Control_Freeswing_Relax_Timer";
-constexpr ELBOW_MODE_ROW kElbowModes[] = {
-    {7, false, K_GRAPHS_SERVO_CLOSE, 11407, kAltInputHelp},
-    {8, true, K_GRAPHS_MAIN, 10610, kEmgInputHelp},
-    {9, false, K_GRAPHS_ALT, 10610, kAltInputHelp},
-    {11, false, K_GRAPHS_SERVO_CLOSE, 11411, kEmgInputHelp},
-    {13, true, K_GRAPHS_MAIN, 10610, kEmgInputHelp},
-    {14, false, K_GRAPHS_ALT, 11414, kFreeswingHelp},
+constexpr const char* K_ALT_INPUT_HELP = "K9_Elbow_Single_Site_Control_Alternate_Input_Sleep_Timer";
+constexpr const char* K_EMG_INPUT_HELP = "K9_Elbow_Single_Site_Control_EMG_Input_Sleep_Timer";
+constexpr const char* K_FREESWING_HELP = "K9_Elbow_Dual_Site_Control_Freeswing_Relax_Timer";
+constexpr ELBOW_MODE_ROW K_ELBOW_MODES[] = {
+    {7, false, K_GRAPHS_SERVO_CLOSE, 11407, K_ALT_INPUT_HELP},
+    {8, true, K_GRAPHS_MAIN, 10610, K_EMG_INPUT_HELP},
+    {9, false, K_GRAPHS_ALT, 10610, K_ALT_INPUT_HELP},
+    {11, false, K_GRAPHS_SERVO_CLOSE, 11411, K_EMG_INPUT_HELP},
+    {13, true, K_GRAPHS_MAIN, 10610, K_EMG_INPUT_HELP},
+    {14, false, K_GRAPHS_ALT, 11414, K_FREESWING_HELP},
 };
-constexpr ELBOW_MODE_ROW kElbowOtherMode{-1, false, K_GRAPHS_ALT, 10600, kFreeswingHelp};
+constexpr ELBOW_MODE_ROW K_ELBOW_OTHER_MODE{-1, false, K_GRAPHS_ALT, 10600, K_FREESWING_HELP};
 
 const ELBOW_MODE_ROW& ElbowModeRow(int mode) {
-    for (const ELBOW_MODE_ROW& r : kElbowModes)
+    for (const ELBOW_MODE_ROW& r : K_ELBOW_MODES)
         if (r.mode == mode) return r;
-    return kElbowOtherMode;
+    return K_ELBOW_OTHER_MODE;
 }
 
 // Entry i: the button reached from button i.
-constexpr int kNavNext[8] = {1, 2, 3, 4, 5, 6, 7, 0};
-constexpr int kNavPrev[8] = {7, 0, 1, 2, 3, 4, 5, 6};
-constexpr int kNavLeft[8] = {7, 7, 7, 7, 7, 7, 5, 6};
-constexpr int kNavRight[8] = {6, 6, 6, 6, 6, 6, 7, 0};
-constexpr int kElbowSelectable = 8;
+constexpr int K_NAV_NEXT[8] = {1, 2, 3, 4, 5, 6, 7, 0};
+constexpr int K_NAV_PREV[8] = {7, 0, 1, 2, 3, 4, 5, 6};
+constexpr int K_NAV_LEFT[8] = {7, 7, 7, 7, 7, 7, 5, 6};
+constexpr int K_NAV_RIGHT[8] = {6, 6, 6, 6, 6, 6, 7, 0};
+constexpr int K_ELBOW_SELECTABLE = 8;
 
 struct ELBOW_SLEEP {
-    const ELBOW_MODE_ROW* row = &kElbowOtherMode;
+    const ELBOW_MODE_ROW* row = &K_ELBOW_OTHER_MODE;
     int sleepIdx = K_NO_VALUE, freeswingIdx = K_NO_VALUE;
     int sleep = K_NO_VALUE, freeswing = K_NO_VALUE;
-    int flagReg = kRelaxedReg;
+    int flagReg = K_RELAXED_REG;
 };
 ELBOW_SLEEP gElbow;
-constexpr int kSleepReg = 117;
-constexpr int kFreeswingReg = 125;
+constexpr int K_SLEEP_REG = 117;
+constexpr int K_FREESWING_REG = 125;
 
 const SCREEN_DEF& ElbowDef();
 
 int ElbowPrepare(SCREEN_STATE& st) {
-    if (RememberButtonsGroup(GLBL_BUTTONS, kButtons, "OPBTN_Scrn_ElbowSnglChanSleepTimerCtrl",
-                             K_SCREEN_OBJECTS_FILE, 'R') != kButtons ||
-        RememberButtonsGroup(GLBL_BUTTONS + kElbowFlagEntry, 1, "FLGBTN_Scrn_ElbowSnglChanSleepTimerCtrl",
+    if (RememberButtonsGroup(GLBL_BUTTONS, K_BUTTONS, "OPBTN_Scrn_ElbowSnglChanSleepTimerCtrl",
+                             K_SCREEN_OBJECTS_FILE, 'R') != K_BUTTONS ||
+        RememberButtonsGroup(GLBL_BUTTONS + K_ELBOW_FLAG_ENTRY, 1, "FLGBTN_Scrn_ElbowSnglChanSleepTimerCtrl",
                              K_SCREEN_OBJECTS_FILE, 'R') != 1)
         return K_END_PROGRAM;
-    st.buttonCount = kButtons;
-    const int modeByte = ReadRegister(kModeReg, 300, 5, 1, -1, 1000, 0);
+    st.buttonCount = K_BUTTONS;
+    const int modeByte = ReadRegister(K_MODE_REG, 300, 5, 1, -1, 1000, 0);
     if (!IsByte(modeByte)) {
-        ShowFatalErrorMessage(LostCommMessageText(430, kModeReg, K_REG_TYPE_BYTE).c_str());
+        ShowFatalErrorMessage(LostCommMessageText(430, K_MODE_REG, K_REG_TYPE_BYTE).c_str());
         RequestProgramShutDown(0);
         return K_END_PROGRAM;
     }
     if (LoadScreenBarGraph(0, "BGB_ELBOW_SINGLE_SITE_RLXDLY_TIMER") != 1) return K_END_PROGRAM;
     const int mode = modeByte & 15;
     gElbow.row = &ElbowModeRow(mode);
-    gElbow.flagReg = mode == 7 || mode == 11 ? kAsleepReg : kRelaxedReg;
+    gElbow.flagReg = mode == 7 || mode == 11 ? K_ASLEEP_REG : K_RELAXED_REG;
     gElbow.sleepIdx = GetNodeCfgIdxByName("SleepTimer");
     gElbow.freeswingIdx = GetNodeCfgIdxByName("Freeswing_Level");
     if (gElbow.sleepIdx < 0 || gElbow.freeswingIdx < 0) return K_END_PROGRAM;
@@ -345,9 +345,9 @@ int ElbowPrepare(SCREEN_STATE& st) {
     st.helpSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
 
     BUTTON** b = GLBL_BUTTONS;
-    ReplaceButtonTextSlot(&b[kSettingsBtn]->btext, "Elbow Settings");
-    b[kSettingsBtn]->PressCode = gElbow.row->settingsTarget;
-    BUTTON* flag = b[kElbowFlagEntry];
+    ReplaceButtonTextSlot(&b[K_SETTINGS_BTN]->btext, "Elbow Settings");
+    b[K_SETTINGS_BTN]->PressCode = gElbow.row->settingsTarget;
+    BUTTON* flag = b[K_ELBOW_FLAG_ENTRY];
     const BAR_GRAPH_BOX* timer = GLBL_BGBS[0];
     flag->TLXploc = timer->TLXploc;
     flag->TLYploc = timer->TLYploc + timer->TBhigh + 68;
@@ -368,10 +368,10 @@ int ElbowDraw(SCREEN_STATE& st) {
     Text(30, 430, "Switching is only possible when asleep.");
     Text(30, 445, "Raise the Sleep Timer setting to reduce accidental switching.");
     DrawBarGraphBox(GLBL_BGBS[0]);
-    BUTTON* flag = GLBL_BUTTONS[kElbowFlagEntry];
+    BUTTON* flag = GLBL_BUTTONS[K_ELBOW_FLAG_ENTRY];
     DrawButton(flag);
-    Text(flag->TLXploc - 4, flag->TLYploc + 14, gElbow.flagReg == kAsleepReg ? "Asleep" : "Relaxed");
-    if (Manage_ElbowCtrlSigSumDisplay(K_WIDGET_BUILD, 1, b[kSecondBtn], b[8]) == -2) return K_END_PROGRAM;
+    Text(flag->TLXploc - 4, flag->TLYploc + 14, gElbow.flagReg == K_ASLEEP_REG ? "Asleep" : "Relaxed");
+    if (Manage_ElbowCtrlSigSumDisplay(K_WIDGET_BUILD, 1, b[K_SECOND_BTN], b[8]) == -2) return K_END_PROGRAM;
     if (Manage_ElbowMotorPowerDisplay(-2003, K_ELBOW_PICTURE) == -2) return K_END_PROGRAM;
     if (gElbow.row->sigAndThresh)
         Manage_SingleEMGsigAndThreshGraph(gElbow.row->buildCode, 0, 0, K_NO_SHIFT);
@@ -383,16 +383,17 @@ int ElbowDraw(SCREEN_STATE& st) {
 int ElbowUpdate(SCREEN_STATE& st) {
     BUTTON** b = st.buttons;
     int v = 0;
-    if (ReadUser(kSleepReg, &v) != 1) return -2;
-    if (v != gElbow.sleep) ShowButtonRegValue(b[9], v, kSleepReg, 2, 2);
+    if (ReadUser(K_SLEEP_REG, &v) != 1) return -2;
+    if (v != gElbow.sleep) ShowButtonRegValue(b[9], v, K_SLEEP_REG, 2, 2);
     gElbow.sleep = v;
-    const int level = Manage_ElbowCtrlSigSumDisplay(K_WIDGET_UPDATE, 1, b[kSecondBtn], b[8]);
+    const int level = Manage_ElbowCtrlSigSumDisplay(K_WIDGET_UPDATE, 1, b[K_SECOND_BTN], b[8]);
     if (level == -2) return -2;
     gElbow.freeswing = level;
-    ShowRegBitOnButton(GLBL_BUTTONS[kElbowFlagEntry], LogicalColor(8), LogicalColor(10), gElbow.flagReg, 0);
+    ShowRegBitOnButton(GLBL_BUTTONS[K_ELBOW_FLAG_ENTRY], LogicalColor(8), LogicalColor(10), gElbow.flagReg,
+                       0);
     int remaining = 0;
-    if (ReadUser(kRemainingReg, &remaining) != 1) return -2;
-    ShowBgbRegValue(GLBL_BGBS[0], remaining, kRemainingReg);
+    if (ReadUser(K_REMAINING_REG, &remaining) != 1) return -2;
+    ShowBgbRegValue(GLBL_BGBS[0], remaining, K_REMAINING_REG);
     if (Manage_ElbowMotorPowerDisplay(K_WIDGET_UPDATE, K_ELBOW_PICTURE) == -2) return -2;
     if (gElbow.row->sigAndThresh)
         Manage_SingleEMGsigAndThreshGraph(K_WIDGET_UPDATE, 0, 0, K_NO_SHIFT);
@@ -402,10 +403,10 @@ int ElbowUpdate(SCREEN_STATE& st) {
 }
 
 int ElbowStepValue(SCREEN_STATE& st, int key, int* reg, int* value) {
-    const bool onSleep = st.selectedIdx == kSleepBtn && gElbow.sleep != K_NO_VALUE;
-    const bool onLevel = st.selectedIdx == kSecondBtn && gElbow.freeswing != K_NO_VALUE;
+    const bool onSleep = st.selectedIdx == K_SLEEP_BTN && gElbow.sleep != K_NO_VALUE;
+    const bool onLevel = st.selectedIdx == K_SECOND_BTN && gElbow.freeswing != K_NO_VALUE;
     if (!onSleep && !onLevel) return 0;
-    const int r = onSleep ? kSleepReg : kFreeswingReg;
+    const int r = onSleep ? K_SLEEP_REG : K_FREESWING_REG;
     const int userMax = RegAttrOf(r).userMax;
     int step = K_NO_VALUE;
     AdjustCodeToStep(&step, ScanCodeToAdjustCode(key), 1, onLevel ? 3 : userMax / 10, userMax / 5);
@@ -418,16 +419,16 @@ int ElbowStepValue(SCREEN_STATE& st, int key, int* reg, int* value) {
 int ElbowOfferKey(SCREEN_STATE& st, int key) {
     const int* table = nullptr;
     if (key == K_KEY_TAB || IsDownKey(key))
-        table = kNavNext;
+        table = K_NAV_NEXT;
     else if (key == K_KEY_SHIFT_TAB || IsUpKey(key))
-        table = kNavPrev;
+        table = K_NAV_PREV;
     else if (IsLeftKey(key))
-        table = kNavLeft;
+        table = K_NAV_LEFT;
     else if (IsRightKey(key))
-        table = kNavRight;
+        table = K_NAV_RIGHT;
     if (table == nullptr) return K_KEY_PASSED_ON;
     const int from =
-        st.selectedIdx >= 0 && st.selectedIdx < kElbowSelectable ? st.selectedIdx : kFirstSelected;
+        st.selectedIdx >= 0 && st.selectedIdx < K_ELBOW_SELECTABLE ? st.selectedIdx : K_FIRST_SELECTED;
     DrawButtonFrame(st.buttons[st.selectedIdx], 0);
     st.selectedIdx = table[from];
     DrawButtonFrame(st.buttons[st.selectedIdx], 1);
@@ -435,13 +436,13 @@ int ElbowOfferKey(SCREEN_STATE& st, int key) {
 }
 
 int ElbowOwnKey(SCREEN_STATE& st, int key) {
-    if (IsStepKey(key) && (st.selectedIdx == kSleepBtn || st.selectedIdx == kSecondBtn)) return 1;
+    if (IsStepKey(key) && (st.selectedIdx == K_SLEEP_BTN || st.selectedIdx == K_SECOND_BTN)) return 1;
     return FamilyOwnKey(ElbowDef(), st, key);
 }
 
 int ElbowEditedDiffers(SCREEN_STATE&) {
-    return Differs(gElbow.sleepIdx, kSleepReg, gElbow.sleep) ||
-                   Differs(gElbow.freeswingIdx, kFreeswingReg, gElbow.freeswing)
+    return Differs(gElbow.sleepIdx, K_SLEEP_REG, gElbow.sleep) ||
+                   Differs(gElbow.freeswingIdx, K_FREESWING_REG, gElbow.freeswing)
                ? 1
                : 0;
 }
@@ -460,10 +461,10 @@ const SCREEN_DEF& ElbowDef() {
         d.titleX = {180, 180, 180};
         d.titleY = 10;
         // The topic is picked by control mode at build; these only tell that the screen has help.
-        d.helpTopics = {kFreeswingHelp, kFreeswingHelp, kFreeswingHelp};
+        d.helpTopics = {K_FREESWING_HELP, K_FREESWING_HELP, K_FREESWING_HELP};
         d.helpSystems = {K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3};
-        d.selectableCount = kElbowSelectable;
-        d.firstSelected = kFirstSelected;
+        d.selectableCount = K_ELBOW_SELECTABLE;
+        d.firstSelected = K_FIRST_SELECTED;
         d.prepare = ElbowPrepare;
         d.draw = ElbowDraw;
         d.update = ElbowUpdate;

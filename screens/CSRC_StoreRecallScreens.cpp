@@ -70,7 +70,7 @@ struct REMEMBER_BUTTON {
     const char* plainText; // when nothing differs
     int pressCode;
 };
-constexpr REMEMBER_BUTTON kRemButtons[K_BTN_COUNT] = {
+constexpr REMEMBER_BUTTON K_REM_BUTTONS[K_BTN_COUNT] = {
     {"SAVE adjusted settings~and proceed", "SAVE adjusted settings~and proceed", K_PRESS_SAVE},
     {"PROCEED without saving~adjusted settings", "PROCEED", K_PRESS_PROCEED},
     {"RECALL starting settings", "RECALL starting settings", K_PRESS_RECALL_START},
@@ -82,8 +82,8 @@ constexpr REMEMBER_BUTTON kRemButtons[K_BTN_COUNT] = {
 // The chooser answers with the index of the option taken.
 constexpr int K_PROMPT_OPTION_COUNT = 2;
 constexpr int K_PROMPT_RETAIN = 1;
-constexpr const char* kPromptOptions[K_PROMPT_OPTION_COUNT] = {"Ignore starting settings",
-                                                               "Retain starting settings"};
+constexpr const char* K_PROMPT_OPTIONS[K_PROMPT_OPTION_COUNT] = {"Ignore starting settings",
+                                                                 "Retain starting settings"};
 
 struct PROMPT_STATE {
     bool choosing = false;
@@ -147,7 +147,7 @@ void BuildRememberButtons() {
         b->FrameHighColor = LogicalColor(14);
         b->btext_color = b->btext_color2 = LogicalColor(0);
         b->BackColor = b->BackColor0 = b->BackColor1 = LogicalColor(11);
-        b->PressCode = kRemButtons[i].pressCode;
+        b->PressCode = K_REM_BUTTONS[i].pressCode;
     }
 }
 
@@ -219,7 +219,7 @@ int BuildRemember() {
     const bool differs = gRem.differences > 0;
     for (int i = 0; i < K_BTN_COUNT; ++i) {
         BUTTON* b = gRem.buttons[i];
-        ReplaceButtonTextSlot(&b->btext, differs ? kRemButtons[i].text : kRemButtons[i].plainText);
+        ReplaceButtonTextSlot(&b->btext, differs ? K_REM_BUTTONS[i].text : K_REM_BUTTONS[i].plainText);
         b->Visible = i == 0 ? differs : 1;
         b->CanClick = b->Visible;
         b->Highlight = 0;
@@ -573,12 +573,12 @@ int RecallStartingSettingsPrompt(int x, int y, BUTTON* msgButton) {
     if (!gPrompt.choosing) {
         DispCompCfgBlkSettings(x + 385, y, GLBL_RefNodeCfgSet, GLBL_CurNodeCfgSet, 0, "STARTING", nullptr,
                                K_MEMBLK_DRAW, K_ROWS_FROM_DSPLOCS, K_DRAW_NO_RIGHT | K_DRAW_NO_CAPTIONS);
-        RunAuxOptionChooser(10, 450, kPromptOptions, K_PROMPT_OPTION_COUNT, 0);
+        RunAuxOptionChooser(10, 450, K_PROMPT_OPTIONS, K_PROMPT_OPTION_COUNT, 0);
         gPrompt.choosing = true;
         ImgRepaint();
         return K_PRESS_PROCEED;
     }
-    const int choice = RunAuxOptionChooser(10, 450, kPromptOptions, K_PROMPT_OPTION_COUNT, 0);
+    const int choice = RunAuxOptionChooser(10, 450, K_PROMPT_OPTIONS, K_PROMPT_OPTION_COUNT, 0);
     if (choice == K_CHOOSER_BUSY) return K_PRESS_PROCEED;
     if (choice != K_PROMPT_RETAIN) {
         DispCompCfgBlkSettings(x, y, GLBL_ScrNodeCfgSet, GLBL_CurNodeCfgSet, 0, "PREVIOUS", "ADJUSTED",

@@ -23,13 +23,13 @@
 
 namespace {
 
-constexpr int kKeyAltA = 0x1E00;
-constexpr int kHighlightSteps = 6;
-constexpr int kStatusReg = 120;
-constexpr int kDisplaySlot = 16;      // screen 1000's five displays
-constexpr int kElbowDisplaySlot = 12; // screen 11000's four
-constexpr int kRelaxedSlot = 30, kLockedSlot = 31;
-constexpr int kLockOverride = 6, kAfterBraking = 11;
+constexpr int K_KEY_ALT_A = 0x1E00;
+constexpr int K_HIGHLIGHT_STEPS = 6;
+constexpr int K_STATUS_REG = 120;
+constexpr int K_DISPLAY_SLOT = 16;       // screen 1000's five displays
+constexpr int K_ELBOW_DISPLAY_SLOT = 12; // screen 11000's four
+constexpr int K_RELAXED_SLOT = 30, K_LOCKED_SLOT = 31;
+constexpr int K_LOCK_OVERRIDE = 6, K_AFTER_BRAKING = 11;
 
 // The values a switch-window screen edits, by role.
 enum { RATE_A, RATE_B, WINDOW, LOCK, VALUE_COUNT };
@@ -39,7 +39,7 @@ struct SW_STATE {
     bool vantor = false; // screen 1000 in the combined arm system: the elbow's lock time too
     std::array<EDITED_VALUE, VALUE_COUNT> values{};
     int firstValueButton = 9; // target rate A, B, switch window, lock time
-    int displaySlot = kDisplaySlot;
+    int displaySlot = K_DISPLAY_SLOT;
     int counterA = 0, counterB = 0;
     int prevBit5 = 0;
     LOCK_OVERRIDE_BTN lockOverride{};
@@ -47,11 +47,11 @@ struct SW_STATE {
 };
 
 // Down, Up, Left, Right of screen 11000 per selected operation.
-const FIXED_NAV kElbowNav = {{1, 2, 3, 4, 5, 6, 11, 8, 10, 0, 9, 7},
-                             {9, 0, 1, 2, 3, 4, 5, 11, 7, 10, 8, 6},
-                             {10, 10, 10, 10, 10, 10, 10, 11, 7, 8, 9, 10},
-                             {7, 7, 7, 7, 7, 7, 7, 8, 9, 10, 0, 7},
-                             12};
+const FIXED_NAV K_ELBOW_NAV = {{1, 2, 3, 4, 5, 6, 11, 8, 10, 0, 9, 7},
+                               {9, 0, 1, 2, 3, 4, 5, 11, 7, 10, 8, 6},
+                               {10, 10, 10, 10, 10, 10, 10, 11, 7, 8, 9, 10},
+                               {7, 7, 7, 7, 7, 7, 7, 8, 9, 10, 0, 7},
+                               12};
 
 int MirrorByte(int address) {
     unsigned char v = 0;
@@ -109,8 +109,8 @@ int Prepare(SW_STATE& s, SCREEN_STATE& st) {
         Manage_MotorPowerDisplay(K_WIDGET_BUILD, K_MOTOR_PICTURE, 0);
         if (MngActiveMotorLEDs(20, 415, K_WIDGET_BUILD) == -2) return -2;
     }
-    SetUpIndicator(GLBL_BUTTONS[kRelaxedSlot], 412, 395);
-    if (s.vantor) SetUpIndicator(GLBL_BUTTONS[kLockedSlot], 563, 248);
+    SetUpIndicator(GLBL_BUTTONS[K_RELAXED_SLOT], 412, 395);
+    if (s.vantor) SetUpIndicator(GLBL_BUTTONS[K_LOCKED_SLOT], 563, 248);
 
     if (LoadScreenBarGraph(0, "BGB_SWITCH_WINDOW_DURATION") != 1 ||
         LoadScreenBarGraph(1, "BGB_SWITCH_RATE_THRESH_A") != 1 ||
@@ -126,7 +126,7 @@ int Prepare(SW_STATE& s, SCREEN_STATE& st) {
     if (s.elbow || s.vantor) DrawBarGraphBox(GLBL_BGBS[3]);
 
     const int displays = s.elbow ? 4 : 5;
-    s.displaySlot = s.elbow ? kElbowDisplaySlot : kDisplaySlot;
+    s.displaySlot = s.elbow ? K_ELBOW_DISPLAY_SLOT : K_DISPLAY_SLOT;
     const char* displaySet =
         s.elbow ? "DSPBTN_Scrn_ElbowDualEMGSwWindowCtl" : "DSPBTN_Scrn_DualEMGSwWindowCtl";
     const char* operationSet =
@@ -145,8 +145,8 @@ int Prepare(SW_STATE& s, SCREEN_STATE& st) {
     BUTTON** b = GLBL_BUTTONS;
     if (s.elbow) {
         s.firstValueButton = 7;
-        b[kAfterBraking]->Visible = AfterBrakingOffered() == 1 ? 1 : 0;
-        b[kAfterBraking]->CanClick = b[kAfterBraking]->Visible;
+        b[K_AFTER_BRAKING]->Visible = AfterBrakingOffered() == 1 ? 1 : 0;
+        b[K_AFTER_BRAKING]->CanClick = b[K_AFTER_BRAKING]->Visible;
     } else {
         s.firstValueButton = 9;
         b[12]->Visible = s.vantor ? 1 : 0;
@@ -219,22 +219,22 @@ int Draw(SW_STATE& s, SCREEN_STATE&) {
                       {"Lower the Target Rates for easier switching.", hx, 460, 15}});
     if (s.elbow) {
         DrawScreenLabels({{"Raise Switch Window if A and B cannot contract together.", 120, 475, 15},
-                          {"Lock Override", b[kLockOverride]->TLXploc + b[kLockOverride]->LRwide + 7,
-                           b[kLockOverride]->TLYploc + 2, 0}});
-        if (b[kAfterBraking]->Visible) {
-            const int x = b[kAfterBraking]->TLXploc + b[kAfterBraking]->LRwide + 7;
-            DrawScreenLabels({{"Flex/Ext", x, b[kAfterBraking]->TLYploc - 5, 0},
-                              {"After Braking", x, b[kAfterBraking]->TLYploc + 9, 0}});
+                          {"Lock Override", b[K_LOCK_OVERRIDE]->TLXploc + b[K_LOCK_OVERRIDE]->LRwide + 7,
+                           b[K_LOCK_OVERRIDE]->TLYploc + 2, 0}});
+        if (b[K_AFTER_BRAKING]->Visible) {
+            const int x = b[K_AFTER_BRAKING]->TLXploc + b[K_AFTER_BRAKING]->LRwide + 7;
+            DrawScreenLabels({{"Flex/Ext", x, b[K_AFTER_BRAKING]->TLYploc - 5, 0},
+                              {"After Braking", x, b[K_AFTER_BRAKING]->TLYploc + 9, 0}});
         }
-        BuildLockOverrideBtn(s.lockOverride, b[kLockOverride]);
-        s.afterBrakingLooks = OnOffLooksOf(b[kAfterBraking]);
+        BuildLockOverrideBtn(s.lockOverride, b[K_LOCK_OVERRIDE]);
+        s.afterBrakingLooks = OnOffLooksOf(b[K_AFTER_BRAKING]);
     }
     const int dy = s.elbow ? -3 : -4;
-    BUTTON* relaxed = b[kRelaxedSlot];
+    BUTTON* relaxed = b[K_RELAXED_SLOT];
     DrawScreenLabels({{"Relaxed", relaxed->TLXploc + 25, relaxed->TLYploc + dy, 0}});
     DrawButton(relaxed);
     if (s.vantor) {
-        BUTTON* locked = b[kLockedSlot];
+        BUTTON* locked = b[K_LOCKED_SLOT];
         DrawScreenLabels({{"Elbow Locked", locked->TLXploc + 25, locked->TLYploc + dy, 0}});
         DrawButton(locked);
     }
@@ -268,33 +268,34 @@ int Update(SW_STATE& s, SCREEN_STATE& st) {
     const int measured127 = MirrorByte(127), measured612 = MirrorByte(612), measured613 = MirrorByte(613);
 
     if (s.elbow) {
-        if (UpdateLockOverrideBtn(s.lockOverride, b[kLockOverride]) == -2)
+        if (UpdateLockOverrideBtn(s.lockOverride, b[K_LOCK_OVERRIDE]) == -2)
             return EndScreenStepEarly(st, -2, st.state);
-        if (b[kAfterBraking]->Visible && UpdateAfterBrakingBtn(b[kAfterBraking], s.afterBrakingLooks) == -2)
+        if (b[K_AFTER_BRAKING]->Visible &&
+            UpdateAfterBrakingBtn(b[K_AFTER_BRAKING], s.afterBrakingLooks) == -2)
             return EndScreenStepEarly(st, -2, st.state);
     } else if (ManageSwitchOptionPairBtns(b, 7, 8, st.selectedIdx, K_SCRN_RUNNING) != K_WIDGET_REQUEST_SENT) {
         ManageAutoSwitchToHandBtn(b[6], b[s.displaySlot + 3], K_SCRN_RUNNING, st.selectedIdx, 6, -1, -1);
     }
 
-    const int status = MirrorByte(kStatusReg);
-    s.counterA = (status & 0x08) ? kHighlightSteps : (s.counterA > 0 ? s.counterA - 1 : 0);
-    s.counterB = (status & 0x10) ? kHighlightSteps : (s.counterB > 0 ? s.counterB - 1 : 0);
+    const int status = MirrorByte(K_STATUS_REG);
+    s.counterA = (status & 0x08) ? K_HIGHLIGHT_STEPS : (s.counterA > 0 ? s.counterA - 1 : 0);
+    s.counterB = (status & 0x10) ? K_HIGHLIGHT_STEPS : (s.counterB > 0 ? s.counterB - 1 : 0);
     SetBgbFrameColors(GLBL_BGBS[1], GLBL_BGBS[1]->FrameNormColor, GLBL_BGBS[1]->FrameHighColor,
                       s.counterA > 0);
     SetBgbFrameColors(GLBL_BGBS[2], GLBL_BGBS[2]->FrameNormColor, GLBL_BGBS[2]->FrameHighColor,
                       s.counterB > 0);
 
-    ShowRegBitOnButton(b[kRelaxedSlot], LogicalColor(8), LogicalColor(10), kStatusReg, 0);
-    if (s.vantor) ShowRegBitOnButton(b[kLockedSlot], LogicalColor(8), LogicalColor(10), 855, 5);
+    ShowRegBitOnButton(b[K_RELAXED_SLOT], LogicalColor(8), LogicalColor(10), K_STATUS_REG, 0);
+    if (s.vantor) ShowRegBitOnButton(b[K_LOCKED_SLOT], LogicalColor(8), LogicalColor(10), 855, 5);
 
-    const int bit5 = TestMirrorBit(kStatusReg, 5, RegisterMirror);
+    const int bit5 = TestMirrorBit(K_STATUS_REG, 5, RegisterMirror);
     if (bit5 < 0) return EndScreenStepEarly(st, -2, st.state);
     if (s.elbow) {
         ManageLockStateLEDs(20, 415, K_WIDGET_UPDATE);
     } else if (MngActiveMotorLEDs(20, 415, K_WIDGET_UPDATE) == -2) {
         return EndScreenStepEarly(st, -2, st.state);
     }
-    if (bit5 != 0 && s.prevBit5 == 0) s.counterA = s.counterB = kHighlightSteps;
+    if (bit5 != 0 && s.prevBit5 == 0) s.counterA = s.counterB = K_HIGHLIGHT_STEPS;
     s.prevBit5 = bit5 != 0 ? 1 : 0;
 
     ShowBgbDualRegValues_MS(GLBL_BGBS[0], measured127, 127, s.values[WINDOW].value, 116);
@@ -336,13 +337,13 @@ int OfferKey(SW_STATE& s, SCREEN_STATE& st, int key) {
         return K_KEY_PASSED_ON;
     }
     int switched = 0;
-    if (st.selectedIdx == kLockOverride) switched = KeyLockOverrideBtn(s.lockOverride, key);
-    if (st.selectedIdx == kAfterBraking && b[kAfterBraking]->Visible) switched = KeyAfterBrakingBtn(key);
+    if (st.selectedIdx == K_LOCK_OVERRIDE) switched = KeyLockOverrideBtn(s.lockOverride, key);
+    if (st.selectedIdx == K_AFTER_BRAKING && b[K_AFTER_BRAKING]->Visible) switched = KeyAfterBrakingBtn(key);
     if (switched == -2) {
         EndScreenStepEarly(st, -2, st.state);
         return K_KEY_CONSUMED;
     }
-    const int next = NavigateFixedTable(kElbowNav, key, st.selectedIdx, b);
+    const int next = NavigateFixedTable(K_ELBOW_NAV, key, st.selectedIdx, b);
     if (next >= 0) {
         MoveSelection(st, next);
         return K_KEY_CONSUMED;
@@ -371,7 +372,7 @@ int StepValue(const SCREEN_DEF& def, SW_STATE& s, SCREEN_STATE& st, int key, int
 }
 
 int OwnKey(const SCREEN_DEF& def, SCREEN_STATE& st, int key) {
-    if (key == kKeyAltA) {
+    if (key == K_KEY_ALT_A) {
         TriggerAutoCal();
         return 1;
     }

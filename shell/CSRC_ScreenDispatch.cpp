@@ -188,9 +188,9 @@ SCREEN_ROUTINE GLBL_ElbowScreens[K_ELBOW_SCREEN_COUNT] = {
 
 namespace {
 // The tables as the program starts with them, for the reset.
-const std::vector<SCREEN_ROUTINE> kHwScreensAtStart(std::begin(GLBL_HwScreens), std::end(GLBL_HwScreens));
-const std::vector<SCREEN_ROUTINE> kElbowScreensAtStart(std::begin(GLBL_ElbowScreens),
-                                                       std::end(GLBL_ElbowScreens));
+const std::vector<SCREEN_ROUTINE> K_HW_SCREENS_AT_START(std::begin(GLBL_HwScreens), std::end(GLBL_HwScreens));
+const std::vector<SCREEN_ROUTINE> K_ELBOW_SCREENS_AT_START(std::begin(GLBL_ElbowScreens),
+                                                           std::end(GLBL_ElbowScreens));
 } // namespace
 
 void ScreenDispatchResetState() {
@@ -200,8 +200,8 @@ void ScreenDispatchResetState() {
     for (int* id : {&gElbowDualEMGRateId, &gElbowForceServoId, &gElbowSingleEMGRateId,
                     &gElbowSingleForceRateId, &gElbowEMGServoId, &gElbowDualForceRateId})
         *id = K_ELBOW_FALLBACK_SCREEN;
-    std::copy(kHwScreensAtStart.begin(), kHwScreensAtStart.end(), GLBL_HwScreens);
-    std::copy(kElbowScreensAtStart.begin(), kElbowScreensAtStart.end(), GLBL_ElbowScreens);
+    std::copy(K_HW_SCREENS_AT_START.begin(), K_HW_SCREENS_AT_START.end(), GLBL_HwScreens);
+    std::copy(K_ELBOW_SCREENS_AT_START.begin(), K_ELBOW_SCREENS_AT_START.end(), GLBL_ElbowScreens);
 }
 
 int RunHwDualEMGRateScreens() {

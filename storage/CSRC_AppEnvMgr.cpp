@@ -14,7 +14,7 @@
 namespace {
 
 // Folder paths on Linux may be far longer than the 250 characters a Windows path had.
-constexpr uint32_t kReadBufferSize = 4096;
+constexpr uint32_t K_READ_BUFFER_SIZE = 4096;
 
 bool IsFolder(const std::string& path) {
     struct stat st {};
@@ -115,8 +115,8 @@ const std::string& TTAppEnvMgr::GetDefaultLegacyCfgFilesFolder() {
 
 const std::string& TTAppEnvMgr::LoadKey(const char* key, const std::string& defaultValue,
                                         std::string& member) {
-    std::vector<char> buffer(kReadBufferSize, '\0');
-    GetPrivateProfileString(K_APP_CFG_SECTION, key, defaultValue.c_str(), buffer.data(), kReadBufferSize,
+    std::vector<char> buffer(K_READ_BUFFER_SIZE, '\0');
+    GetPrivateProfileString(K_APP_CFG_SECTION, key, defaultValue.c_str(), buffer.data(), K_READ_BUFFER_SIZE,
                             GetAppCfgSettingsPath().c_str());
     member = buffer.data();
     return member;

@@ -12,17 +12,17 @@
 
 namespace {
 
-const char* const kCfgBtnsKeyNames[] = {
+const char* const K_CFG_BTNS_KEY_NAMES[] = {
     "NumberOfButtons", "FullTitleMaxLen", "ShortTitleMaxLen", "NmbrOfDspLocArys", "FullTitles",
     "ShortTitles",     "DefaultSettings", "Targets",          "DispLocArrays",    "NumberOfActiveButtons"};
-const int kCfgBtnsKeyTypes[] = {
+const int K_CFG_BTNS_KEY_TYPES[] = {
     KT_INT,         KT_INT,         KT_INT,           KT_INT, KT_STRING_LIST,       KT_STRING_LIST,
     KT_STRING_LIST, KT_STRING_LIST, KT_DSPLOC_ARRAYS, KT_INT, K_OBJTYPE_CFGBTNS_SET};
-const char* const kStringKeyNames[] = {"ch", "size"};
-const int kStringKeyTypes[] = {KT_QSTRING, KT_INT, K_OBJTYPE_STRING};
+const char* const K_STRING_KEY_NAMES[] = {"ch", "size"};
+const int K_STRING_KEY_TYPES[] = {KT_QSTRING, KT_INT, K_OBJTYPE_STRING};
 
-constexpr int kScanTokenLimit = 2051;
-constexpr int kTargetTokenSize = 32;
+constexpr int K_SCAN_TOKEN_LIMIT = 2051;
+constexpr int K_TARGET_TOKEN_SIZE = 32;
 
 DisplayModeLookup gDisplayModeLookup = nullptr;
 
@@ -94,7 +94,7 @@ int WriteCfgBtnsSet(CFGBTNS_SET* set, TEXT_FILE_PACK* pack) {
         if (!(mask & (1u << k))) continue;
         std::string value;
         int width = 0;
-        switch (kCfgBtnsKeyTypes[k]) {
+        switch (K_CFG_BTNS_KEY_TYPES[k]) {
             case KT_INT:
                 value = KtIntText(*static_cast<int*>(CFGBTNS_SET_SEidxr(set, k)));
                 width = K_KT_INT_WIDTH;
@@ -132,8 +132,8 @@ int WriteCfgBtnsSet(CFGBTNS_SET* set, TEXT_FILE_PACK* pack) {
             default:
                 return ReportStorageFatal("Internal Error #853E8!");
         }
-        if (WriteObjKeyLine(kCfgBtnsKeyNames[k], value, width, pack, K_CFGBTNS_SET_ERROR_ID, false, true) !=
-            1)
+        if (WriteObjKeyLine(K_CFG_BTNS_KEY_NAMES[k], value, width, pack, K_CFGBTNS_SET_ERROR_ID, false,
+                            true) != 1)
             return -2;
     }
     return 1;
@@ -205,7 +205,7 @@ int ReadCfgBtnsSet(CFGBTNS_SET* set, TEXT_FILE_PACK* pack) {
         if (rc < 0) return -2;
         const int k = FindObjKeyIndex(&GLBL_CfgBtnsSetObjCfg, key);
         if (k < 0 || ReadSettingsKeyValue(value, pack) < 0) return -2;
-        switch (kCfgBtnsKeyTypes[k]) {
+        switch (K_CFG_BTNS_KEY_TYPES[k]) {
             case KT_INT: {
                 int v = 0;
                 if (ParseKtInt(value, &v) != 1) return -2;
@@ -243,8 +243,8 @@ bool AllocTexts(char*** holder, int count, int size, const char* caller) {
 
 } // namespace
 
-const OBJ_CFG GLBL_CfgBtnsSetObjCfg = {K_OBJTYPE_CFGBTNS_SET, kCfgBtnsKeyNames, kCfgBtnsKeyTypes, 10};
-const OBJ_CFG GLBL_StringObjCfg = {K_OBJTYPE_STRING, kStringKeyNames, kStringKeyTypes, 2};
+const OBJ_CFG GLBL_CfgBtnsSetObjCfg = {K_OBJTYPE_CFGBTNS_SET, K_CFG_BTNS_KEY_NAMES, K_CFG_BTNS_KEY_TYPES, 10};
+const OBJ_CFG GLBL_StringObjCfg = {K_OBJTYPE_STRING, K_STRING_KEY_NAMES, K_STRING_KEY_TYPES, 2};
 
 void SetCfgBtnDisplayModeLookup(DisplayModeLookup lookup) {
     gDisplayModeLookup = lookup;
@@ -364,7 +364,7 @@ int ScanToken(int* position, int length, const char* text, int keepDelimiter, co
     if (*position >= end || std::strchr(delimiters, text[*position])) return -2;
     // The token itself is the scan to the delimiter; this routine also steps over the delimiter.
     int p = *position;
-    std::string buffer(size_t(kScanTokenLimit) + 1, '\0');
+    std::string buffer(size_t(K_SCAN_TOKEN_LIMIT) + 1, '\0');
     if (ScanToDelimiter(&p, end, text, 0, delimiters, buffer.data()) != 1) return -2;
     std::string token(buffer.c_str());
     if (p < end && std::strchr(delimiters, text[p])) {
@@ -389,7 +389,7 @@ int ParseCfgBtnTarget(const char* text, int* address, int* highBit, int* lowBit,
     int position = 0;
     std::string token[4];
     for (auto& t : token)
-        if (ScanToken(&position, -1, text, 0, delimiters, &t, kTargetTokenSize) != 1) return -2;
+        if (ScanToken(&position, -1, text, 0, delimiters, &t, K_TARGET_TOKEN_SIZE) != 1) return -2;
     auto number = [](const std::string& digits, int base) {
         long long v = 0;
         for (char c : digits) {

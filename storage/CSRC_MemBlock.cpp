@@ -12,9 +12,9 @@
 
 namespace {
 
-const char* const kMemBlkKeyNames[] = {"mem", "names", "info", "size", "idx", "jdx"};
-const int kMemBlkKeyTypes[] = {KT_INT_ARRAY, KT_STRING_LIST, KT_INFO,         KT_INT,
-                               KT_INT,       KT_INT,         K_OBJTYPE_MEMBLK};
+const char* const K_MEM_BLK_KEY_NAMES[] = {"mem", "names", "info", "size", "idx", "jdx"};
+const int K_MEM_BLK_KEY_TYPES[] = {KT_INT_ARRAY, KT_STRING_LIST, KT_INFO,         KT_INT,
+                                   KT_INT,       KT_INT,         K_OBJTYPE_MEMBLK};
 
 int gNoNameCounter = 0;
 
@@ -73,7 +73,7 @@ void MemBlockResetState() {
     gNoNameCounter = 0;
 }
 
-const OBJ_CFG GLBL_MemBlkObjCfg = {K_OBJTYPE_MEMBLK, kMemBlkKeyNames, kMemBlkKeyTypes, 6};
+const OBJ_CFG GLBL_MemBlkObjCfg = {K_OBJTYPE_MEMBLK, K_MEM_BLK_KEY_NAMES, K_MEM_BLK_KEY_TYPES, 6};
 
 int ConstructMemBlock(MEMBLK** holder, int size, const char* const* valNames, const char* name) {
     if (!holder) {

@@ -26,7 +26,7 @@ struct ObjTypeEntry {
     const char* errorId; // the eight digits that head the type's write-failure messages
 };
 
-constexpr std::array<ObjTypeEntry, 6> kObjTypes = {{
+constexpr std::array<ObjTypeEntry, 6> K_OBJ_TYPES = {{
     {K_OBJTYPE_BAR_GRAPH_BOX, "BAR_GRAPH_BOX", "19941222"},
     {K_OBJTYPE_BUTTON, "BUTTON", "20010421"},
     {K_OBJTYPE_MEMBLK, "MEMBLK", "19940121"},
@@ -37,10 +37,10 @@ constexpr std::array<ObjTypeEntry, 6> kObjTypes = {{
 
 // A failure of the file itself (a scratch copy, a flush, the replacement, the close) after the record's
 // writer has done its part: nobody has told the user yet.
-constexpr int kUnreportedWriteFailure = -3;
+constexpr int K_UNREPORTED_WRITE_FAILURE = -3;
 // The file could not be opened (the pack has reported it) or the paragraph header could not be written:
 // the write fails without a message of its own.
-constexpr int kQuietWriteFailure = -4;
+constexpr int K_QUIET_WRITE_FAILURE = -4;
 
 std::array<ObjReaderWriter, 6> gRegisteredReaders{};
 
@@ -48,8 +48,8 @@ std::array<ObjReaderWriter, 6> gRegisteredReaders{};
 // found without rescanning from the start.
 long gLastParagraphPos = 0;
 
-constexpr int kKeyNameScanLimit = 2052;
-constexpr int kValueScanLimit = 8194;
+constexpr int K_KEY_NAME_SCAN_LIMIT = 2052;
+constexpr int K_VALUE_SCAN_LIMIT = 8194;
 
 bool IsBlank(int c) {
     return c >= 0 && std::isspace(static_cast<unsigned char>(c));
@@ -70,8 +70,8 @@ std::string Trimmed(const std::string& text) {
 }
 
 int TypeIndex(int code) {
-    for (size_t i = 0; i < kObjTypes.size(); ++i)
-        if (kObjTypes[i].code == code) return int(i);
+    for (size_t i = 0; i < K_OBJ_TYPES.size(); ++i)
+        if (K_OBJ_TYPES[i].code == code) return int(i);
     return -1;
 }
 
@@ -126,12 +126,12 @@ bool ResetFileContent(FILE* fp, const std::string& content) {
 int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer) {
     FILE* copy = pack->fp;
     const long firstKey = std::ftell(copy);
-    if (firstKey < 0) return kUnreportedWriteFailure;
+    if (firstKey < 0) return K_UNREPORTED_WRITE_FAILURE;
     const long oldEnd = ParagraphKeyLinesEnd(pack, firstKey);
-    if (oldEnd < firstKey) return kUnreportedWriteFailure;
+    if (oldEnd < firstKey) return K_UNREPORTED_WRITE_FAILURE;
 
     FILE* scratch = std::tmpfile();
-    if (!scratch) return kUnreportedWriteFailure;
+    if (!scratch) return K_UNREPORTED_WRITE_FAILURE;
     pack->fp = scratch;
     const int rc = writer(record, pack);
     pack->fp = copy;
@@ -140,13 +140,13 @@ int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer)
     const bool readOk = newLength >= 0 && ReadRange(scratch, 0, newLength, lines);
     std::fclose(scratch);
     if (rc != 1) return rc;
-    if (!readOk) return kUnreportedWriteFailure;
+    if (!readOk) return K_UNREPORTED_WRITE_FAILURE;
 
     const long length = FileLength(copy);
     std::string head, tail;
     if (length < oldEnd || !ReadRange(copy, 0, firstKey, head) || !ReadRange(copy, oldEnd, length, tail))
-        return kUnreportedWriteFailure;
-    return ResetFileContent(copy, head + lines + tail) ? 1 : kUnreportedWriteFailure;
+        return K_UNREPORTED_WRITE_FAILURE;
+    return ResetFileContent(copy, head + lines + tail) ? 1 : K_UNREPORTED_WRITE_FAILURE;
 }
 
 // True for an empty file or one whose last byte is CR or LF.
@@ -178,7 +178,7 @@ ObjReaderWriter ReaderWriterFor(int typeCode) {
 // Writes one record: the file's bytes are copied into a scratch file, the record is found or appended
 // and written there exactly as it would be in the file itself, and the result then replaces the file in
 // one step. A crash or a kill at any moment leaves the old file or the new one whole. The writer's
-// result, kQuietWriteFailure or kUnreportedWriteFailure.
+// result, K_QUIET_WRITE_FAILURE or K_UNREPORTED_WRITE_FAILURE.
 int WriteRecordWhole(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter readerWriter,
                      const std::string& path, bool exists) {
     const OBJ_ID* id = *static_cast<OBJ_ID**>(record);
@@ -186,11 +186,11 @@ int WriteRecordWhole(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter readerW
     if (exists) {
         // Opened for update only to learn that the file may be written; it is never written through this.
         pack->FileMode = "rb+";
-        if (OpenTFPfile(pack, 1) != 1) return kQuietWriteFailure;
+        if (OpenTFPfile(pack, 1) != 1) return K_QUIET_WRITE_FAILURE;
         const long length = FileLength(pack->fp);
         const bool readOk = length >= 0 && ReadRange(pack->fp, 0, length, original);
         CloseTFPfile(pack);
-        if (!readOk) return kUnreportedWriteFailure;
+        if (!readOk) return K_UNREPORTED_WRITE_FAILURE;
     } else {
         // A file that cannot be created is an open failure, reported by the pack as always; the open
         // itself creates nothing when it fails.
@@ -198,19 +198,19 @@ int WriteRecordWhole(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter readerW
         const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
         if (::access(folder.c_str(), W_OK | X_OK) != 0) {
             pack->FileMode = "wb+";
-            if (OpenTFPfile(pack, 1) != 1) return kQuietWriteFailure;
+            if (OpenTFPfile(pack, 1) != 1) return K_QUIET_WRITE_FAILURE;
             CloseTFPfile(pack);
         }
     }
     FILE* copy = std::tmpfile();
-    if (!copy) return kUnreportedWriteFailure;
+    if (!copy) return K_UNREPORTED_WRITE_FAILURE;
     pack->fp = copy;
     auto finish = [&](int result) {
         std::fclose(copy);
         pack->fp = nullptr;
         return result;
     };
-    if (!ResetFileContent(copy, original)) return finish(kUnreportedWriteFailure);
+    if (!ResetFileContent(copy, original)) return finish(K_UNREPORTED_WRITE_FAILURE);
 
     int rc = 1;
     if (FindObjParagraph(id, pack) != 1) {
@@ -219,10 +219,10 @@ int WriteRecordWhole(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter readerW
         if (!EndsWithLineEnd(copy)) {
             if (std::fseek(copy, 0, SEEK_END) != 0 || std::fputs("\r\n", copy) == EOF ||
                 std::fflush(copy) != 0)
-                return finish(kUnreportedWriteFailure);
+                return finish(K_UNREPORTED_WRITE_FAILURE);
         }
         if (FindObjParagraph(id, pack) != 1 || std::fseek(copy, 0, SEEK_END) != 0) {
-            if (AppendObjParagraph(id, pack) <= 0) return finish(kQuietWriteFailure);
+            if (AppendObjParagraph(id, pack) <= 0) return finish(K_QUIET_WRITE_FAILURE);
         }
         rc = readerWriter ? readerWriter(record, pack) : -2;
     } else if (!readerWriter) {
@@ -233,9 +233,9 @@ int WriteRecordWhole(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter readerW
     if (rc != 1) return finish(rc);
     std::string content;
     const long length = FileLength(copy);
-    if (length < 0 || !ReadRange(copy, 0, length, content)) return finish(kUnreportedWriteFailure);
+    if (length < 0 || !ReadRange(copy, 0, length, content)) return finish(K_UNREPORTED_WRITE_FAILURE);
     finish(1);
-    return ReplaceFileWhole(path, content) ? 1 : kUnreportedWriteFailure;
+    return ReplaceFileWhole(path, content) ? 1 : K_UNREPORTED_WRITE_FAILURE;
 }
 
 } // namespace
@@ -264,10 +264,10 @@ const char* ObjTypeNameOrCode(int* code, const char* name) {
     if (!code) return nullptr;
     if (*code != K_NO_VALUE) {
         const int i = TypeIndex(*code);
-        return i < 0 ? nullptr : kObjTypes[size_t(i)].name;
+        return i < 0 ? nullptr : K_OBJ_TYPES[size_t(i)].name;
     }
     if (!name) return nullptr;
-    for (const auto& entry : kObjTypes) {
+    for (const auto& entry : K_OBJ_TYPES) {
         if (EqualsNoCase(name, entry.name)) {
             *code = entry.code;
             return entry.name;
@@ -316,12 +316,12 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
         CloseTFPfile(pack);
     } else {
         rc = WriteRecordWhole(record, pack, readerWriter, path, exists);
-        if (rc == kQuietWriteFailure) return -2;
+        if (rc == K_QUIET_WRITE_FAILURE) return -2;
     }
-    if (rc == kUnreportedWriteFailure) {
+    if (rc == K_UNREPORTED_WRITE_FAILURE) {
         // The record is not (or not wholly) in the file: the user must not believe it saved.
         const int i = TypeIndex(id->ocp->ObjType);
-        const char* errorId = i < 0 ? "" : kObjTypes[size_t(i)].errorId;
+        const char* errorId = i < 0 ? "" : K_OBJ_TYPES[size_t(i)].errorId;
         ReportStorageFatal(SettingsWriteErrorText(errorId, 1400, id->ocp->ObjType != K_OBJTYPE_MEMBLK));
     }
     if (rc == 1) return 1;
@@ -334,7 +334,7 @@ int ReadSettingsKeyName(std::string& buffer, TEXT_FILE_PACK* pack) {
     FILE* fp = pack->fp;
     const long start = std::ftell(fp);
     if (start < 0) return -2;
-    for (int n = 0; n < kKeyNameScanLimit; ++n) {
+    for (int n = 0; n < K_KEY_NAME_SCAN_LIMIT; ++n) {
         const int c = std::fgetc(fp);
         if (c == EOF) break;
         if (c == '=') return int(buffer.size());
@@ -353,7 +353,7 @@ int ReadSettingsKeyValue(std::string& buffer, TEXT_FILE_PACK* pack) {
     buffer.clear();
     if (!pack || !pack->fp) return -2;
     FILE* fp = pack->fp;
-    for (int n = 0; n < kValueScanLimit; ++n) {
+    for (int n = 0; n < K_VALUE_SCAN_LIMIT; ++n) {
         const int c = std::fgetc(fp);
         if (c == EOF) break;
         if (IsValueEnd(c)) {

@@ -28,7 +28,7 @@ struct HeaderItem {
     const char* key;
 };
 
-constexpr std::array<HeaderItem, 9> kHeaderItems = {{
+constexpr std::array<HeaderItem, 9> K_HEADER_ITEMS = {{
     {"FILE_TYPE_INFO", "FILE_TYPE"},
     {"FILE_TYPE_INFO", "FILE_CREATOR"},
     {"FILE_TYPE_INFO", "FILE_CREATOR_VERSION"},
@@ -39,8 +39,8 @@ constexpr std::array<HeaderItem, 9> kHeaderItems = {{
     {"FILE_TIME_INFO", "MODIFICATION_DATE"},
     {"FILE_DESCRIPTION", "FILE_TITLE"},
 }};
-constexpr size_t kModificationDateItem = 7;
-constexpr size_t kTitleItem = 8;
+constexpr size_t K_MODIFICATION_DATE_ITEM = 7;
+constexpr size_t K_TITLE_ITEM = 8;
 
 std::string UpperTrimmed(const char* text) {
     std::string t = TrimChars(text);
@@ -110,26 +110,26 @@ namespace {
 // values (which must outlive the writes). false when the title item is selected without a title: the
 // writes then end before it.
 bool HeaderItemWrites(const char* itemKey, const char* title,
-                      std::array<std::string, kHeaderItems.size()>& values,
+                      std::array<std::string, K_HEADER_ITEMS.size()>& values,
                       std::vector<PROFILE_WRITE>& writes) {
     // The caller's text is left as it was given.
     const std::string key = UpperTrimmed(itemKey);
-    std::array<bool, kHeaderItems.size()> selected{};
+    std::array<bool, K_HEADER_ITEMS.size()> selected{};
     if (key == "ALL_ITEMS") {
         selected.fill(true);
     } else {
-        for (size_t i = 0; i < kHeaderItems.size(); ++i) {
-            const std::string itemName = std::string(kHeaderItems[i].section) + ":" + kHeaderItems[i].key;
+        for (size_t i = 0; i < K_HEADER_ITEMS.size(); ++i) {
+            const std::string itemName = std::string(K_HEADER_ITEMS[i].section) + ":" + K_HEADER_ITEMS[i].key;
             if (key == itemName) {
                 selected[i] = true;
-                selected[kModificationDateItem] = true;
+                selected[K_MODIFICATION_DATE_ITEM] = true;
             }
         }
     }
     const NODE_CFG_CONTEXT context = CurrentContext();
     char dateDigits[16] = {};
     DateTimeDigitsText(dateDigits);
-    for (size_t i = 0; i < kHeaderItems.size(); ++i) {
+    for (size_t i = 0; i < K_HEADER_ITEMS.size(); ++i) {
         if (!selected[i]) continue;
         std::string& value = values[i];
         switch (i) {
@@ -151,7 +151,7 @@ bool HeaderItemWrites(const char* itemKey, const char* title,
             case 5:
                 value = ControlSystemConstName(context.ControlSystem);
                 break;
-            case kTitleItem:
+            case K_TITLE_ITEM:
                 if (!title || !*title) return false;
                 value = title;
                 break;
@@ -159,7 +159,7 @@ bool HeaderItemWrites(const char* itemKey, const char* title,
                 value = dateDigits;
                 break;
         }
-        writes.push_back({kHeaderItems[i].section, kHeaderItems[i].key, value.c_str()});
+        writes.push_back({K_HEADER_ITEMS[i].section, K_HEADER_ITEMS[i].key, value.c_str()});
     }
     return true;
 }
@@ -168,7 +168,7 @@ bool HeaderItemWrites(const char* itemKey, const char* title,
 
 int WriteFileHeaderItems(const char* filePath, const char* itemKey, const char* title) {
     if (!itemKey || !filePath) return -2;
-    std::array<std::string, kHeaderItems.size()> values;
+    std::array<std::string, K_HEADER_ITEMS.size()> values;
     std::vector<PROFILE_WRITE> writes;
     const bool complete = HeaderItemWrites(itemKey, title, values, writes);
     // The items go to the file in one replacement: a crash leaves all of them or none.
@@ -217,7 +217,7 @@ int WriteCfgBlkToTaggedValuesFile(MEMBLK* block, const char* fileName) {
     }
     for (size_t i = 0; i < writes.size(); ++i)
         writes[i].value = values[i].c_str();
-    std::array<std::string, kHeaderItems.size()> headerValues;
+    std::array<std::string, K_HEADER_ITEMS.size()> headerValues;
     if (!HeaderItemWrites("FILE_TIME_INFO:MODIFICATION_DATE", nullptr, headerValues, writes))
         return FatalWrite();
     if (WritePrivateProfileStrings(writes.data(), writes.size(), path.c_str()) != 1) return FatalWrite();

@@ -117,23 +117,23 @@ struct CAPS {
 };
 
 inline const std::vector<CAPS>& CapabilityRecords() {
-    static const std::vector<int> kHandModes = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    static const std::vector<int> kOldHandModes = {6, 7, 9, 11, 14};
-    static const std::vector<CAPS> kRecords = {
-        {"CORLAN2_X.85", kOldHandModes, false, false, false, false, 20030311u, 0u, 0u, 20040120u, 20031120u,
-         0u, "CL2BTNS.STG", "CL2EEADR.INI"},
-        {"CORLAN2_X.86", kHandModes, true, false, false, true, 20040429u, 20050927u, 0u, 20050127u, 20050301u,
-         20041108u, "CL2BTNS.STG", "CL2EEADR.INI"},
-        {"CORLAN2_X.87", kHandModes, true, true, true, true, 20090606u, 20050927u, 20050928u, 20050127u,
+    static const std::vector<int> K_HAND_MODES = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    static const std::vector<int> K_OLD_HAND_MODES = {6, 7, 9, 11, 14};
+    static const std::vector<CAPS> K_RECORDS = {
+        {"CORLAN2_X.85", K_OLD_HAND_MODES, false, false, false, false, 20030311u, 0u, 0u, 20040120u,
+         20031120u, 0u, "CL2BTNS.STG", "CL2EEADR.INI"},
+        {"CORLAN2_X.86", K_HAND_MODES, true, false, false, true, 20040429u, 20050927u, 0u, 20050127u,
+         20050301u, 20041108u, "CL2BTNS.STG", "CL2EEADR.INI"},
+        {"CORLAN2_X.87", K_HAND_MODES, true, true, true, true, 20090606u, 20050927u, 20050928u, 20050127u,
          20051117u, 20051013u, "CL2BTNS.STG", "CL2EEADR.INI"},
-        {"CORLAN2_X.88", kHandModes, true, true, true, true, 20100415u, 20050927u, 20050928u, 20050127u,
+        {"CORLAN2_X.88", K_HAND_MODES, true, true, true, true, 20100415u, 20050927u, 20050928u, 20050127u,
          20100415u, 20051013u, "CL2BTNS.STG", "CL2EEADR.INI"},
-        {"K9HANDWRIST_V1.0.9", kOldHandModes, false, false, false, false, 20030506u, 0u, 0u, 20040120u,
+        {"K9HANDWRIST_V1.0.9", K_OLD_HAND_MODES, false, false, false, false, 20030506u, 0u, 0u, 20040120u,
          20040115u, 0u, "K9HWBTNS.STG", "K9HWEEAD.INI"},
-        {"K9HANDWRIST_V1.1.0", kHandModes, true, true, false, true, 20040429u, 20050927u, 20050928u,
+        {"K9HANDWRIST_V1.1.0", K_HAND_MODES, true, true, false, true, 20040429u, 20050927u, 20050928u,
          20050127u, 20050301u, 20051013u, "K9HWBTNS.STG", "K9HWEEAD.INI"},
-        {"K9HANDWRIST_V1.2.0", kHandModes, true, true, true, true, 20090606u, 20050927u, 20050928u, 20050127u,
-         20051117u, 20051013u, "K9HWBTNS.STG", "K9HWEEAD.INI"},
+        {"K9HANDWRIST_V1.2.0", K_HAND_MODES, true, true, true, true, 20090606u, 20050927u, 20050928u,
+         20050127u, 20051117u, 20051013u, "K9HWBTNS.STG", "K9HWEEAD.INI"},
         {"K9ELBOWCONTROL_V1.1.0",
          {6, 7, 9, 11, 14},
          false,
@@ -162,18 +162,18 @@ inline const std::vector<CAPS>& CapabilityRecords() {
          0u,
          "K9LBWBTN.STG",
          "K9LBEEAD.INI"},
-        {"K9ELBOWCONTROL_V1.2.0", kHandModes, false, true, true, false, 20040429u, 0u, 0u, 20020515u,
+        {"K9ELBOWCONTROL_V1.2.0", K_HAND_MODES, false, true, true, false, 20040429u, 0u, 0u, 20020515u,
          20051117u, 0u, "K9LBWBTN.STG", "K9LBEEAD.INI"},
-        {"K9ELBOWCONTROL_V1.3.0", kHandModes, false, true, true, false, 20090606u, 0u, 0u, 20020515u,
+        {"K9ELBOWCONTROL_V1.3.0", K_HAND_MODES, false, true, true, false, 20090606u, 0u, 0u, 20020515u,
          20100415u, 0u, "K9LBWBTN.STG", "K9LBEEAD.INI"},
-        {"VANTORARM_X1.0.0", kHandModes, true, true, true, true, 20040429u, 20050927u, 20050928u, 20050127u,
+        {"VANTORARM_X1.0.0", K_HAND_MODES, true, true, true, true, 20040429u, 20050927u, 20050928u, 20050127u,
          20050301u, 20051013u, "VANARMBT.STG", "VANAREEA.INI"},
-        {"VANTORARM_X1.0.1", kHandModes, true, true, true, true, 20090606u, 20050927u, 20050928u, 20050127u,
+        {"VANTORARM_X1.0.1", K_HAND_MODES, true, true, true, true, 20090606u, 20050927u, 20050928u, 20050127u,
          20051117u, 20051013u, "VANARMBT.STG", "VANAREEA.INI"},
-        {"VANTORARM_X1.1.0", kHandModes, true, true, true, true, 20100415u, 20050927u, 20050928u, 20050127u,
+        {"VANTORARM_X1.1.0", K_HAND_MODES, true, true, true, true, 20100415u, 20050927u, 20050928u, 20050127u,
          20100415u, 20051013u, "VANARMBT.STG", "VANAREEA.INI"},
     };
-    return kRecords;
+    return K_RECORDS;
 }
 
 } // namespace nodecfgsrc

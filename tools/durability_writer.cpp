@@ -45,10 +45,10 @@
 
 namespace {
 
-constexpr const char* kRecordsFile = "DURABLE.STG";
-constexpr const char* kProfileFile = "Kelvane_AppCfgSettings.ini";
-constexpr const char* kTaggedFile = "DURABLE.FSGF";
-constexpr const char* kFullSettingsFile = "PATIENT.FSGF";
+constexpr const char* K_RECORDS_FILE = "DURABLE.STG";
+constexpr const char* K_PROFILE_FILE = "Kelvane_AppCfgSettings.ini";
+constexpr const char* K_TAGGED_FILE = "DURABLE.FSGF";
+constexpr const char* K_FULL_SETTINGS_FILE = "PATIENT.FSGF";
 
 std::string Slurp(const std::string& path, bool* exists) {
     std::ifstream in(path, std::ios::binary);
@@ -63,15 +63,15 @@ void Fail(const char* what) {
 
 // ---- the rounds of writes; each step leaves one whole state ----
 
-const char* const kBlockNames[48] = {"V00", "V01", "V02", "V03", "V04", "V05", "V06", "V07", "V08", "V09",
-                                     "V10", "V11", "V12", "V13", "V14", "V15", "V16", "V17", "V18", "V19",
-                                     "V20", "V21", "V22", "V23", "V24", "V25", "V26", "V27", "V28", "V29",
-                                     "V30", "V31", "V32", "V33", "V34", "V35", "V36", "V37", "V38", "V39",
-                                     "V40", "V41", "V42", "V43", "V44", "V45", "V46", "V47"};
+const char* const K_BLOCK_NAMES[48] = {"V00", "V01", "V02", "V03", "V04", "V05", "V06", "V07", "V08", "V09",
+                                       "V10", "V11", "V12", "V13", "V14", "V15", "V16", "V17", "V18", "V19",
+                                       "V20", "V21", "V22", "V23", "V24", "V25", "V26", "V27", "V28", "V29",
+                                       "V30", "V31", "V32", "V33", "V34", "V35", "V36", "V37", "V38", "V39",
+                                       "V40", "V41", "V42", "V43", "V44", "V45", "V46", "V47"};
 
 MEMBLK* Block(const char* name) {
     MEMBLK* block = nullptr;
-    ConstructMemBlock(&block, 48, kBlockNames, name);
+    ConstructMemBlock(&block, 48, K_BLOCK_NAMES, name);
     block->sridx = 0;
     block->srjdx = 47;
     return block;
@@ -84,7 +84,7 @@ void Fill(MEMBLK* block, int base, int count) {
 
 int WriteRecord(MEMBLK* block) {
     TEXT_FILE_PACK pack;
-    InitTextFilePack(&pack, "Durability records", kRecordsFile, "rb+");
+    InitTextFilePack(&pack, "Durability records", K_RECORDS_FILE, "rb+");
     block->id->Mode = 'W';
     return RememberObjSettings(block, &pack);
 }
@@ -100,7 +100,7 @@ void RecordsRound(const std::function<void()>& after) {
     GLBL_UIPgmSettings->mem[5] = 7;
     if (RememberUIPgmConfigSettings('W') != 1) Fail("program settings not written");
     after();
-    std::remove(kRecordsFile);
+    std::remove(K_RECORDS_FILE);
     after();
     Fill(first, 100, 48);
     if (WriteRecord(first) != 1) Fail("new file");
@@ -118,7 +118,7 @@ void RecordsRound(const std::function<void()>& after) {
 
 // Each round starts from no file, so a killed round's mix of passes never meets the next round.
 void ProfileRound(const std::function<void()>& after) {
-    std::remove(kProfileFile);
+    std::remove(K_PROFILE_FILE);
     after();
     for (int pass = 0; pass < 2; ++pass) {
         for (int k = 0; k < 6; ++k) {
@@ -126,7 +126,7 @@ void ProfileRound(const std::function<void()>& after) {
             const std::string value =
                 (pass == 0 ? "/home/user/Patients/First" : "/srv/SetUps/") + std::to_string(k);
             if (WritePrivateProfileString("CORLAN_K9_USER_INTERFACE", key.c_str(), value.c_str(),
-                                          kProfileFile) != 1)
+                                          K_PROFILE_FILE) != 1)
                 Fail("profile write");
             after();
         }
@@ -137,14 +137,14 @@ void TaggedRound(const std::function<void()>& after) {
     static MEMBLK* block = Block("CONFIG_SET_06_DUAL_EMG_RATE");
     static bool headed = false;
     if (!headed) {
-        std::remove(kTaggedFile);
-        if (WriteFileHeaderItems(kTaggedFile, "ALL_ITEMS", "Durability") != 1) Fail("tagged header");
+        std::remove(K_TAGGED_FILE);
+        if (WriteFileHeaderItems(K_TAGGED_FILE, "ALL_ITEMS", "Durability") != 1) Fail("tagged header");
         headed = true;
         after();
     }
     for (int pass = 0; pass < 2; ++pass) {
         Fill(block, pass == 0 ? 1000 : -2000, 48);
-        if (WriteCfgBlkToTaggedValuesFile(block, kTaggedFile) != 1) Fail("tagged block");
+        if (WriteCfgBlkToTaggedValuesFile(block, K_TAGGED_FILE) != 1) Fail("tagged block");
         after();
     }
 }
@@ -175,7 +175,7 @@ void FullSettingsRound(const std::function<void()>& after) {
             status[i] = reinterpret_cast<BUTTON*>(&status[i]); // never drawn: only its identity counts
             FullSettingsStoreJob(K_FSOP_STATUS_BUTTON, K_FS_BTN_LINE1 - i, status[i], 0, 0);
         }
-        FullSettingsStoreJob(K_FSOP_STORE_FILE, 0, kFullSettingsFile, 0, 0);
+        FullSettingsStoreJob(K_FSOP_STORE_FILE, 0, K_FULL_SETTINGS_FILE, 0, 0);
         ready = true;
     }
     for (int fitting = 0; fitting < 2; ++fitting) {
@@ -207,10 +207,10 @@ void Round(const std::string& kind, const std::function<void()>& after) {
 }
 
 std::vector<std::string> FilesOf(const std::string& kind) {
-    if (kind == "records") return {K_UIPGM_SETTINGS_FILE, kRecordsFile};
-    if (kind == "profile") return {kProfileFile};
-    if (kind == "fullsettings") return {kFullSettingsFile};
-    return {kTaggedFile};
+    if (kind == "records") return {K_UIPGM_SETTINGS_FILE, K_RECORDS_FILE};
+    if (kind == "profile") return {K_PROFILE_FILE};
+    if (kind == "fullsettings") return {K_FULL_SETTINGS_FILE};
+    return {K_TAGGED_FILE};
 }
 
 // The dates of a tagged-values file and of a full-settings file change with the clock, not with the write.

@@ -218,14 +218,14 @@ int WriteCommPortToConfig(int port) {
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
         bytes.append(chunk, n);
     std::fclose(file);
-    static const std::string kKey = "RS232CommPort=";
+    static const std::string K_KEY = "RS232CommPort=";
     std::string word;
     size_t wordStart = 0;
     bool found = false;
     for (size_t offset = 0; offset <= bytes.size(); ++offset) {
         const int c = offset < bytes.size() ? static_cast<unsigned char>(bytes[offset]) : EOF;
         if (c == EOF || std::isspace(c)) {
-            if (!word.empty() && word.rfind(kKey, 0) == 0) {
+            if (!word.empty() && word.rfind(K_KEY, 0) == 0) {
                 found = true;
                 break;
             }
@@ -238,16 +238,16 @@ int WriteCommPortToConfig(int port) {
     // Only the fixed-width form the settings writer gives the entry is rewritten; anything else would
     // move or cut the rest of the file.
     const auto digits = [&] {
-        for (size_t i = kKey.size(); i < kKey.size() + 5; ++i)
+        for (size_t i = K_KEY.size(); i < K_KEY.size() + 5; ++i)
             if (!std::isdigit(static_cast<unsigned char>(word[i]))) return false;
         return true;
     };
-    if (found && word.size() >= kKey.size() + 8 && digits() && word.compare(kKey.size() + 5, 3, ";;;") == 0 &&
-        port >= 1 && port <= K_COMM_PORT_COUNT) {
+    if (found && word.size() >= K_KEY.size() + 8 && digits() &&
+        word.compare(K_KEY.size() + 5, 3, ";;;") == 0 && port >= 1 && port <= K_COMM_PORT_COUNT) {
         char value[16];
         std::snprintf(value, sizeof value, "%05d", port - 1);
         // The whole file is replaced, so a crash leaves the old port or the new one, never a torn line.
-        bytes.replace(wordStart + kKey.size(), 5, value, 5);
+        bytes.replace(wordStart + K_KEY.size(), 5, value, 5);
         ReplaceFileWhole(path, bytes);
     }
     return 1;

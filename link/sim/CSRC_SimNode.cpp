@@ -118,13 +118,13 @@ bool HandWristCommand(const int* d) {
         return true;
     }
     if (!IsHandWrist()) return true;
-    constexpr char kMessage[] = "Unable to store K9 Hand/Wrist configuration!";
+    constexpr char K_MESSAGE[] = "Unable to store K9 Hand/Wrist configuration!";
     if (sub == 'R') {
         if (d[5] != K_CONFIG_R_CHECK) return true;
         if (d[3] != 136) SimSetBit(184, 1, d[3] != 0);
         if (d[4] != 136) SimSetBit(184, 2, d[4] != 0);
         if (SimBit(184, 1)) SimSetBit(184, 2, true);
-        return StoreAux(kMessage);
+        return StoreAux(K_MESSAGE);
     }
     if (d[4] != d[3] || (d[3] ^ d[5]) != 255) return true;
     switch (sub) {
@@ -135,12 +135,12 @@ bool HandWristCommand(const int* d) {
             } else {
                 SimSetBit(1, 5, true);
             }
-            return StoreAux(kMessage);
+            return StoreAux(K_MESSAGE);
         case 'Q':
             SimSetBit(1, 0, d[3] != 0);
             SimSetBit(184, 1, d[3] != 0);
             SimSetBit(184, 2, d[3] != 0);
-            return StoreAux(kMessage);
+            return StoreAux(K_MESSAGE);
         case 'T':
             if (SimHandTDInterfaceHardwareType() >= K_TDIF_20040120) return true;
             if (d[3] == 0) {
@@ -152,7 +152,7 @@ bool HandWristCommand(const int* d) {
                 SimSetBit(0, 1, true);
                 SimSetBit(4, 1, true);
             }
-            return StoreAux(kMessage);
+            return StoreAux(K_MESSAGE);
         default:
             return true;
     }
@@ -494,14 +494,14 @@ struct SIM_IDENTITY {
 
 // Product title from position 0 with the family letter at 6; the firmware date from 15 (elbow: 18);
 // the revision from 55, padded with blanks to 63 characters (elbow: 65).
-constexpr SIM_IDENTITY kArmHandWrist{49124, '|',
-                                     "K9 Hand/Wrist, 2007-AUG-29-WED @12:10, Revision Number V1.1.0  "};
-constexpr SIM_IDENTITY kArmElbow{49125, '}',
-                                 "K9 Elbow Control, 2008-JUL-23-WED @13:30 Revision Nmbr V1.2.0    "};
-constexpr SIM_IDENTITY kCorlan2{49123, '{',
-                                "CL2 - NSeries, 2005-NOV-17-THU @15:20, Revision Number X.87    "};
-constexpr SIM_IDENTITY kVantorArm{49126, '~',
-                                  "  VAN iArm X,  2005-OCT-19-WED @14:30, Revision Number X1.0.1  "};
+constexpr SIM_IDENTITY K_ARM_HAND_WRIST{49124, '|',
+                                        "K9 Hand/Wrist, 2007-AUG-29-WED @12:10, Revision Number V1.1.0  "};
+constexpr SIM_IDENTITY K_ARM_ELBOW{49125, '}',
+                                   "K9 Elbow Control, 2008-JUL-23-WED @13:30 Revision Nmbr V1.2.0    "};
+constexpr SIM_IDENTITY K_CORLAN2{49123, '{',
+                                 "CL2 - NSeries, 2005-NOV-17-THU @15:20, Revision Number X.87    "};
+constexpr SIM_IDENTITY K_VANTOR_ARM{49126, '~',
+                                    "  VAN iArm X,  2005-OCT-19-WED @14:30, Revision Number X1.0.1  "};
 
 } // namespace
 
@@ -510,11 +510,11 @@ int SimNodeIdentify() {
     if (GLBL_ActiveController == K_NO_VALUE || GLBL_ControlSystem == K_NO_VALUE) return 0;
     SimSetBit(120, 0, true);
     SimSetBit(138, 0, true);
-    const SIM_IDENTITY* id = &kCorlan2;
+    const SIM_IDENTITY* id = &K_CORLAN2;
     if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3)
-        id = GLBL_ActiveController == K_ELBOW_CONTROLLER ? &kArmElbow : &kArmHandWrist;
+        id = GLBL_ActiveController == K_ELBOW_CONTROLLER ? &K_ARM_ELBOW : &K_ARM_HAND_WRIST;
     else if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM)
-        id = &kVantorArm;
+        id = &K_VANTOR_ARM;
     SimReg(1023) = 255;
     const size_t n = std::strlen(id->banner);
     for (size_t i = 0; i < n; ++i)

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kDataTypeByte = -400;
+constexpr int K_DATA_TYPE_BYTE = -400;
 
 struct SIM_BIT_ITEM {
     const char* name;
@@ -30,39 +30,39 @@ struct SIM_BIT_ITEM {
     int bit; // -1: the whole byte
 };
 
-constexpr SIM_BIT_ITEM kJumpers[10] = {{"JMPR_ControllerIsExternal", 0, 3},
-                                       {"JMPR_CM_WristMotorEnabled", 130, 5},
-                                       {"JMPR_CM_TactraActive", 130, 4},
-                                       {"JMPR_HC_Bit_EMGA_Present", 96, 6},
-                                       {"JMPR_HC_Bit_EMGB_Present", 96, 5},
-                                       {"JMPR_HC_Bit_CtrlForceSensorPresent", 96, 4},
-                                       {"JMPR_HC_Bit_TC_ForceSensorPresent", 96, 3},
-                                       {"JMPR_HC_Bit_HandPosSensorPresent", 96, 2},
-                                       {"JMPR_HC_Bit_WristMotorPresent", 96, 1},
-                                       {"JMPR_HC_Bit_SensorsSwapped", 96, 0}};
+constexpr SIM_BIT_ITEM K_JUMPERS[10] = {{"JMPR_ControllerIsExternal", 0, 3},
+                                        {"JMPR_CM_WristMotorEnabled", 130, 5},
+                                        {"JMPR_CM_TactraActive", 130, 4},
+                                        {"JMPR_HC_Bit_EMGA_Present", 96, 6},
+                                        {"JMPR_HC_Bit_EMGB_Present", 96, 5},
+                                        {"JMPR_HC_Bit_CtrlForceSensorPresent", 96, 4},
+                                        {"JMPR_HC_Bit_TC_ForceSensorPresent", 96, 3},
+                                        {"JMPR_HC_Bit_HandPosSensorPresent", 96, 2},
+                                        {"JMPR_HC_Bit_WristMotorPresent", 96, 1},
+                                        {"JMPR_HC_Bit_SensorsSwapped", 96, 0}};
 
-constexpr SIM_BIT_ITEM kAuxItems[22] = {{"PowerLevelQ0", 148, 0},
-                                        {"PowerLevelQ1", 148, 1},
-                                        {"BeepOnLowBatt", 148, 2},
-                                        {"MotorBuzzOnLowBatt", 148, 3},
-                                        {"BeepOnMotorSwitch", 148, 4},
-                                        {"MotorBuzzOnMotorSwitch", 148, 5},
-                                        {"BeepOnAutoCalEnd", 148, 6},
-                                        {"MotorBuzzOnAutoCalEnd", 148, 7},
-                                        {"BeepOnSnglSiteSleep", 176, 5},
-                                        {"MotorBuzzOnSnglSiteSleep", 176, 6},
-                                        {"BeepOnTactraAutoZero", 188, 0},
-                                        {"Bit_MotorBuzzTactraOnOff", 188, 1},
-                                        {"AutoSwBackDelayDuration", 415, -1},
-                                        {"SequentialOrSimultaneous", 184, 1},
-                                        {"WristControlScheme", 1, 5},
-                                        {"TermDevEnableDriver", 4, 1},
-                                        {"TermDevDriverValue", 0, 1},
-                                        {"GLBL_UI_LockCfgFlags", 181, -1},
-                                        {"BlockThresh2MidPointCtrl", 368, -1},
-                                        {"AlternateDirSSWristCtrl", 363, -1},
-                                        {"CtrlInputSignalsAreSeparate", 184, 2},
-                                        {"PwrLvlQ0", 120, 7}};
+constexpr SIM_BIT_ITEM K_AUX_ITEMS[22] = {{"PowerLevelQ0", 148, 0},
+                                          {"PowerLevelQ1", 148, 1},
+                                          {"BeepOnLowBatt", 148, 2},
+                                          {"MotorBuzzOnLowBatt", 148, 3},
+                                          {"BeepOnMotorSwitch", 148, 4},
+                                          {"MotorBuzzOnMotorSwitch", 148, 5},
+                                          {"BeepOnAutoCalEnd", 148, 6},
+                                          {"MotorBuzzOnAutoCalEnd", 148, 7},
+                                          {"BeepOnSnglSiteSleep", 176, 5},
+                                          {"MotorBuzzOnSnglSiteSleep", 176, 6},
+                                          {"BeepOnTactraAutoZero", 188, 0},
+                                          {"Bit_MotorBuzzTactraOnOff", 188, 1},
+                                          {"AutoSwBackDelayDuration", 415, -1},
+                                          {"SequentialOrSimultaneous", 184, 1},
+                                          {"WristControlScheme", 1, 5},
+                                          {"TermDevEnableDriver", 4, 1},
+                                          {"TermDevDriverValue", 0, 1},
+                                          {"GLBL_UI_LockCfgFlags", 181, -1},
+                                          {"BlockThresh2MidPointCtrl", 368, -1},
+                                          {"AlternateDirSSWristCtrl", 363, -1},
+                                          {"CtrlInputSignalsAreSeparate", 184, 2},
+                                          {"PwrLvlQ0", 120, 7}};
 
 template <size_t N> const char* const* ItemNames(const SIM_BIT_ITEM (&items)[N]) {
     static const char* names[N];
@@ -146,7 +146,7 @@ MEMBLK* PrepareCfgBlock(const unsigned char* map, int* countOut) {
     std::array<SIM_NODE_CFG_REG, 48> regs{};
     s.cfgNames.fill("");
     for (int i = 0; i < count; ++i) {
-        regs[size_t(i)] = {"", -1, 0, kDataTypeByte};
+        regs[size_t(i)] = {"", -1, 0, K_DATA_TYPE_BYTE};
         GLBL_SimNodeCfgRegs(i, &regs[size_t(i)]);
         s.cfgNames[size_t(i)] = regs[size_t(i)].name ? regs[size_t(i)].name : "";
     }
@@ -161,7 +161,7 @@ MEMBLK* PrepareCfgBlock(const unsigned char* map, int* countOut) {
     for (int i = 0; i < count; ++i) {
         const SIM_NODE_CFG_REG& r = regs[size_t(i)];
         if (r.address < 0 || r.address >= K_SIM_MAP_SIZE) continue;
-        if (r.dataType == kDataTypeByte)
+        if (r.dataType == K_DATA_TYPE_BYTE)
             block->mem[i] = map[r.address];
         else
             block->mem[i] = (map[r.address] >> (r.highBit & 7)) & 1 ? 255 : 0;
@@ -174,11 +174,11 @@ MEMBLK* PrepareCfgBlock(const unsigned char* map, int* countOut) {
 
 void CopyCfgBlockToMap(const MEMBLK* block, int count, unsigned char* map) {
     for (int i = 0; i < count; ++i) {
-        SIM_NODE_CFG_REG r{"", -1, 0, kDataTypeByte};
+        SIM_NODE_CFG_REG r{"", -1, 0, K_DATA_TYPE_BYTE};
         GLBL_SimNodeCfgRegs(i, &r);
         const int v = block->mem[i];
         if (v == K_NO_VALUE || r.address < 0 || r.address >= K_SIM_MAP_SIZE) continue;
-        if (r.dataType == kDataTypeByte)
+        if (r.dataType == K_DATA_TYPE_BYTE)
             map[r.address] = static_cast<unsigned char>(v & 0xFF);
         else
             SetMapBit(map, r.address, r.highBit & 7, v != 0);
@@ -200,11 +200,11 @@ int ReadOrCreate(MEMBLK* block, TEXT_FILE_PACK* pack) {
 } // namespace
 
 const char* SimNodeAuxItemName(int* index, const char* name) {
-    return ItemNameOrIndex(kAuxItems, index, name);
+    return ItemNameOrIndex(K_AUX_ITEMS, index, name);
 }
 
 const char* SimNodeJumperName(int* index, const char* name) {
-    return ItemNameOrIndex(kJumpers, index, name);
+    return ItemNameOrIndex(K_JUMPERS, index, name);
 }
 
 const char* SimJumperFileName() {
@@ -244,7 +244,7 @@ int SimNodeLoadCfgJumpers(unsigned char* map) {
     TEXT_FILE_PACK* pack = FilePack(s.jumperFile, "SimulatedConfigJumpersFile", SimJumperFileName());
     if (!pack) return -2;
     if (!s.jumperBlock) {
-        if (ConstructMemBlock(&s.jumperBlock, 10, ItemNames(kJumpers), "SIMULATED_CFG_JUMPER_SETTINGS") != 1)
+        if (ConstructMemBlock(&s.jumperBlock, 10, ItemNames(K_JUMPERS), "SIMULATED_CFG_JUMPER_SETTINGS") != 1)
             return -2;
         std::fill(s.jumperBlock->mem, s.jumperBlock->mem + 10, 0);
         s.jumperBlock->sridx = 0;
@@ -261,7 +261,7 @@ int SimNodeLoadCfgJumpers(unsigned char* map) {
     for (int i = 0; i < 10; ++i) {
         const int v = block->mem[i];
         if (v == K_NO_VALUE) continue;
-        SetMapBit(map, kJumpers[i].address, kJumpers[i].bit, v != 0);
+        SetMapBit(map, K_JUMPERS[i].address, K_JUMPERS[i].bit, v != 0);
     }
     return 1;
 }
@@ -270,7 +270,7 @@ int SimNodeRememberAuxEEPROM(unsigned char* map, int op) {
     SIM_NODE& s = GLBL_SimNode;
     if (!map) return -2;
     if (!s.auxBlock) {
-        if (ConstructMemBlock(&s.auxBlock, 22, ItemNames(kAuxItems), "SIMULATED_AUX_EEPROM_SETTINGS") != 1)
+        if (ConstructMemBlock(&s.auxBlock, 22, ItemNames(K_AUX_ITEMS), "SIMULATED_AUX_EEPROM_SETTINGS") != 1)
             return -2;
         s.auxBlock->sridx = 0;
         s.auxBlock->srjdx = 21;
@@ -278,7 +278,7 @@ int SimNodeRememberAuxEEPROM(unsigned char* map, int op) {
     MEMBLK* block = s.auxBlock;
     auto fill = [&] {
         for (int i = 0; i < 22; ++i) {
-            const SIM_BIT_ITEM& item = kAuxItems[i];
+            const SIM_BIT_ITEM& item = K_AUX_ITEMS[i];
             block->mem[i] =
                 item.bit < 0 ? map[item.address] : ((map[item.address] >> item.bit) & 1 ? 255 : 0);
         }
@@ -291,7 +291,7 @@ int SimNodeRememberAuxEEPROM(unsigned char* map, int op) {
     const int rc = ReadOrCreate(block, pack);
     if (rc != 1) return rc;
     for (int i = 0; i < 22; ++i) {
-        const SIM_BIT_ITEM& item = kAuxItems[i];
+        const SIM_BIT_ITEM& item = K_AUX_ITEMS[i];
         const int v = block->mem[i];
         if (v == K_NO_VALUE) continue;
         if (item.bit < 0)
@@ -405,8 +405,8 @@ int RememberSimForcedControlMode(int op, const char* name) {
     }
     if (op != 'R') return 0;
 
-    constexpr char kAutoSelected[] = "DUAL EMG RATE mode will be selected automatically!";
-    constexpr char kRestart[] = "Please re-start the user interface program!";
+    constexpr char K_AUTO_SELECTED[] = "DUAL EMG RATE mode will be selected automatically!";
+    constexpr char K_RESTART[] = "Please re-start the user interface program!";
     int dualEmgRate = 6;
     const char* defaultName = NameTbl_ControlModes(&dualEmgRate, nullptr);
     if (!FileExists(path) && WriteForcedMode(path, defaultName) != 1) return 0;
@@ -420,7 +420,7 @@ int RememberSimForcedControlMode(int op, const char* name) {
         AppMessageBox(path.c_str(), "Input File:", MB_OK);
         std::snprintf(text, sizeof text,
                       "RememberSimForcedControlMode:\n\nCannot read from the input file!\n\n%s\n\n%s",
-                      kAutoSelected, kRestart);
+                      K_AUTO_SELECTED, K_RESTART);
     } else {
         const std::string found = Trim(line);
         const int mode = ControlModeByName(found.c_str());
@@ -431,7 +431,7 @@ int RememberSimForcedControlMode(int op, const char* name) {
         std::snprintf(text, sizeof text,
                       "RememberSimForcedControlMode:\n\nControl Mode name\n\n\"%s\"\n\nis not recognized "
                       "(a)!\n\n%s\n\n%s",
-                      found.empty() ? "!EMPTY_FILE!" : found.c_str(), kAutoSelected, kRestart);
+                      found.empty() ? "!EMPTY_FILE!" : found.c_str(), K_AUTO_SELECTED, K_RESTART);
     }
     // The next start finds a mode it knows.
     s.forcedMode = 0;

@@ -195,8 +195,8 @@ void SimNodeSignal613(double t) {
 
 void SimNodeMotorModel(double t) {
     SIM_NODE& s = GLBL_SimNode;
-    const double kA = 255 - SimReg(608) > 0 ? 255.0 / (255 - SimReg(608)) : 255.0;
-    const double kB = 255 - SimReg(609) > 0 ? 255.0 / (255 - SimReg(609)) : 255.0;
+    const double K_A = 255 - SimReg(608) > 0 ? 255.0 / (255 - SimReg(608)) : 255.0;
+    const double K_B = 255 - SimReg(609) > 0 ? 255.0 / (255 - SimReg(609)) : 255.0;
     const int a = std::max(SimReg(91) - SimReg(608), 0);
     const int b = std::max(SimReg(92) - SimReg(609), 0);
     const bool newRelaxScheme = SimHandSingleSiteControlModeType() >= K_SSCM_20030311;
@@ -223,8 +223,8 @@ void SimNodeMotorModel(double t) {
         s.relaxT0 = t;
     }
 
-    const double dA = std::min(a * kA, 255.0);
-    const double dB = std::min(b * kB, 255.0);
+    const double dA = std::min(a * K_A, 255.0);
+    const double dB = std::min(b * K_B, 255.0);
     double x = dA - dB;
     if (x > 0) {
         SimSetBit(138, 5, true);

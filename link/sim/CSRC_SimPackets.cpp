@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr unsigned char kEEPROMDescriptors[37] = {0,   123, 0,   125, 0,   116, 0,  117, 2,   94,  2,  95,  2,
-                                                  96,  2,   97,  2,   98,  2,   99, 120, 6,   120, 7,  121, 1,
-                                                  121, 5,   121, 6,   121, 7,   96, 7,   121, 0,   255};
+constexpr unsigned char K_EEPROM_DESCRIPTORS[37] = {
+    0,  123, 0, 125, 0, 116, 0, 117, 2, 94,  2, 95,  2, 96, 2, 97,  2, 98, 2,
+    99, 120, 6, 120, 7, 121, 1, 121, 5, 121, 6, 121, 7, 96, 7, 121, 0, 255};
 
 // Writes the framed-packet envelope around payload out[2 .. 2+L-1]; returns the frame length.
 int CloseFrame(unsigned char* out, int T, int L) {
@@ -37,7 +37,7 @@ int ComposeEEPROMFrame(const int* setValues, int setCount, int kind, const unsig
                        unsigned char* out) {
     const int L = 61 + n;
     unsigned char* payload = out + 2;
-    std::memcpy(payload, kEEPROMDescriptors, sizeof kEEPROMDescriptors);
+    std::memcpy(payload, K_EEPROM_DESCRIPTORS, sizeof K_EEPROM_DESCRIPTORS);
     for (int i = 0; i < 18; ++i)
         payload[37 + i] = static_cast<unsigned char>(LowByteOrFF(setValues, setCount, i));
     payload[55] = static_cast<unsigned char>(n);
@@ -171,8 +171,8 @@ int GenSimEEPROMFastPkt(const int* setValues, int setCount, unsigned char* out) 
     if (!out) return 0;
     std::memcpy(out, FamilySyncSet + 4, 4);
     int k = 4;
-    std::memcpy(out + k, kEEPROMDescriptors, sizeof kEEPROMDescriptors);
-    k += int(sizeof kEEPROMDescriptors);
+    std::memcpy(out + k, K_EEPROM_DESCRIPTORS, sizeof K_EEPROM_DESCRIPTORS);
+    k += int(sizeof K_EEPROM_DESCRIPTORS);
     for (int i = 0; i < 18; ++i) {
         if (setValues) {
             if (i >= setCount || setValues[i] < 0) break;

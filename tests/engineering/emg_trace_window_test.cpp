@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kRed = K_EMG_TRACE_COLOR_A;
-constexpr int kBlue = K_EMG_TRACE_COLOR_B;
-constexpr int kWhite = 0xFFFFFF;
+constexpr int K_RED = K_EMG_TRACE_COLOR_A;
+constexpr int K_BLUE = K_EMG_TRACE_COLOR_B;
+constexpr int K_WHITE = 0xFFFFFF;
 
 // A small chart without grid lines on white, past its first update (which sets the scale to 255).
 struct Chart {
@@ -31,7 +31,7 @@ struct Chart {
     explicit Chart(int kind, int width = 60, int height = 100) {
         graph.resize(width, height);
         graph.SetGridlines(false);
-        graph.SetBackColor(kWhite);
+        graph.SetBackColor(K_WHITE);
         graph.SetGraphKind(kind);
         graph.emgGraphUpdate();
     }
@@ -55,9 +55,9 @@ TEST(EMGGraph, ValuesOf255AndMoreAreDrawnAt254) {
         SCOPED_TRACE(c.value);
         Chart chart(TEMGGraph::pgBarEMG);
         ASSERT_EQ(chart.graph.Scale(), 255);
-        chart.graph.DataPoint(kRed, c.value, kBlue, 0);
+        chart.graph.DataPoint(K_RED, c.value, K_BLUE, 0);
         chart.graph.emgGraphUpdate();
-        const auto rows = chart.RowsOf(chart.StripLeft(), kRed);
+        const auto rows = chart.RowsOf(chart.StripLeft(), K_RED);
         ASSERT_FALSE(rows.empty());
         // 100 rows: 254 reaches row 100 - trunc(100 x 254 / 255) = 1, never the top row.
         EXPECT_EQ(rows.front(), c.top);
@@ -73,11 +73,11 @@ TEST(EMGGraph, ALineWhoseColourIsMissingInThePreviousColumnStartsAtZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Chart chart(TEMGGraph::pgLineEMG);
-        chart.graph.DataPoint(c.redBefore ? kRed : kBlue, 128, kBlue, 0);
+        chart.graph.DataPoint(c.redBefore ? K_RED : K_BLUE, 128, K_BLUE, 0);
         chart.graph.emgGraphUpdate();
-        chart.graph.DataPoint(kRed, 128, kBlue, 0);
+        chart.graph.DataPoint(K_RED, 128, K_BLUE, 0);
         chart.graph.emgGraphUpdate();
-        const auto rows = chart.RowsOf(chart.StripLeft(), kRed);
+        const auto rows = chart.RowsOf(chart.StripLeft(), K_RED);
         ASSERT_FALSE(rows.empty());
         if (c.redBefore) {
             EXPECT_LT(rows.back(), 60); // level at the height of 128
@@ -90,9 +90,9 @@ TEST(EMGGraph, ALineWhoseColourIsMissingInThePreviousColumnStartsAtZero) {
 TEST(EMGGraph, SeventeenPairsBetweenTwoUpdatesKeepSixteenAndRaiseNothing) {
     Chart chart(TEMGGraph::pgLineEMG);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(chart.graph.DataPoint(kRed, i + 1, kBlue, i + 2), 1);
+        EXPECT_EQ(chart.graph.DataPoint(K_RED, i + 1, K_BLUE, i + 2), 1);
     int result = -1;
-    EXPECT_NO_THROW(result = chart.graph.DataPoint(kRed, 99, kBlue, 99));
+    EXPECT_NO_THROW(result = chart.graph.DataPoint(K_RED, 99, K_BLUE, 99));
     EXPECT_EQ(result, 0);
     for (int trace : {0, 1}) {
         const auto& column = chart.graph.History(trace)[size_t(chart.graph.CurrentColumn())];
@@ -101,16 +101,16 @@ TEST(EMGGraph, SeventeenPairsBetweenTwoUpdatesKeepSixteenAndRaiseNothing) {
     }
     // After the update the next column takes pairs again.
     EXPECT_NO_THROW(chart.graph.emgGraphUpdate());
-    EXPECT_EQ(chart.graph.DataPoint(kRed, 5, kBlue, 5), 1);
+    EXPECT_EQ(chart.graph.DataPoint(K_RED, 5, K_BLUE, 5), 1);
 }
 
 TEST(EMGGraph, ResizingKeepsTheNewestColumnsInOrder) {
     Chart chart(TEMGGraph::pgBarEMG, 60); // 12 columns of 6 pixels
     for (int i = 1; i <= 20; ++i) {
-        chart.graph.DataPoint(kRed, i * 10, kBlue, i);
+        chart.graph.DataPoint(K_RED, i * 10, K_BLUE, i);
         chart.graph.emgGraphUpdate();
     }
-    chart.graph.DataPoint(kRed, 210, kBlue, 21); // the column being filled
+    chart.graph.DataPoint(K_RED, 210, K_BLUE, 21); // the column being filled
     chart.graph.resize(30, 100);
     chart.graph.Picture(); // painting finds the new width
     const auto& ring = chart.graph.History(0);
@@ -121,24 +121,24 @@ TEST(EMGGraph, ResizingKeepsTheNewestColumnsInOrder) {
         EXPECT_EQ(ring[i].values[0], int(210 - 10 * (ring.size() - 1 - i))) << i;
     }
     // The newest complete column is the one at the right edge.
-    EXPECT_FALSE(chart.RowsOf(chart.StripLeft(), kRed).empty());
-    EXPECT_EQ(chart.RowsOf(chart.StripLeft(), kRed).front(), 100 - int(100.0 * 200 / 255));
+    EXPECT_FALSE(chart.RowsOf(chart.StripLeft(), K_RED).empty());
+    EXPECT_EQ(chart.RowsOf(chart.StripLeft(), K_RED).front(), 100 - int(100.0 * 200 / 255));
 }
 
 TEST(EMGGraph, EachUpdateScrollsByTheStepSizeAndDrawsTheGridOnTheStrip) {
     TEMGGraph graph;
     graph.resize(90, 60);
-    graph.SetBackColor(kWhite);
+    graph.SetBackColor(K_WHITE);
     graph.SetForeColor(0x000000);
     graph.SetGridSize(27);
     graph.SetStepSize(4);
     graph.emgGraphUpdate();
-    graph.DataPoint(kRed, 200, kBlue, 0);
+    graph.DataPoint(K_RED, 200, K_BLUE, 0);
     graph.emgGraphUpdate();
     const auto redColumn = [&graph] {
         for (int x = graph.width() - 1; x >= 0; --x)
             for (int y = 0; y < graph.height(); ++y)
-                if (graph.Picture().pixelColor(x, y) == QColorFromTColor(kRed)) return x;
+                if (graph.Picture().pixelColor(x, y) == QColorFromTColor(K_RED)) return x;
         return -1;
     };
     const int first = redColumn();
@@ -222,7 +222,7 @@ TEST_F(TraceWindows, TheLegendShowsTheColoursOfTheTraces) {
     OpenEmgTraceWindows();
     Feed(40);
     const QImage& picture = View()->EMGGraph1->Picture();
-    for (const auto& [shape, trace] : {std::pair{View()->Shape1, kRed}, std::pair{View()->Shape2, kBlue}}) {
+    for (const auto& [shape, trace] : {std::pair{View()->Shape1, K_RED}, std::pair{View()->Shape2, K_BLUE}}) {
         const QColor legend = shape->palette().color(QPalette::Window);
         EXPECT_EQ(legend, QColorFromTColor(trace));
         int seen = 0;
@@ -338,8 +338,8 @@ TEST_F(TraceWindows, ThePrintedPageIsTheWindowWithBothTracesAndThePatientData) {
     int red = 0, blue = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
-            red += shot.pixelColor(x, y) == QColorFromTColor(kRed);
-            blue += shot.pixelColor(x, y) == QColorFromTColor(kBlue);
+            red += shot.pixelColor(x, y) == QColorFromTColor(K_RED);
+            blue += shot.pixelColor(x, y) == QColorFromTColor(K_BLUE);
         }
     EXPECT_GT(red, 100);
     EXPECT_GT(blue, 100);

@@ -236,7 +236,7 @@ TEST_F(CmdSet, DisablingAutoCalibrationWritesBackTheControllersCurrentBits) {
 
 TEST_F(CmdSet, TheElbowLockStateIsReadAndAnUnknownValueRepaired) {
     GLBL_ActiveController = K_ELBOW_CONTROLLER;
-    ctl.family = FakeController::kElbow;
+    ctl.family = FakeController::K_ELBOW;
     SelectFamilyBytes(K_ELBOW_CONTROLLER);
     ctl.memory[181] = 0x09;
     EXPECT_EQ(GetElbowLockCfgState(K_FRESH_READ), 1);

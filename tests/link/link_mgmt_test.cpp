@@ -82,9 +82,9 @@ TEST_F(LinkMgmt, ReestablishingTheHandWristLinkMutesTheOthersThenUnmutesAndResta
     SelectReplyStream(1, K_NO_VALUE);
     ctl.packets.clear();
     EXPECT_EQ(ReestablishHandWristLink(K_LINK_THOROUGH), 1);
-    const auto V = FakeController::kVantorArm;
-    const auto E = FakeController::kElbow;
-    const auto H = FakeController::kHandWrist;
+    const auto V = FakeController::K_VANTOR_ARM;
+    const auto E = FakeController::K_ELBOW;
+    const auto H = FakeController::K_HAND_WRIST;
     std::vector<Step> expected;
     for (int i = 0; i < 4; ++i) {
         expected.push_back({V, 83, 'M'});
@@ -97,12 +97,12 @@ TEST_F(LinkMgmt, ReestablishingTheHandWristLinkMutesTheOthersThenUnmutesAndResta
 }
 
 TEST_F(LinkMgmt, ASinglePassElbowLinkMutesTheHandOnceMoreAndTalksToTheElbow) {
-    ctl.family = FakeController::kElbow;
+    ctl.family = FakeController::K_ELBOW;
     SelectReplyStream(1, K_NO_VALUE);
     ctl.packets.clear();
     EXPECT_EQ(ReestablishElbowLink(0), 1);
-    const auto E = FakeController::kElbow;
-    const auto H = FakeController::kHandWrist;
+    const auto E = FakeController::K_ELBOW;
+    const auto H = FakeController::K_HAND_WRIST;
     const std::vector<Step> expected{{H, 83, 'M'}, {H, 83, 'M'}, {E, 83, 'X'}, {E, 63, 1}, {E, 83, 'X'}};
     EXPECT_EQ(Steps(ctl), expected);
 }
@@ -113,7 +113,7 @@ TEST_F(LinkMgmt, ASilentElbowFailsAfterFiveAttemptsAndStillResetsTheTimeStamps) 
     EXPECT_EQ(ReestablishElbowLink(K_LINK_THOROUGH), -2);
     int unmutes = 0;
     for (const auto& p : ctl.Commands(83))
-        if (p.data[5] == 'X' && p.header == FakeController::kElbow) ++unmutes;
+        if (p.data[5] == 'X' && p.header == FakeController::K_ELBOW) ++unmutes;
     EXPECT_EQ(unmutes, 5 * 4);
     EXPECT_LT(RegTimeStamps[606], 0);
 }
@@ -185,6 +185,6 @@ TEST_F(LinkMgmt, TheK9ArmSystemMutesTheControllerThatIsNotActive) {
     GLBL_ActiveController = K_ELBOW_CONTROLLER;
     ReassertControllerMuting();
     ASSERT_EQ(ctl.packets.size(), 1u);
-    EXPECT_EQ(ctl.packets[0].header, FakeController::kHandWrist);
+    EXPECT_EQ(ctl.packets[0].header, FakeController::K_HAND_WRIST);
     EXPECT_EQ(ctl.packets[0].data[5], 'M');
 }

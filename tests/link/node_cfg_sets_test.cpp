@@ -209,17 +209,17 @@ TEST(NodeCfgSets, RangesAndTheFlagButtonCaption) {
 // made permanent.
 namespace {
 
-constexpr int kEntries = 20;
-constexpr int kByteBase = 0x300; // entries 0..17: one byte each at 0x300 + index
-constexpr int kWordAddr = 0x320; // entry 18: a word
-constexpr int kBitAddr = 0x330;  // entry 19: bit 3
-constexpr int kHidden = 3;       // shown nowhere: never written
+constexpr int K_ENTRIES = 20;
+constexpr int K_BYTE_BASE = 0x300; // entries 0..17: one byte each at 0x300 + index
+constexpr int K_WORD_ADDR = 0x320; // entry 18: a word
+constexpr int K_BIT_ADDR = 0x330;  // entry 19: bit 3
+constexpr int K_HIDDEN = 3;        // shown nowhere: never written
 
 std::vector<std::string> WritePathTargets() {
     std::vector<std::string> t;
     char text[32];
     for (int i = 0; i < 18; ++i) {
-        std::snprintf(text, sizeof text, "%X:7,0,KDM_STD", kByteBase + i);
+        std::snprintf(text, sizeof text, "%X:7,0,KDM_STD", K_BYTE_BASE + i);
         t.push_back(text);
     }
     t.push_back("320:15,0,KDM_STD");
@@ -230,8 +230,8 @@ std::vector<std::string> WritePathTargets() {
 std::string WritePathLocations() {
     std::string a;
     char hex[4];
-    for (int i = 0; i < kEntries; ++i) {
-        std::snprintf(hex, sizeof hex, "%02X", i == kHidden ? K_DSPLOC_NONE : i);
+    for (int i = 0; i < K_ENTRIES; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", i == K_HIDDEN ? K_DSPLOC_NONE : i);
         a += hex;
     }
     return a;
@@ -252,7 +252,7 @@ std::ostream& operator<<(std::ostream& os, const Wire& w) {
 }
 
 Wire ByteWrite(int index, int value) {
-    const int a = kByteBase + index;
+    const int a = K_BYTE_BASE + index;
     return {87, {a >> 8, a & 0xFF, value, 0, 0, 0}};
 }
 
@@ -264,13 +264,13 @@ protected:
         GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
         WriteButtonNames(folder, WritePathTargets(), WritePathLocations());
         ASSERT_EQ(LoadListOfMode(6), 1);
-        ASSERT_EQ(GLBL_NodeCfgCount, kEntries);
+        ASSERT_EQ(GLBL_NodeCfgCount, K_ENTRIES);
         ASSERT_EQ(GLBL_NodeCfgRegs[18].dataType, K_NODE_CFG_DATA_WORD);
         ASSERT_EQ(GLBL_NodeCfgRegs[19].dataType, K_NODE_CFG_DATA_BIT);
         ASSERT_EQ(NullifyNodeCfgSet(&set), 1);
-        ASSERT_EQ(SetCfgMemBlkIdxRange(set, K_CFG_RANGE_WHOLE_LIST), kEntries);
+        ASSERT_EQ(SetCfgMemBlkIdxRange(set, K_CFG_RANGE_WHOLE_LIST), K_ENTRIES);
         // What the controller holds before: a register that is not written keeps it.
-        for (int a = kByteBase; a <= kBitAddr; ++a)
+        for (int a = K_BYTE_BASE; a <= K_BIT_ADDR; ++a)
             ctl.memory[size_t(a)] = 0xAA;
     }
     void FillSet() {
@@ -284,7 +284,7 @@ protected:
         std::vector<Wire> out;
         for (const auto& p : ctl.packets) {
             if (p.command != 70 && (p.command < 87 || p.command > 90)) continue;
-            EXPECT_EQ(p.header, FakeController::kHandWrist);
+            EXPECT_EQ(p.header, FakeController::K_HAND_WRIST);
             out.push_back({p.command, p.data});
         }
         return out;
@@ -308,16 +308,16 @@ TEST_F(NodeCfgWrite, ASetIsWrittenLastToFirstSkippingHiddenAndUnsetEntries) {
     FillSet();
     set->mem[5] = K_NO_VALUE;
     ASSERT_EQ(ConnectNodeCfgToMemBlk(set, K_CFG_WRITE_TO_CONTROLLER), 1);
-    std::vector<Wire> expected{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '|', 0x08, 255, 255}},
-                               {88, {kWordAddr >> 8, kWordAddr & 0xFF, 0x12, 0x34, 0, 0}}};
+    std::vector<Wire> expected{{70, {K_BIT_ADDR >> 8, K_BIT_ADDR & 0xFF, '|', 0x08, 255, 255}},
+                               {88, {K_WORD_ADDR >> 8, K_WORD_ADDR & 0xFF, 0x12, 0x34, 0, 0}}};
     for (int i = 17; i >= 0; --i)
-        if (i != kHidden && i != 5) expected.push_back(ByteWrite(i, 10 + i));
+        if (i != K_HIDDEN && i != 5) expected.push_back(ByteWrite(i, 10 + i));
     EXPECT_EQ(Writes(), expected);
-    EXPECT_EQ(ctl.memory[kByteBase + kHidden], 0xAA) << "a hidden entry is left as it was";
-    EXPECT_EQ(ctl.memory[kByteBase + 5], 0xAA) << "an unset value is not a 0";
-    EXPECT_EQ(ctl.memory[kByteBase + 17], 27);
-    EXPECT_EQ(ctl.memory[kWordAddr] * 256 + ctl.memory[kWordAddr + 1], 0x1234);
-    EXPECT_EQ(ctl.memory[kBitAddr], 0xAA | 0x08);
+    EXPECT_EQ(ctl.memory[K_BYTE_BASE + K_HIDDEN], 0xAA) << "a hidden entry is left as it was";
+    EXPECT_EQ(ctl.memory[K_BYTE_BASE + 5], 0xAA) << "an unset value is not a 0";
+    EXPECT_EQ(ctl.memory[K_BYTE_BASE + 17], 27);
+    EXPECT_EQ(ctl.memory[K_WORD_ADDR] * 256 + ctl.memory[K_WORD_ADDR + 1], 0x1234);
+    EXPECT_EQ(ctl.memory[K_BIT_ADDR], 0xAA | 0x08);
     EXPECT_EQ(StoreCommands(), 0u) << "writing alone makes nothing permanent";
 
     // A clear flag clears its bit.
@@ -325,8 +325,8 @@ TEST_F(NodeCfgWrite, ASetIsWrittenLastToFirstSkippingHiddenAndUnsetEntries) {
     set->mem[19] = 0;
     ASSERT_EQ(SetCfgMemBlkIdxRange(set, 19), 1);
     ASSERT_EQ(ConnectNodeCfgToMemBlk(set, K_CFG_WRITE_TO_CONTROLLER), 1);
-    EXPECT_EQ(Writes(), (std::vector<Wire>{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '&', 0xF7, 255, 255}}}));
-    EXPECT_EQ(ctl.memory[kBitAddr], 0xAA & 0xF7);
+    EXPECT_EQ(Writes(), (std::vector<Wire>{{70, {K_BIT_ADDR >> 8, K_BIT_ADDR & 0xFF, '&', 0xF7, 255, 255}}}));
+    EXPECT_EQ(ctl.memory[K_BIT_ADDR], 0xAA & 0xF7);
 }
 
 TEST_F(NodeCfgWrite, AWriteTheControllerKeepsRefusingIsRetriedToItsBoundThenTheSetFails) {
@@ -335,8 +335,8 @@ TEST_F(NodeCfgWrite, AWriteTheControllerKeepsRefusingIsRetriedToItsBoundThenTheS
         int index, address, kept;
         size_t attempts; // packets to that register: attempts x 5 tries
     } cases[] = {
-        {"byte", 10, kByteBase + 10, 5, 8 * 5},
-        {"word", 18, kWordAddr, 0x100, 1 * 5},
+        {"byte", 10, K_BYTE_BASE + 10, 5, 8 * 5},
+        {"word", 18, K_WORD_ADDR, 0x100, 1 * 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,7 +356,7 @@ TEST_F(NodeCfgWrite, AWriteTheControllerKeepsRefusingIsRetriedToItsBoundThenTheS
         EXPECT_EQ(toIt, c.attempts);
         // Entries after the failing one (in writing order) are not touched.
         for (int i = 0; i < c.index && i < 18; ++i)
-            EXPECT_EQ(others.count(kByteBase + i), 0u) << i;
+            EXPECT_EQ(others.count(K_BYTE_BASE + i), 0u) << i;
         EXPECT_EQ(StoreCommands(), 0u);
     }
 }
@@ -378,12 +378,12 @@ TEST_F(NodeCfgWrite, ARecalledSetReachesTheControllerAndIsThenMadePermanentFromE
         TEXT_FILE_PACK pack;
         InitTextFilePack(&pack, "settings", c.file, "rb+");
         ConstructObjIdPack(&set->id, nullptr, "CONFIG_SET_06_DUAL_EMG_RATE");
-        ASSERT_EQ(SetCfgMemBlkIdxRange(set, K_CFG_RANGE_WHOLE_LIST), kEntries);
+        ASSERT_EQ(SetCfgMemBlkIdxRange(set, K_CFG_RANGE_WHOLE_LIST), K_ENTRIES);
         for (int i = 0; i < 18; ++i)
-            ctl.memory[size_t(kByteBase + i)] = uint8_t(40 + i);
-        ctl.memory[kWordAddr] = 0x02;
-        ctl.memory[kWordAddr + 1] = 0x9A;
-        ctl.memory[kBitAddr] = 0x08;
+            ctl.memory[size_t(K_BYTE_BASE + i)] = uint8_t(40 + i);
+        ctl.memory[K_WORD_ADDR] = 0x02;
+        ctl.memory[K_WORD_ADDR + 1] = 0x9A;
+        ctl.memory[K_BIT_ADDR] = 0x08;
         set->id->Mode = 'W';
         ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
         std::ifstream in(folder.Path(c.file), std::ios::binary);
@@ -391,22 +391,22 @@ TEST_F(NodeCfgWrite, ARecalledSetReachesTheControllerAndIsThenMadePermanentFromE
         EXPECT_NE(text.find(c.mark), std::string::npos) << text;
 
         // The controller forgets; the recall brings every shown value back, then stores the configuration.
-        for (int a = kByteBase; a <= kBitAddr; ++a)
+        for (int a = K_BYTE_BASE; a <= K_BIT_ADDR; ++a)
             ctl.memory[size_t(a)] = 0;
         NullifyMemBlockValues(set);
         ctl.packets.clear();
         set->id->Mode = 'R';
         ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
-        std::vector<Wire> expected{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '|', 0x08, 255, 255}},
-                                   {88, {kWordAddr >> 8, kWordAddr & 0xFF, 0x02, 0x9A, 0, 0}}};
+        std::vector<Wire> expected{{70, {K_BIT_ADDR >> 8, K_BIT_ADDR & 0xFF, '|', 0x08, 255, 255}},
+                                   {88, {K_WORD_ADDR >> 8, K_WORD_ADDR & 0xFF, 0x02, 0x9A, 0, 0}}};
         for (int i = 17; i >= 0; --i)
-            if (i != kHidden) expected.push_back(ByteWrite(i, 40 + i));
+            if (i != K_HIDDEN) expected.push_back(ByteWrite(i, 40 + i));
         EXPECT_EQ(Writes(), expected);
         EXPECT_EQ(StoreCommands(), 1u);
         ASSERT_FALSE(ctl.packets.empty());
         EXPECT_EQ(ctl.packets.back().command, 83) << "the store comes after the last write";
         EXPECT_EQ(ctl.packets.back().data[5], 'S');
-        EXPECT_EQ(ctl.memory[kByteBase + kHidden], 0) << "hidden entries are not recalled";
+        EXPECT_EQ(ctl.memory[K_BYTE_BASE + K_HIDDEN], 0) << "hidden entries are not recalled";
     }
 }
 
@@ -417,8 +417,8 @@ TEST_F(NodeCfgWrite, ARecallTheControllerRefusesFailsWithoutMakingAnythingPerman
     FillSet();
     set->id->Mode = 'W';
     ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
-    ctl.clampMax = {{kByteBase + 12, 0}};
-    ctl.memory[kByteBase + 12] = 0;
+    ctl.clampMax = {{K_BYTE_BASE + 12, 0}};
+    ctl.memory[K_BYTE_BASE + 12] = 0;
     ctl.packets.clear();
     set->id->Mode = 'R';
     EXPECT_EQ(StoreOrRecallNodeCfgSet(set, &pack), -2);
@@ -437,9 +437,9 @@ TEST_F(NodeCfgWrite, AnUnsetValueInATaggedFileIsNotWritten) {
     set->srjdx = 19;
     set->id->Mode = 'R';
     ASSERT_EQ(StoreOrRecallNodeCfgSet(set, &pack), 1);
-    EXPECT_EQ(Writes(), (std::vector<Wire>{{70, {kBitAddr >> 8, kBitAddr & 0xFF, '|', 0x08, 255, 255}},
+    EXPECT_EQ(Writes(), (std::vector<Wire>{{70, {K_BIT_ADDR >> 8, K_BIT_ADDR & 0xFF, '|', 0x08, 255, 255}},
                                            ByteWrite(17, 7)}));
-    EXPECT_EQ(ctl.memory[kWordAddr], 0xAA);
+    EXPECT_EQ(ctl.memory[K_WORD_ADDR], 0xAA);
     EXPECT_EQ(StoreCommands(), 1u);
 }
 

@@ -19,11 +19,11 @@ namespace {
 
 using frames::Bytes;
 
-const std::vector<int> kLegacyMap{606, 607, 123, 608, 609, 125, 91,  92,  138, 148, 93,  610, 611,
-                                  612, 613, 116, 127, 117, 128, 118, 120, 121, 96,  104, 105};
+const std::vector<int> K_LEGACY_MAP{606, 607, 123, 608, 609, 125, 91,  92,  138, 148, 93,  610, 611,
+                                    612, 613, 116, 127, 117, 128, 118, 120, 121, 96,  104, 105};
 
 std::vector<int> RegListFixedMap() {
-    std::vector<int> m = kLegacyMap;
+    std::vector<int> m = K_LEGACY_MAP;
     m.push_back(783);
     return m;
 }
@@ -46,10 +46,10 @@ std::vector<int> RegMap02() {
     return m;
 }
 
-const uint8_t kHandData[4] = {0xFF, 0x81, 0xAA, 0x55};
-const uint8_t kHandEEPROM[4] = {0xFE, 0x18, 0x99, 0x66};
-const uint8_t kElbowEEPROM[4] = {0xD9, 0x26, 0xBB, 0x44};
-const uint8_t kVantorEEPROM[4] = {0xF1, 0x22, 0x77, 0xAA};
+const uint8_t K_HAND_DATA[4] = {0xFF, 0x81, 0xAA, 0x55};
+const uint8_t K_HAND_EEPROM[4] = {0xFE, 0x18, 0x99, 0x66};
+const uint8_t K_ELBOW_EEPROM[4] = {0xD9, 0x26, 0xBB, 0x44};
+const uint8_t K_VANTOR_EEPROM[4] = {0xF1, 0x22, 0x77, 0xAA};
 
 std::vector<Bytes> gCopied;
 std::vector<int> gCopyCodes;
@@ -307,7 +307,7 @@ TEST_F(Framing, FrameLongerThanTheBytesSinceTheLastPacketIsNotRecognised) {
     // A legacy data packet hidden in a map frame's values completes first and clears the fill count, so
     // the frame around it cannot end there.
     Bytes data = frames::Counting(28, 1);
-    Bytes values = frames::Legacy(kHandData, data);
+    Bytes values = frames::Legacy(K_HAND_DATA, data);
     frames::Append(values, frames::Counting(60 - 34, 50));
     const Bytes frame = frames::RegMap(values, 800, 9);
     EXPECT_EQ(std::vector<int>{K_PKT_LEGACY_DATA}, Feed(frame));
@@ -373,7 +373,7 @@ TEST_F(Framing, EEPROMFrameGoesToTheCopierWithItsPayload) {
     Bytes expansion;
     for (int i = 0; i < 8; ++i)
         frames::Append(expansion, {uint8_t(i), uint8_t(0x10 * i)});
-    const Bytes frame = frames::EEPROMFrame(values18, 1, expansion, kHandEEPROM);
+    const Bytes frame = frames::EEPROMFrame(values18, 1, expansion, K_HAND_EEPROM);
     ASSERT_EQ(61u + 16u + 6u, frame.size());
 
     EXPECT_EQ(std::vector<int>{K_FRAME_EEPROM}, Feed(frame));
@@ -389,7 +389,7 @@ TEST_F(Framing, EEPROMFrameGoesToTheCopierWithItsPayload) {
 TEST_F(Framing, EEPROMFramesThatBreakTheirLayoutOrThatTheCopierRefusesAreRejected) {
     GLBL_EEPROMSetCopier = RecordingCopier;
     const Bytes values18 = frames::Counting(18, 1);
-    const Bytes good = frames::EEPROMFrame(values18, 0, {1, 2, 3}, kHandEEPROM);
+    const Bytes good = frames::EEPROMFrame(values18, 0, {1, 2, 3}, K_HAND_EEPROM);
 
     Bytes noTerminator(good.begin() + 2, good.end() - 4); // payload
     noTerminator[36] = 0xFE;
@@ -404,7 +404,7 @@ TEST_F(Framing, EEPROMFramesThatBreakTheirLayoutOrThatTheCopierRefusesAreRejecte
     const Case cases[] = {
         {"byte 36 is not 255", frames::Framed(0xFD, noTerminator), 1},
         {"L differs from 61 + n", frames::Framed(0xFD, countMismatch), 1},
-        {"another family's sync", frames::EEPROMFrame(values18, 0, {1, 2, 3}, kElbowEEPROM), 1},
+        {"another family's sync", frames::EEPROMFrame(values18, 0, {1, 2, 3}, K_ELBOW_EEPROM), 1},
         {"the copier refused it", good, 0},
     };
     for (const Case& c : cases) {
@@ -449,14 +449,14 @@ TEST_F(Framing, LegacyDataPacketIsHandedOverAndCopiedIntoTheMirror) {
     Bytes data = frames::Counting(25, 30);
     frames::Append(data, {0x01, 0x10, 0xEE}); // roving 0x110
     Bytes stream{0xFF, 0x81, 0xAA};           // a false start
-    frames::Append(stream, frames::Legacy(kHandData, data));
+    frames::Append(stream, frames::Legacy(K_HAND_DATA, data));
     EXPECT_EQ(std::vector<int>{K_PKT_LEGACY_DATA}, Feed(stream));
     EXPECT_EQ(data, Bytes(packetBuffer, packetBuffer + 28));
     EXPECT_TRUE(MirrorUntouched()) << "the receive service delivers it";
     EXPECT_EQ(int32_t(GetMsTickCount()), GLBL_LastPacketTime);
 
     CopyFastPktToMirror(packetBuffer);
-    ExpectDelivered(kLegacyMap, data, int32_t(GetMsTickCount()));
+    ExpectDelivered(K_LEGACY_MAP, data, int32_t(GetMsTickCount()));
     EXPECT_EQ(0x01, RegisterMirror[600]);
     EXPECT_EQ(0x10, RegisterMirror[601]);
     EXPECT_EQ(0xEE, RegisterMirror[0x110]);
@@ -468,7 +468,7 @@ TEST_F(Framing, LegacyRovingAddressPastTheMirrorIsSkipped) {
     CopyFastPktToMirror(data.data());
     EXPECT_EQ(0x0C, RegisterMirror[600]);
     EXPECT_EQ(0x00, RegisterMirror[601]);
-    std::set<int> expected(kLegacyMap.begin(), kLegacyMap.end());
+    std::set<int> expected(K_LEGACY_MAP.begin(), K_LEGACY_MAP.end());
     expected.insert({600, 601});
     EXPECT_EQ(expected, FreshAddresses());
 }
@@ -477,20 +477,20 @@ TEST_F(Framing, LegacyEEPROMPacketIsHandedOverWithItsData) {
     Bytes data(36, 0);
     data.push_back(255);
     frames::Append(data, frames::Counting(18, 5));
-    EXPECT_EQ(std::vector<int>{K_PKT_LEGACY_EEPROM}, Feed(frames::Legacy(kHandEEPROM, data)));
+    EXPECT_EQ(std::vector<int>{K_PKT_LEGACY_EEPROM}, Feed(frames::Legacy(K_HAND_EEPROM, data)));
     EXPECT_EQ(data, Bytes(packetBuffer, packetBuffer + 55));
 }
 
 TEST_F(Framing, AfterSelectingTheElbowAHandWristLegacyPacketIsNotRecognised) {
     SelectFamilyBytes(K_ELBOW_CONTROLLER);
-    const Bytes hand = frames::Legacy(kHandData, frames::Counting(28, 1));
+    const Bytes hand = frames::Legacy(K_HAND_DATA, frames::Counting(28, 1));
     EXPECT_TRUE(Feed(hand).empty());
     const uint8_t elbowData[4] = {0xFD, 0x66, 0xEE, 0xCC};
     EXPECT_EQ(std::vector<int>{K_PKT_LEGACY_DATA}, Feed(frames::Legacy(elbowData, frames::Counting(28, 1))));
 }
 
 TEST_F(Framing, LegacyChecksReportWhyAPacketIsNotThere) {
-    const Bytes pkt = frames::Legacy(kHandData, frames::Counting(28, 1));
+    const Bytes pkt = frames::Legacy(K_HAND_DATA, frames::Counting(28, 1));
     unsigned char ring[K_RX_RING_SIZE] = {};
     const int newest = 20; // the packet wraps round the ring's end
     for (size_t i = 0; i < pkt.size(); ++i)
@@ -602,7 +602,7 @@ TEST_F(Framing, SimulatedLegacyDataPacketRoundTripsIntoTheMirror) {
     ASSERT_EQ(34, GenSimFastPkt(map.data(), 2999, pkt));
     EXPECT_EQ(std::vector<int>{K_PKT_LEGACY_DATA}, Feed(Bytes(pkt, pkt + 34)));
     CopyFastPktToMirror(packetBuffer);
-    for (int a : kLegacyMap)
+    for (int a : K_LEGACY_MAP)
         EXPECT_EQ(map[a], RegisterMirror[a]) << a;
     EXPECT_EQ(map[2999], RegisterMirror[2999]);
 
@@ -687,7 +687,7 @@ TEST_F(Framing, CombinedArmEEPROMFrameCarriesTheLockTimeInItsOwnFamily) {
     EXPECT_EQ(0x34, gCopied[0][57]);
     SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
     EXPECT_TRUE(Feed(Bytes(frame, frame + len)).empty()) << "another family's frame";
-    (void)kVantorEEPROM;
+    (void)K_VANTOR_EEPROM;
     GLBL_EEPROMSetCopier = nullptr;
     GLBL_NodeCfgIdxLookup = nullptr;
 }

@@ -44,7 +44,7 @@ protected:
 
 using Bytes = std::vector<uint8_t>;
 
-const Bytes kRegMapSync{0xFF, 0xC3, 0x3C, 0xAA};
+const Bytes K_REG_MAP_SYNC{0xFF, 0xC3, 0x3C, 0xAA};
 
 // `count` bytes of filler (0x11) with `pattern` placed at each offset.
 Bytes BufferWith(int count, const Bytes& pattern, const std::vector<int>& offsets) {
@@ -69,19 +69,19 @@ struct PatternCase {
 
 TEST_F(ScanFolder, PatternTestNeedsOnePatternFourTimesWithinTheFirst511Bytes) {
     const std::vector<PatternCase> cases{
-        {"four hits", BufferWith(300, kRegMapSync, {0, 73, 146, 219}), 1,
+        {"four hits", BufferWith(300, K_REG_MAP_SYNC, {0, 73, 146, 219}), 1,
          "COM7: Packet header found in buffer in scanBufferForPacket"},
-        {"three hits", BufferWith(300, kRegMapSync, {0, 73, 146}), 0,
+        {"three hits", BufferWith(300, K_REG_MAP_SYNC, {0, 73, 146}), 0,
          "COM7:  <4 packet headers found in buffer in scanBufferForPacket."},
-        {"nine bytes", BufferWith(9, kRegMapSync, {0, 5}), 0,
+        {"nine bytes", BufferWith(9, K_REG_MAP_SYNC, {0, 5}), 0,
          "COM7:  <10 characters in buffer in scanBufferForPacket."},
         {"nothing", BufferWith(512, {}, {}), 0,
          "COM7: Packet header not found in buffer in scanBufferForPacket."},
-        {"fourth hit crosses byte 511", BufferWith(512, kRegMapSync, {0, 100, 200, 508}), 0,
+        {"fourth hit crosses byte 511", BufferWith(512, K_REG_MAP_SYNC, {0, 100, 200, 508}), 0,
          "COM7:  <4 packet headers found in buffer in scanBufferForPacket."},
-        {"fourth hit ends at byte 510", BufferWith(512, kRegMapSync, {0, 100, 200, 507}), 1,
+        {"fourth hit ends at byte 510", BufferWith(512, K_REG_MAP_SYNC, {0, 100, 200, 507}), 1,
          "COM7: Packet header found in buffer in scanBufferForPacket"},
-        {"hits only past the window", BufferWith(512, kRegMapSync, {508}), 0,
+        {"hits only past the window", BufferWith(512, K_REG_MAP_SYNC, {508}), 0,
          "COM7: Packet header not found in buffer in scanBufferForPacket."},
         // Zero bytes become 'f' (0x66) before the search, which makes this the pattern 66 66 66 60.
         {"zeros read as f", BufferWith(200, {0x00, 0x00, 0x00, 0x60}, {10, 50, 90, 130}), 1,
@@ -222,11 +222,11 @@ TEST_F(ScanFolder, SecondListingAppendsTheMappedPortsThatExist) {
 }
 
 // The settings file as the settings writer leaves it: fixed-width values, CR LF line ends.
-const std::string kSettingsCrLf = "[UI_PROGRAM_CONFIG_SETTINGS]\r\n"
-                                  "ControlSystemType=-33001;;;\r\n"
-                                  "MotorControllerType=-23001;;;\r\n"
-                                  "RS232CommPort=00000;;;\r\n"
-                                  "SomethingElse=12;;;\r\n";
+const std::string K_SETTINGS_CR_LF = "[UI_PROGRAM_CONFIG_SETTINGS]\r\n"
+                                     "ControlSystemType=-33001;;;\r\n"
+                                     "MotorControllerType=-23001;;;\r\n"
+                                     "RS232CommPort=00000;;;\r\n"
+                                     "SomethingElse=12;;;\r\n";
 
 TEST_F(ScanFolder, PortRewriteChangesOnlyTheFiveDigitsWhateverTheLineEnds) {
     struct Case {
@@ -234,7 +234,7 @@ TEST_F(ScanFolder, PortRewriteChangesOnlyTheFiveDigitsWhateverTheLineEnds) {
         std::string before;
     };
     const std::vector<Case> cases{
-        {"CR LF", kSettingsCrLf},
+        {"CR LF", K_SETTINGS_CR_LF},
         {"LF", "[UI_PROGRAM_CONFIG_SETTINGS]\nRS232CommPort=00000;;;\nX=1;;;\n"},
         {"last line without an end", "A=1;;;\r\nRS232CommPort=00011;;;"},
         {"entry first", "RS232CommPort=00003;;;\r\n"},
@@ -253,7 +253,7 @@ TEST_F(ScanFolder, PortRewriteChangesOnlyTheFiveDigitsWhateverTheLineEnds) {
 }
 
 TEST_F(ScanFolder, PortRewriteFindsTheSettingsFileWhateverTheCaseOfItsName) {
-    Write(dir / "$$UIPGM.SET", kSettingsCrLf);
+    Write(dir / "$$UIPGM.SET", K_SETTINGS_CR_LF);
     ASSERT_EQ(1, WriteCommPortToConfig(256));
     EXPECT_NE(std::string::npos, Read(dir / "$$UIPGM.SET").find("\r\nRS232CommPort=00255;;;\r\n"));
 }

@@ -31,8 +31,8 @@ protected:
     FakeClockScope clock{100};
     int master = -1;
     std::string slavePath;
-    static constexpr int kIdx = 2;   // COM3
-    static constexpr int kAlias = 3; // COM4, the same device under another name
+    static constexpr int K_IDX = 2;   // COM3
+    static constexpr int K_ALIAS = 3; // COM4, the same device under another name
 
     void SetUp() override {
         int slave = -1;
@@ -48,8 +48,8 @@ protected:
         ASSERT_EQ(0, CommPortSetBaud(-1, 6));
     }
     void TearDown() override {
-        CommPortClose(kIdx);
-        CommPortClose(kAlias);
+        CommPortClose(K_IDX);
+        CommPortClose(K_ALIAS);
         if (master >= 0) close(master);
         unsetenv("KELVANE_SERIAL_PORTS");
     }
@@ -71,7 +71,7 @@ protected:
     bool WaitForRx(int n) {
         const auto start = Clock::now();
         while (MsSince(start) < 1000) {
-            if (CommPortRxCount(kIdx) >= n) return true;
+            if (CommPortRxCount(K_IDX) >= n) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
@@ -79,8 +79,8 @@ protected:
 };
 
 TEST_F(SerialPty, OpensRawAt19200EightNoneOne) {
-    ASSERT_EQ(0, CommPortOpen(kIdx, 1024, 512));
-    const int fd = GLBL_CommPortTable[kIdx].handle;
+    ASSERT_EQ(0, CommPortOpen(K_IDX, 1024, 512));
+    const int fd = GLBL_CommPortTable[K_IDX].handle;
     ASSERT_GE(fd, 0);
     termios t{};
     ASSERT_EQ(0, tcgetattr(fd, &t));
@@ -93,12 +93,12 @@ TEST_F(SerialPty, OpensRawAt19200EightNoneOne) {
     EXPECT_EQ(0u, t.c_lflag & (ICANON | ECHO | ISIG));
     EXPECT_EQ(0u, t.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP));
     EXPECT_EQ(0u, t.c_oflag & OPOST);
-    EXPECT_EQ(COMM_STAT_OPENED, CommPortLastStatus(kIdx));
+    EXPECT_EQ(COMM_STAT_OPENED, CommPortLastStatus(K_IDX));
 }
 
 TEST_F(SerialPty, ASecondOpenOfTheDeviceIsRefusedAsBusy) {
-    ASSERT_EQ(0, CommPortOpen(kIdx, 1024, 512));
-    EXPECT_EQ(COMM_ERR_WIN32, CommPortOpen(kAlias, 1024, 512));
+    ASSERT_EQ(0, CommPortOpen(K_IDX, 1024, 512));
+    EXPECT_EQ(COMM_ERR_WIN32, CommPortOpen(K_ALIAS, 1024, 512));
     EXPECT_EQ(EBUSY, GLBL_CommPortLastError);
     // Another program's open of the device cannot take its lock either.
     const int other = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -108,26 +108,26 @@ TEST_F(SerialPty, ASecondOpenOfTheDeviceIsRefusedAsBusy) {
     } else {
         EXPECT_EQ(EBUSY, errno);
     }
-    ASSERT_EQ(0, CommPortClose(kIdx));
-    EXPECT_EQ(0, CommPortOpen(kAlias, 1024, 512)) << "the lock goes with the close";
+    ASSERT_EQ(0, CommPortClose(K_IDX));
+    EXPECT_EQ(0, CommPortOpen(K_ALIAS, 1024, 512)) << "the lock goes with the close";
 }
 
 TEST_F(SerialPty, ModemLinesAreKeptAsSetOnADeviceWithoutThem) {
-    ASSERT_EQ(0, CommPortOpen(kIdx, 1024, 512));
-    EXPECT_EQ(1, CommPortDTR(kIdx, 'R')) << "DTR enabled by the defaults";
-    EXPECT_EQ(0, CommPortRTS(kIdx, 'R'));
-    EXPECT_NE(0, CommPortRTS(kIdx, 'S'));
-    EXPECT_EQ(2, CommPortRTS(kIdx, 'R'));
-    EXPECT_NE(0, CommPortDTR(kIdx, 'C'));
-    EXPECT_EQ(0, CommPortDTR(kIdx, 'R'));
-    EXPECT_EQ(COMM_ERR_BAD_ARG, CommPortDTR(kIdx, 'Q'));
+    ASSERT_EQ(0, CommPortOpen(K_IDX, 1024, 512));
+    EXPECT_EQ(1, CommPortDTR(K_IDX, 'R')) << "DTR enabled by the defaults";
+    EXPECT_EQ(0, CommPortRTS(K_IDX, 'R'));
+    EXPECT_NE(0, CommPortRTS(K_IDX, 'S'));
+    EXPECT_EQ(2, CommPortRTS(K_IDX, 'R'));
+    EXPECT_NE(0, CommPortDTR(K_IDX, 'C'));
+    EXPECT_EQ(0, CommPortDTR(K_IDX, 'R'));
+    EXPECT_EQ(COMM_ERR_BAD_ARG, CommPortDTR(K_IDX, 'Q'));
 }
 
 TEST_F(SerialPty, BytesPassBothWays) {
-    ASSERT_EQ(0, CommPortOpen(kIdx, 1024, 512));
+    ASSERT_EQ(0, CommPortOpen(K_IDX, 1024, 512));
     const std::vector<uint8_t> packet{0x7E, 0x81, 0xFF, 0x44, 0x00, 0x82, 0x00, 0x00, 0x00, 0xFF, 0x3A, 0xC5};
-    EXPECT_EQ(12, CommPortWrite(kIdx, packet.data(), 12));
-    EXPECT_EQ(0, CommPortPutByte(kIdx, 0x20));
+    EXPECT_EQ(12, CommPortWrite(K_IDX, packet.data(), 12));
+    EXPECT_EQ(0, CommPortPutByte(K_IDX, 0x20));
     std::vector<uint8_t> expected = packet;
     expected.push_back(0x20);
     EXPECT_EQ(expected, ReadMaster(13));
@@ -138,28 +138,28 @@ TEST_F(SerialPty, BytesPassBothWays) {
     ASSERT_EQ(ssize_t(reply.size()), write(master, reply.data(), reply.size()));
     ASSERT_TRUE(WaitForRx(int(reply.size())));
     std::vector<uint8_t> got;
-    for (int b; (b = CommPortGetByte(kIdx)) >= 0;)
+    for (int b; (b = CommPortGetByte(K_IDX)) >= 0;)
         got.push_back(uint8_t(b));
     EXPECT_EQ(reply, got);
-    EXPECT_EQ(COMM_NO_DATA, CommPortGetByte(kIdx));
+    EXPECT_EQ(COMM_NO_DATA, CommPortGetByte(K_IDX));
 
     ASSERT_EQ(5, write(master, "hello", 5));
     ASSERT_TRUE(WaitForRx(5));
-    EXPECT_EQ(0, CommPortFlushRx(kIdx));
-    EXPECT_EQ(0, CommPortRxCount(kIdx));
-    EXPECT_EQ(0, CommPortLineErrors(kIdx, 255));
+    EXPECT_EQ(0, CommPortFlushRx(K_IDX));
+    EXPECT_EQ(0, CommPortRxCount(K_IDX));
+    EXPECT_EQ(0, CommPortLineErrors(K_IDX, 255));
 }
 
 TEST_F(SerialPty, ReadsAndWritesStayWithinTheirTimeOuts) {
-    ASSERT_EQ(0, CommPortOpen(kIdx, 1024, 512));
+    ASSERT_EQ(0, CommPortOpen(K_IDX, 1024, 512));
     auto t0 = Clock::now();
-    EXPECT_EQ(COMM_NO_DATA, CommPortGetByte(kIdx));
+    EXPECT_EQ(COMM_NO_DATA, CommPortGetByte(K_IDX));
     EXPECT_LT(MsSince(t0), 20) << "no waiting byte answers at once";
 
     // A read of more than is there ends at the 40-ms total.
     uint8_t buf[16];
     t0 = Clock::now();
-    EXPECT_EQ(0, GetSerialPortOs()->Read(GLBL_CommPortTable[kIdx].handle, buf, sizeof buf));
+    EXPECT_EQ(0, GetSerialPortOs()->Read(GLBL_CommPortTable[K_IDX].handle, buf, sizeof buf));
     const long readMs = MsSince(t0);
     EXPECT_GE(readMs, 35);
     EXPECT_LT(readMs, 200);
@@ -170,7 +170,7 @@ TEST_F(SerialPty, ReadsAndWritesStayWithinTheirTimeOuts) {
     long slowest = 0;
     for (int i = 0; i < 400 && zeroWrites == 0; ++i) {
         t0 = Clock::now();
-        const int n = CommPortWrite(kIdx, block.data(), int(block.size()));
+        const int n = CommPortWrite(K_IDX, block.data(), int(block.size()));
         slowest = std::max(slowest, MsSince(t0));
         ASSERT_GE(n, 0);
         if (n == 0) ++zeroWrites;
@@ -181,13 +181,13 @@ TEST_F(SerialPty, ReadsAndWritesStayWithinTheirTimeOuts) {
 }
 
 TEST_F(SerialPty, ClosingTwiceReportsNotOpenAndADeviceThatIsGoneFailsToOpen) {
-    ASSERT_EQ(0, CommPortOpen(kIdx, 1024, 512));
-    EXPECT_EQ(0, CommPortClose(kIdx));
-    EXPECT_EQ(COMM_ERR_NOT_OPEN, CommPortClose(kIdx));
+    ASSERT_EQ(0, CommPortOpen(K_IDX, 1024, 512));
+    EXPECT_EQ(0, CommPortClose(K_IDX));
+    EXPECT_EQ(COMM_ERR_NOT_OPEN, CommPortClose(K_IDX));
     setenv("KELVANE_SERIAL_PORTS", "COM3=/dev/kelvane-no-such-port", 1);
-    EXPECT_EQ(COMM_ERR_WIN32, CommPortOpen(kIdx, 1024, 512));
+    EXPECT_EQ(COMM_ERR_WIN32, CommPortOpen(K_IDX, 1024, 512));
     EXPECT_EQ(ENOENT, GLBL_CommPortLastError);
-    EXPECT_EQ(COMM_ERR_WIN32, CommPortLastStatus(kIdx));
+    EXPECT_EQ(COMM_ERR_WIN32, CommPortLastStatus(K_IDX));
 }
 
 } // namespace

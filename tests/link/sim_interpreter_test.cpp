@@ -10,7 +10,7 @@
 
 namespace {
 
-enum ReplyKind { kFastPkt, kNoReply };
+enum ReplyKind { K_FAST_PKT, K_NO_REPLY };
 
 struct MAP_CHANGE {
     int address;
@@ -23,7 +23,7 @@ struct COMMAND_CASE {
     std::array<int, 6> d;
     std::vector<MAP_CHANGE> before; // map set-up
     std::vector<MAP_CHANGE> after;  // expected values afterwards
-    ReplyKind reply = kFastPkt;
+    ReplyKind reply = K_FAST_PKT;
 };
 
 const auto& G = K_MODE_GROUP;
@@ -181,7 +181,7 @@ TEST_F(SimInterpreter, EachCommandChangesTheMapAsItsTableSaysAndIsAnswered) {
         EXPECT_EQ(r, 0);
         for (const MAP_CHANGE& m : c.after)
             EXPECT_EQ(Map(m.address), m.value) << "address " << m.address;
-        EXPECT_EQ(lastReplyLength, c.reply == kFastPkt ? K_LEGACY_FAST_PKT_SIZE : 0);
+        EXPECT_EQ(lastReplyLength, c.reply == K_FAST_PKT ? K_LEGACY_FAST_PKT_SIZE : 0);
     }
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(GLBL_ExitRequested, 0);
@@ -315,7 +315,7 @@ TEST_F(SimInterpreter, StreamSelectionWithAPresetLoadsItAtTheNextSwitch) {
 }
 
 TEST_F(SimInterpreter, TwoWordOperationsSetToggleAndReportByTheirLetter) {
-    enum Word { kReg322, kScheme };
+    enum Word { K_REG322, K_SCHEME };
     struct CASE {
         Word word;
         int op;
@@ -327,25 +327,25 @@ TEST_F(SimInterpreter, TwoWordOperationsSetToggleAndReportByTheirLetter) {
         int selection; // bit 4 of register 121 afterwards: clearing the scheme drops the selection
     };
     const CASE cases[] = {
-        {kReg322, 'C', 1, 0, 255, 322, false, 0x10},    {kReg322, 'C', 0, 255, 0, 322, false, 0x10},
-        {kReg322, 'F', 0, 0, 255, 322, false, 0x10},    {kReg322, 'F', 0, 255, 0, 322, false, 0x10},
-        {kReg322, 'R', 0, 255, 255, 322, false, 0x10},  {kReg322, 'T', 0, 0, 255, -1, false, 0x10},
-        {kReg322, 'W', 9, 0, 255, -1, false, 0x10},     {kReg322, 'X', 9, 0, 0, -1, false, 0x10},
-        {kScheme, 'C', 1, 0x01, 0x21, 1, true, 0x10},   {kScheme, 'C', 0, 0x21, 0x01, 1, true, 0},
-        {kScheme, 'F', 0, 0x21, 0x01, 1, true, 0},      {kScheme, 'R', 0, 0x21, 0x21, 1, false, 0x10},
-        {kScheme, 'T', 0, 0x01, 0x21, -1, true, 0x10},  {kScheme, 'W', 0, 0x01, 0x01, -1, true, 0},
-        {kScheme, 'X', 1, 0x01, 0x01, -1, false, 0x10},
+        {K_REG322, 'C', 1, 0, 255, 322, false, 0x10},    {K_REG322, 'C', 0, 255, 0, 322, false, 0x10},
+        {K_REG322, 'F', 0, 0, 255, 322, false, 0x10},    {K_REG322, 'F', 0, 255, 0, 322, false, 0x10},
+        {K_REG322, 'R', 0, 255, 255, 322, false, 0x10},  {K_REG322, 'T', 0, 0, 255, -1, false, 0x10},
+        {K_REG322, 'W', 9, 0, 255, -1, false, 0x10},     {K_REG322, 'X', 9, 0, 0, -1, false, 0x10},
+        {K_SCHEME, 'C', 1, 0x01, 0x21, 1, true, 0x10},   {K_SCHEME, 'C', 0, 0x21, 0x01, 1, true, 0},
+        {K_SCHEME, 'F', 0, 0x21, 0x01, 1, true, 0},      {K_SCHEME, 'R', 0, 0x21, 0x21, 1, false, 0x10},
+        {K_SCHEME, 'T', 0, 0x01, 0x21, -1, true, 0x10},  {K_SCHEME, 'W', 0, 0x01, 0x01, -1, true, 0},
+        {K_SCHEME, 'X', 1, 0x01, 0x01, -1, false, 0x10},
     };
     for (const CASE& c : cases) {
-        SCOPED_TRACE(std::string(c.word == kReg322 ? "322 " : "scheme ") + char(c.op));
+        SCOPED_TRACE(std::string(c.word == K_REG322 ? "322 " : "scheme ") + char(c.op));
         SimNodeResetState();
         Start();
         std::filesystem::remove(Path("$$EEPROM.SIM"));
         ASSERT_EQ(Run('D', 0x02, 0xBC, 0, 0, 0, 0), 0); // roving 700
-        const int target = c.word == kReg322 ? 322 : 1;
+        const int target = c.word == K_REG322 ? 322 : 1;
         Map(target) = static_cast<unsigned char>(c.before);
         Map(121) = 0x10;
-        const auto& w = c.word == kReg322 ? K_REG322_WORD : K_WRIST_SCHEME_WORD;
+        const auto& w = c.word == K_REG322 ? K_REG322_WORD : K_WRIST_SCHEME_WORD;
         ASSERT_EQ(Exec(MakeCmd(';', w[0], w[1], w[2], w[3], c.op, c.value)), 0);
         EXPECT_EQ(Map(target), c.after);
         // The roving slot of this step's reply names the reported register.

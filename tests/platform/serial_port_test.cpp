@@ -54,9 +54,9 @@ public:
 } // namespace
 
 TEST(SerialPortThreads, PortsOpenedUsedAndClosedFromSeveralThreadsAtOnceKeepTheirState) {
-    constexpr int kThreads = 4;
-    constexpr int kRounds = 1500;
-    std::vector<PtyPair> ptys(kThreads);
+    constexpr int K_THREADS = 4;
+    constexpr int K_ROUNDS = 1500;
+    std::vector<PtyPair> ptys(K_THREADS);
     std::vector<std::string> paths;
     for (const auto& p : ptys) {
         ASSERT_FALSE(p.Path().empty());
@@ -66,9 +66,9 @@ TEST(SerialPortThreads, PortsOpenedUsedAndClosedFromSeveralThreadsAtOnceKeepThei
     SerialPortOs* os = GetSerialPortOs();
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < K_THREADS; ++t) {
         threads.emplace_back([os, t, &failures] {
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < K_ROUNDS; ++round) {
                 const int h = os->Open(t, true, false);
                 if (h < 0) {
                     ++failures;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kOwn = 4, kOther = 5;
+constexpr int K_OWN = 4, K_OTHER = 5;
 
 class HandToggles : public DemoWidgetTest {
 protected:
@@ -26,8 +26,8 @@ protected:
         savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
         GLBL_CL2CanDoCtrlModeSwitch = 0;
         ResetHandToggles();
-        first_ = GLBL_BUTTONS[kOwn];
-        second_ = GLBL_BUTTONS[kOther];
+        first_ = GLBL_BUTTONS[K_OWN];
+        second_ = GLBL_BUTTONS[K_OTHER];
         for (BUTTON* b : {first_, second_}) {
             InitButtonObject(b, b->id->SIDstr, 100, 100, 24, 60, 2);
             b->Visible = 1;
@@ -60,26 +60,26 @@ private:
 TEST_F(HandToggles, DeadZoneActsOnlyOnAdjustmentKeysWhileItsButtonIsSelected) {
     Firmware(20030200u); // the dead-zone command's firmware
     Hold(K_DEAD_ZONE_REG, 0);
-    ASSERT_EQ(DeadZoneToggle(first_, K_WIDGET_BUILD, kOwn, kOwn), 1);
+    ASSERT_EQ(DeadZoneToggle(first_, K_WIDGET_BUILD, K_OWN, K_OWN), 1);
     EXPECT_EQ(Shown(first_), "No");
 
     const struct {
         int key, selected, result;
     } cases[] = {
-        {K_KEY_SPACE, kOther, K_KEY_PASSED_ON},                                  // another button is selected
-        {K_KEY_DOWN, kOwn, K_KEY_PASSED_ON},                                     // navigation
-        {K_KEY_TAB, kOwn, K_KEY_PASSED_ON},     {0x2D78, kOwn, K_KEY_PASSED_ON}, // 'x' is no adjustment key
-        {K_KEY_F1, kOwn, K_KEY_PASSED_ON},
+        {K_KEY_SPACE, K_OTHER, K_KEY_PASSED_ON}, // another button is selected
+        {K_KEY_DOWN, K_OWN, K_KEY_PASSED_ON},    // navigation
+        {K_KEY_TAB, K_OWN, K_KEY_PASSED_ON},     {0x2D78, K_OWN, K_KEY_PASSED_ON}, // 'x' is no adjustment key
+        {K_KEY_F1, K_OWN, K_KEY_PASSED_ON},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         GLBL_SimNode.command = 0;
-        EXPECT_EQ(DeadZoneToggle(first_, c.key, c.selected, kOwn), c.result);
+        EXPECT_EQ(DeadZoneToggle(first_, c.key, c.selected, K_OWN), c.result);
         EXPECT_EQ(LastCommand(), 0);
     }
 
     // Space on the selected toggle sends the opposite of what it shows: on.
-    EXPECT_EQ(DeadZoneToggle(first_, K_KEY_SPACE, kOwn, kOwn), K_KEY_CONSUMED);
+    EXPECT_EQ(DeadZoneToggle(first_, K_KEY_SPACE, K_OWN, K_OWN), K_KEY_CONSUMED);
     EXPECT_EQ(LastCommand(), K_CMD_SYSTEM_OP);
     EXPECT_EQ(LastData(2), 'A');
     EXPECT_EQ(LastData(3), 255);
@@ -88,17 +88,17 @@ TEST_F(HandToggles, DeadZoneActsOnlyOnAdjustmentKeysWhileItsButtonIsSelected) {
 TEST_F(HandToggles, AToggleFollowsItsRegisterThroughTheReadCycleAndSendsTheOppositeState) {
     Firmware(20040601u);
     Hold(K_ALT_DIR_FLAGS_REG, 0);
-    ASSERT_EQ(AltDirToggle(first_, K_WIDGET_BUILD, kOther, kOwn), 1);
+    ASSERT_EQ(AltDirToggle(first_, K_WIDGET_BUILD, K_OTHER, K_OWN), 1);
     EXPECT_EQ(Shown(first_), "No");
     EXPECT_EQ(first_->Highlight, 0);
 
     Hold(K_ALT_DIR_FLAGS_REG, 255);
-    EXPECT_TRUE(RunUntil([&] { AltDirToggle(first_, K_WIDGET_UPDATE, kOwn, kOwn); },
+    EXPECT_TRUE(RunUntil([&] { AltDirToggle(first_, K_WIDGET_UPDATE, K_OWN, K_OWN); },
                          [&] { return Shown(first_) == "Yes"; }));
     EXPECT_EQ(first_->Highlight, 1);
 
     // Shown on: Enter switches it off.
-    EXPECT_EQ(AltDirToggle(first_, K_KEY_ENTER, kOwn, kOwn), K_KEY_CONSUMED);
+    EXPECT_EQ(AltDirToggle(first_, K_KEY_ENTER, K_OWN, K_OWN), K_KEY_CONSUMED);
     EXPECT_EQ(LastCommand(), K_CMD_SYSTEM_OP);
     EXPECT_EQ(LastData(2), 'C');
     EXPECT_EQ(LastData(3), 0);
@@ -116,7 +116,7 @@ TEST_F(HandToggles, ThePairShowsEachFlagByItsOwnTestAlsoOnSwitchingControllers) 
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(switching) + " / " + std::to_string(c.value));
             Hold(K_ALT_DIR_FLAGS_REG, c.value);
-            ASSERT_EQ(AltDirTogglePair(first_, second_, K_WIDGET_BUILD, kOwn, kOwn, kOther), 1);
+            ASSERT_EQ(AltDirTogglePair(first_, second_, K_WIDGET_BUILD, K_OWN, K_OWN, K_OTHER), 1);
             EXPECT_EQ(Shown(first_), c.first);
             EXPECT_EQ(Shown(second_), c.second);
         }
@@ -126,18 +126,18 @@ TEST_F(HandToggles, ThePairShowsEachFlagByItsOwnTestAlsoOnSwitchingControllers) 
 TEST_F(HandToggles, ThePairSendsTheFlagOfTheSelectedButtonWithTheByteItRead) {
     Firmware(20040601u);
     Hold(K_ALT_DIR_FLAGS_REG, 1); // the first flag on
-    ASSERT_EQ(AltDirTogglePair(first_, second_, K_WIDGET_BUILD, kOwn, kOwn, kOther), 1);
+    ASSERT_EQ(AltDirTogglePair(first_, second_, K_WIDGET_BUILD, K_OWN, K_OWN, K_OTHER), 1);
 
     // The second flag goes on as well: both.
-    EXPECT_EQ(AltDirTogglePair(first_, second_, K_KEY_SPACE, kOther, kOwn, kOther), K_KEY_CONSUMED);
-    EXPECT_TRUE(RunUntil([&] { AltDirTogglePair(first_, second_, K_WIDGET_UPDATE, kOther, kOwn, kOther); },
+    EXPECT_EQ(AltDirTogglePair(first_, second_, K_KEY_SPACE, K_OTHER, K_OWN, K_OTHER), K_KEY_CONSUMED);
+    EXPECT_TRUE(RunUntil([&] { AltDirTogglePair(first_, second_, K_WIDGET_UPDATE, K_OTHER, K_OWN, K_OTHER); },
                          [&] { return Shown(second_) == "Yes" && Shown(first_) == "Yes"; }));
     EXPECT_EQ(Sim(K_ALT_DIR_FLAGS_REG), 254);
 
     // Without either button nothing is read, drawn or sent.
     GLBL_SimNode.command = 0;
     for (const int code : {K_WIDGET_BUILD, K_WIDGET_UPDATE, K_KEY_SPACE})
-        EXPECT_EQ(AltDirTogglePair(nullptr, nullptr, code, kOwn, kOwn, kOther), K_KEY_PASSED_ON);
+        EXPECT_EQ(AltDirTogglePair(nullptr, nullptr, code, K_OWN, K_OWN, K_OTHER), K_KEY_PASSED_ON);
     EXPECT_EQ(LastCommand(), 0);
 }
 

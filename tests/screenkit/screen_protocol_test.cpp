@@ -34,7 +34,7 @@ struct CallLog {
 };
 CallLog gLog;
 
-const SCREEN_CALLS kFakes = {
+const SCREEN_CALLS K_FAKES = {
     [](int op, int* result, int value, int reg, int polls, int tries) {
         gLog.writes.push_back({reg, value});
         gLog.writeEfforts.push_back({polls, tries});
@@ -71,13 +71,13 @@ const SCREEN_CALLS kFakes = {
     ReadRegister,
 };
 
-constexpr int kMenuId = 600;
-constexpr int kSettingsId = 700;
+constexpr int K_MENU_ID = 600;
+constexpr int K_SETTINGS_ID = 700;
 
 SCREEN_DEF MenuDef(int navigation = K_NAV_CYCLE, int staleRule = K_STALE_REBUILD) {
     SCREEN_DEF def;
     def.name = "Scrn_TestMenu";
-    def.ownId = kMenuId;
+    def.ownId = K_MENU_ID;
     def.kind = K_SCREEN_MENU;
     def.staleRule = staleRule;
     def.navigation = navigation;
@@ -94,7 +94,7 @@ struct SettingsScreen {
     int working = 20;
     SettingsScreen() {
         def.name = "Scrn_TestSettings";
-        def.ownId = kSettingsId;
+        def.ownId = K_SETTINGS_ID;
         def.kind = K_SCREEN_SETTINGS;
         def.staleRule = K_STALE_REREAD;
         def.buttonCount = 2;
@@ -126,7 +126,7 @@ protected:
         ScreenkitTest::SetUp();
         gLog = CallLog{};
         saved_ = GLBL_ScreenCalls;
-        GLBL_ScreenCalls = kFakes;
+        GLBL_ScreenCalls = K_FAKES;
         GLBL_ControlSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
         GLBL_HelpFilePaths = {"/p/VANTOR ARM HELP.HLP", "/p/CORLAN 2 HELP.HLP", "/p/OSTREL ARM 3 HELP.HLP"};
     }
@@ -159,7 +159,7 @@ TEST_F(ScreenProtocol, BuildDrawsTheButtonsWhereTheFileSaysAndSelectsTheFirst) {
     SCREEN_STATE st = NewScreenState(def);
     EXPECT_EQ(st.state, K_SCRN_BUILD);
     Click(0, 340, 230);
-    EXPECT_EQ(Step(def, st), kMenuId);
+    EXPECT_EQ(Step(def, st), K_MENU_ID);
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
     EXPECT_EQ(st.selectedIdx, 0);
     EXPECT_EQ(GLBL_MouseClickBtn, K_NO_VALUE); // a click from before the build is dropped
@@ -190,7 +190,7 @@ TEST_F(ScreenProtocol, NavigationKeysMoveTheHighlightByTheScreensRoutine) {
         SCREEN_STATE st = NewScreenState(def);
         Build(def, st);
         for (size_t i = 0; i < c.keys.size(); ++i) {
-            EXPECT_EQ(Press(def, st, c.keys[i]), kMenuId);
+            EXPECT_EQ(Press(def, st, c.keys[i]), K_MENU_ID);
             EXPECT_EQ(st.selectedIdx, c.selections[i]) << "navigation " << c.navigation << " key " << i;
             EXPECT_EQ(st.buttons[st.selectedIdx]->Highlight, 1);
             EXPECT_EQ(At(xs(st.selectedIdx) - 2, ys(st.selectedIdx) - 2), Palette(14));
@@ -204,7 +204,7 @@ TEST_F(ScreenProtocol, PressCodeOfTheSelectedButtonIsReturnedOnTheNextStep) {
     SCREEN_STATE st = NewScreenState(def);
     EXPECT_EQ(RunScreenStep(def, st, 100), K_END_PROGRAM); // the return target
     Build(def, st);
-    EXPECT_EQ(Press(def, st, K_KEY_ENTER), kMenuId);
+    EXPECT_EQ(Press(def, st, K_KEY_ENTER), K_MENU_ID);
     EXPECT_EQ(st.state, K_SCRN_LEAVING);
     EXPECT_EQ(Step(def, st), 500);
     EXPECT_EQ(st.state, K_SCRN_BUILD);
@@ -213,13 +213,13 @@ TEST_F(ScreenProtocol, PressCodeOfTheSelectedButtonIsReturnedOnTheNextStep) {
     // Back (press code 27) goes to the return target; on a menu any key presses.
     Build(def, st);
     Press(def, st, K_KEY_TAB);
-    EXPECT_EQ(Press(def, st, 0x1E61), kMenuId);
+    EXPECT_EQ(Press(def, st, 0x1E61), K_MENU_ID);
     EXPECT_EQ(Step(def, st), 100);
 
     // A click on a menu button presses it.
     Build(def, st);
     Click(0, 140, 230);
-    EXPECT_EQ(Step(def, st), kMenuId);
+    EXPECT_EQ(Step(def, st), K_MENU_ID);
     EXPECT_EQ(st.selectedIdx, 4);
     EXPECT_EQ(Step(def, st), 620);
 
@@ -244,7 +244,7 @@ TEST_F(ScreenProtocol, F1AndTheHelpPressCodeOpenTheScreensTopicAndTheScreenStays
         gLog.help.clear();
         SCREEN_STATE st = NewScreenState(def);
         Build(def, st);
-        EXPECT_EQ(Press(def, st, K_KEY_F1), kMenuId);
+        EXPECT_EQ(Press(def, st, K_KEY_F1), K_MENU_ID);
         EXPECT_EQ(st.state, K_SCRN_RUNNING);
         ASSERT_EQ(gLog.help.size(), 1u);
         EXPECT_EQ(gLog.help[0], std::make_pair(c.file, c.context));
@@ -269,7 +269,7 @@ TEST_F(ScreenProtocol, F1AndTheHelpPressCodeOpenTheScreensTopicAndTheScreenStays
     Build(def, st);
     Press(def, st, K_KEY_TAB);
     Press(def, st, K_KEY_TAB); // button 2 carries press code 350
-    EXPECT_EQ(Press(def, st, K_KEY_ENTER), kMenuId);
+    EXPECT_EQ(Press(def, st, K_KEY_ENTER), K_MENU_ID);
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
     EXPECT_EQ(gLog.help.size(), 1u);
 }
@@ -282,11 +282,11 @@ TEST_F(ScreenProtocol, StalenessAppliesAfterMoreThanTwentySeconds) {
         int state;
     };
     const std::vector<Case> cases = {
-        {K_STALE_REBUILD, 20000, kMenuId, K_SCRN_RUNNING},
-        {K_STALE_REBUILD, 20001, kMenuId, K_SCRN_RUNNING}, // rebuilt within the step
-        {K_STALE_REPORT, 20000, kMenuId, K_SCRN_RUNNING},
+        {K_STALE_REBUILD, 20000, K_MENU_ID, K_SCRN_RUNNING},
+        {K_STALE_REBUILD, 20001, K_MENU_ID, K_SCRN_RUNNING}, // rebuilt within the step
+        {K_STALE_REPORT, 20000, K_MENU_ID, K_SCRN_RUNNING},
         {K_STALE_REPORT, 20001, K_LINK_STALE, K_SCRN_BUILD},
-        {K_STALE_NONE, 60000, kMenuId, K_SCRN_RUNNING},
+        {K_STALE_NONE, 60000, K_MENU_ID, K_SCRN_RUNNING},
     };
     for (const Case& c : cases) {
         const SCREEN_DEF def = MenuDef(K_NAV_CYCLE, c.rule);
@@ -315,7 +315,7 @@ TEST_F(ScreenProtocol, StalenessMeasuresAcrossTheClockRestart) {
     Build(def, st);
     clock.Advance(10000); // the program clock restarts at 0 meanwhile
     EXPECT_LT(GetMsTickCount(), 20000u);
-    EXPECT_EQ(Step(def, st), kMenuId);
+    EXPECT_EQ(Step(def, st), K_MENU_ID);
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
 }
 
@@ -324,13 +324,13 @@ TEST_F(ScreenProtocol, SettingsScreenRereadsWhenStaleAndStepsItsValue) {
     SCREEN_STATE st = NewScreenState(s.def);
     EXPECT_EQ(st.state, K_SCRN_STALE_REBUILD);
     gLog.commSystem = 20051117;
-    EXPECT_EQ(Step(s.def, st), kSettingsId); // re-read
+    EXPECT_EQ(Step(s.def, st), K_SETTINGS_ID); // re-read
     EXPECT_EQ(gLog.acquires, 1);
     ASSERT_EQ(gLog.streams.size(), 1u);
     EXPECT_EQ(gLog.streams[0], std::make_pair(165, 18));
-    EXPECT_EQ(Step(s.def, st), kSettingsId); // build
-    EXPECT_EQ(gLog.autoCalTargets, std::vector<int>{kSettingsId});
-    EXPECT_EQ(gLog.saveRecallTargets, std::vector<int>{kSettingsId});
+    EXPECT_EQ(Step(s.def, st), K_SETTINGS_ID); // build
+    EXPECT_EQ(gLog.autoCalTargets, std::vector<int>{K_SETTINGS_ID});
+    EXPECT_EQ(gLog.saveRecallTargets, std::vector<int>{K_SETTINGS_ID});
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
 
     Press(s.def, st, 0x0D2B);
@@ -354,7 +354,7 @@ TEST_F(ScreenProtocol, SettingsScreenRereadsWhenStaleAndStepsItsValue) {
 
     // Stale: re-read even from the build state.
     clock.Advance(20001);
-    EXPECT_EQ(Step(s.def, st), kSettingsId);
+    EXPECT_EQ(Step(s.def, st), K_SETTINGS_ID);
     EXPECT_EQ(gLog.acquires, 2);
 }
 
@@ -405,13 +405,13 @@ TEST_F(ScreenProtocol, WidgetsTakeTheirKeysBeforeTheScreen) {
     };
     SCREEN_STATE st = NewScreenState(def);
     Build(def, st);
-    EXPECT_EQ(Press(def, st, 0x1E61), kMenuId); // a letter on the widget: swallowed
+    EXPECT_EQ(Press(def, st, 0x1E61), K_MENU_ID); // a letter on the widget: swallowed
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
-    EXPECT_EQ(Press(def, st, K_KEY_ENTER), kMenuId); // the widget's own key: consumed
+    EXPECT_EQ(Press(def, st, K_KEY_ENTER), K_MENU_ID); // the widget's own key: consumed
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
-    EXPECT_EQ(Press(def, st, 0x5000), kMenuId); // an arrow moves on
+    EXPECT_EQ(Press(def, st, 0x5000), K_MENU_ID); // an arrow moves on
     EXPECT_EQ(st.selectedIdx, 1);
-    EXPECT_EQ(Press(def, st, K_KEY_ENTER), kMenuId); // not the widget's button: the screen presses
+    EXPECT_EQ(Press(def, st, K_KEY_ENTER), K_MENU_ID); // not the widget's button: the screen presses
     EXPECT_EQ(st.state, K_SCRN_LEAVING);
     EXPECT_EQ(offered, 4);
 
@@ -467,9 +467,9 @@ TEST_F(ScreenProtocol, RereadShowsPleaseWaitPicksTheReplyStreamAndFailsWithoutTh
         int result;
     };
     const std::vector<Case> cases = {
-        {20051117, false, 1, {165, 18}, {165, 4}, kSettingsId},
-        {20051116, false, 1, {0, K_NO_VALUE}, {0, K_NO_VALUE}, kSettingsId},
-        {20051117, true, 1, {165, 18}, {165, 4}, kSettingsId},
+        {20051117, false, 1, {165, 18}, {165, 4}, K_SETTINGS_ID},
+        {20051116, false, 1, {0, K_NO_VALUE}, {0, K_NO_VALUE}, K_SETTINGS_ID},
+        {20051117, true, 1, {165, 18}, {165, 4}, K_SETTINGS_ID},
         {20051117, false, -2, {165, 18}, {0, 0}, -2},
     };
     for (const Case& c : cases) {
@@ -494,10 +494,10 @@ TEST_F(ScreenProtocol, RereadShowsPleaseWaitPicksTheReplyStreamAndFailsWithoutTh
             for (int y = 220; y < 250; ++y)
                 waitPixels += At(x, y) == Palette(15) ? 1 : 0;
         EXPECT_EQ(waitPixels > 0, !c.skipPleaseWait);
-        if (c.result != kSettingsId) continue;
+        if (c.result != K_SETTINGS_ID) continue;
 
         // The build selects the stream again with its end-of-build preset.
-        EXPECT_EQ(Step(s.def, st), kSettingsId);
+        EXPECT_EQ(Step(s.def, st), K_SETTINGS_ID);
         ASSERT_EQ(gLog.streams.size(), 2u);
         EXPECT_EQ(gLog.streams[1], c.endOfBuildStream);
     }
@@ -544,7 +544,7 @@ TEST_F(ScreenProtocol, ControlModeIsCheckedEveryThirtySecondStepAndAFailedReadRe
     SCREEN_STATE st = NewScreenState(def);
     Build(def, st);
     for (int i = 0; i < 65; ++i)
-        EXPECT_EQ(Step(def, st), kMenuId);
+        EXPECT_EQ(Step(def, st), K_MENU_ID);
     EXPECT_EQ(updates, 65);
     EXPECT_EQ(checks, 3); // steps 0, 32 and 64
 
@@ -567,8 +567,8 @@ TEST_F(ScreenProtocol, PressCodeOfTheScreenItselfStaysAndLeaveResultReplacesTheT
     SCREEN_DEF def = MenuDef();
     SCREEN_STATE st = NewScreenState(def);
     Build(def, st);
-    st.buttons[0]->PressCode = kMenuId;
-    EXPECT_EQ(Press(def, st, K_KEY_ENTER), kMenuId);
+    st.buttons[0]->PressCode = K_MENU_ID;
+    EXPECT_EQ(Press(def, st, K_KEY_ENTER), K_MENU_ID);
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
 
     // The control-type screen reports a changed control mode instead of its target.
@@ -614,14 +614,14 @@ TEST_F(ScreenProtocol, SelectableButtonsAndColumnsDecideWhereNavigationAndTheMou
         {left, 2},
     };
     for (size_t i = 0; i < moves.size(); ++i) {
-        EXPECT_EQ(Press(def, st, moves[i].first), kMenuId);
+        EXPECT_EQ(Press(def, st, moves[i].first), K_MENU_ID);
         EXPECT_EQ(st.selectedIdx, moves[i].second) << "move " << i;
         EXPECT_EQ(st.buttons[st.selectedIdx]->Highlight, 1);
     }
     // A hidden button is passed over within its column.
     st.buttons[4]->Visible = 0;
     st.selectedIdx = 0;
-    EXPECT_EQ(Press(def, st, right), kMenuId);
+    EXPECT_EQ(Press(def, st, right), K_MENU_ID);
     EXPECT_EQ(st.selectedIdx, 5);
     st.buttons[4]->Visible = 1;
 
@@ -631,11 +631,11 @@ TEST_F(ScreenProtocol, SelectableButtonsAndColumnsDecideWhereNavigationAndTheMou
     st = NewScreenState(def);
     Build(def, st);
     for (const int expected : {1, 2, 3, 0}) {
-        EXPECT_EQ(Press(def, st, down), kMenuId);
+        EXPECT_EQ(Press(def, st, down), K_MENU_ID);
         EXPECT_EQ(st.selectedIdx, expected);
     }
     Click(0, xs(5) + 10, ys(5) + 10);
-    EXPECT_EQ(Step(def, st), kMenuId);
+    EXPECT_EQ(Step(def, st), K_MENU_ID);
     EXPECT_EQ(st.selectedIdx, 0);
     EXPECT_EQ(st.nextTarget, K_NO_VALUE);
 }
@@ -670,11 +670,11 @@ TEST_F(ScreenProtocol, ScreensChooseTheirWriteEffortTitlePlaceButtonGroupAndHelp
     EXPECT_EQ(MainPicture().copy(box), drawn.copy(box));
     MainPicture() = drawn;
 
-    EXPECT_EQ(Press(s.def, st, 0x0D2B), kSettingsId);
+    EXPECT_EQ(Press(s.def, st, 0x0D2B), K_SETTINGS_ID);
     ASSERT_EQ(gLog.writeEfforts.size(), 1u);
     EXPECT_EQ(gLog.writeEfforts[0], std::pair(1000, 50000));
 
-    EXPECT_EQ(Press(s.def, st, K_KEY_F1), kSettingsId);
+    EXPECT_EQ(Press(s.def, st, K_KEY_F1), K_SETTINGS_ID);
     ASSERT_EQ(gLog.help.size(), 1u);
     EXPECT_EQ(gLog.help[0].second,
               HelpTopicContextOfSystem(K_CTRL_SYSTEM_OSTREL_ARM_3, "K9_Elbow_Main_Menu"));
@@ -712,10 +712,10 @@ TEST_F(ScreenProtocol, ACalibrationLeftRunningDoesNotSendTheUserBackUntilItEnds)
     const int saved = GLBL_AutoCalLeftRunning;
     GLBL_AutoCalLeftRunning = 1;
     gLog.autoCalStatus = 0;
-    EXPECT_EQ(Step(s.def, st), kSettingsId);
+    EXPECT_EQ(Step(s.def, st), K_SETTINGS_ID);
     EXPECT_EQ(st.state, K_SCRN_RUNNING);
     gLog.autoCalStatus = 1; // that calibration ended
-    EXPECT_EQ(Step(s.def, st), kSettingsId);
+    EXPECT_EQ(Step(s.def, st), K_SETTINGS_ID);
     EXPECT_EQ(GLBL_AutoCalLeftRunning, 0);
     gLog.autoCalStatus = 0; // the next one sends the user to it, leaving the screen to re-read
     EXPECT_EQ(Step(s.def, st), K_SCREEN_ID_AUTOCAL);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kPicture = K_MOTOR_PICTURE;
+constexpr int K_PICTURE = K_MOTOR_PICTURE;
 
 } // namespace
 
@@ -26,10 +26,10 @@ TEST_F(ScreenWidgetsTest, TheHandMovesByTheSpeedBandOfTheAveragePowerAtEachStep)
         ImgClearDevice();
         // Hand selected, polarity bit clear, motor direction bit set: the hand frame rises.
         Put({{118, c.power}, {121, 0x00}, {138, 0x20}, {120, 0}});
-        ASSERT_EQ(Manage_MotorPowerDisplay(K_WIDGET_BUILD, kPicture, 0), 1);
+        ASSERT_EQ(Manage_MotorPowerDisplay(K_WIDGET_BUILD, K_PICTURE, 0), 1);
         EXPECT_EQ(FrameShown("handimg"), c.framesPerStep) << "the build takes the first step";
         clock.Advance(100); // two 50-ms ticks: past the interval of the fast bands
-        ASSERT_EQ(Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0), 1);
+        ASSERT_EQ(Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0), 1);
         EXPECT_EQ(FrameShown("handimg"), 2 * c.framesPerStep);
     }
 }
@@ -37,13 +37,13 @@ TEST_F(ScreenWidgetsTest, TheHandMovesByTheSpeedBandOfTheAveragePowerAtEachStep)
 TEST_F(ScreenWidgetsTest, SlowBandsWaitTheirTicksBetweenSteps) {
     // 51 to 100: a step only when more than 2 ticks have passed.
     Put({{118, 80}, {121, 0x00}, {138, 0x20}, {120, 0}});
-    ASSERT_EQ(Manage_MotorPowerDisplay(K_WIDGET_BUILD, kPicture, 0), 1);
+    ASSERT_EQ(Manage_MotorPowerDisplay(K_WIDGET_BUILD, K_PICTURE, 0), 1);
     ASSERT_EQ(FrameShown("handimg"), 1);
     clock.Advance(100);
-    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0);
+    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0);
     EXPECT_EQ(FrameShown("handimg"), 1) << "2 ticks are not more than 2";
     clock.Advance(50);
-    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0);
+    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0);
     EXPECT_EQ(FrameShown("handimg"), 2);
 }
 
@@ -59,27 +59,27 @@ TEST_F(ScreenWidgetsTest, TheHandOpensOrClosesByItsPolarityBitAgainstTheMotorDir
         ResetScreenWidgets();
         // Start from frame 4: one rising step from 0.
         Put({{118, 255}, {121, 0x00}, {138, 0x20}, {120, 0}});
-        Manage_MotorPowerDisplay(K_WIDGET_BUILD, kPicture, 0);
+        Manage_MotorPowerDisplay(K_WIDGET_BUILD, K_PICTURE, 0);
         ASSERT_EQ(FrameShown("handimg"), 4);
         Put({{121, c.polarityBit << 5}, {138, c.directionBit << 5}});
         clock.Advance(100);
-        Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0);
+        Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0);
         EXPECT_EQ(FrameShown("handimg"), c.expected);
     }
 }
 
 TEST_F(ScreenWidgetsTest, TheWristPictureFollowsTheSelectionAndItsOwnPolarityBit) {
     Put({{118, 255}, {121, 0x10}, {138, 0x20}, {120, 0}});
-    Manage_MotorPowerDisplay(K_WIDGET_BUILD, kPicture, 0);
+    Manage_MotorPowerDisplay(K_WIDGET_BUILD, K_PICTURE, 0);
     EXPECT_EQ(FrameShown("wristimg"), 4);
     Put({{121, 0x10 | 0x40}}); // wrist polarity bit: the wrist now turns back
     clock.Advance(100);
-    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0);
+    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0);
     EXPECT_EQ(FrameShown("wristimg"), 0);
     // Back to the hand: its picture comes back at the frame it had (0), then moves on.
     Put({{121, 0x00}});
     clock.Advance(100);
-    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0);
+    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0);
     EXPECT_EQ(FrameShown("handimg"), 4);
 }
 
@@ -135,12 +135,12 @@ TEST_F(ScreenWidgetsTest, TheFlagButtonShowsItsBitAndTheSignedPowerFollowsTheDir
 TEST_F(ScreenWidgetsTest, TheWristPollOfTheArmSystemFreezesThePicture) {
     GLBL_ControlSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
     Put({{118, 255}, {121, 0}, {138, 0x20}, {120, 0}, {184, 0x01}});
-    Manage_MotorPowerDisplay(K_WIDGET_BUILD, kPicture, 0);
+    Manage_MotorPowerDisplay(K_WIDGET_BUILD, K_PICTURE, 0);
     ASSERT_EQ(FrameShown("handimg"), 4);
     ctl.packets.clear();
     for (int i = 0; i < 23; ++i) {
         clock.Advance(100);
-        Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0);
+        Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0);
     }
     int polls = 0;
     for (const auto& p : ctl.Commands(68))
@@ -150,9 +150,9 @@ TEST_F(ScreenWidgetsTest, TheWristPollOfTheArmSystemFreezesThePicture) {
     // The 24th call takes bit 0 of register 184: frozen, the hand stops where it was.
     Put({{138, 0x00}});
     clock.Advance(100);
-    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0);
+    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0);
     clock.Advance(100);
-    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, kPicture, 0);
+    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, K_PICTURE, 0);
     EXPECT_EQ(FrameShown("handimg"), 15);
 }
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kEnter = 0x1C0D, kSpace = 0x3920, kPlus = 0x0D2B, kMinus = 0x0C2D, kPgUp = 0x4900,
-              kPgDn = 0x5100, kHome = 0x4700, kEnd = 0x4F00, kUp = 0x4800, kLetterA = 0x1E61;
+constexpr int K_ENTER = 0x1C0D, K_SPACE = 0x3920, K_PLUS = 0x0D2B, K_MINUS = 0x0C2D, K_PG_UP = 0x4900,
+              K_PG_DN = 0x5100, K_HOME = 0x4700, K_END = 0x4F00, K_UP = 0x4800, K_LETTER_A = 0x1E61;
 
 // An option or value button at (x, y), on dark grey when off and light green when on.
 BUTTON* MakeButton(int slot, const char* text, int x, int y) {
@@ -90,7 +90,7 @@ TEST_F(OptionPair, EachPressRowWritesItsModeOrRefusesWithTheMessage) {
             Sim(K_WRIST_SWITCH_MODE_REG) = 0xEE;
             GLBL_SimNode.command = 0;
             TakeTimedMessage();
-            EXPECT_EQ(Call(kEnter, r.pressB ? B : A), K_KEY_CONSUMED);
+            EXPECT_EQ(Call(K_ENTER, r.pressB ? B : A), K_KEY_CONSUMED);
             if (expected == MSG) {
                 EXPECT_EQ(TakeTimedMessage(), " Not available in present configuration");
                 EXPECT_EQ(Sim(K_WRIST_SWITCH_MODE_REG), 0xEE);
@@ -111,7 +111,7 @@ TEST_F(OptionPair, PressingBWithBothOffWritesModeZeroAndTheNextUpdateShowsBOn) {
     Sim(K_WRIST_SWITCH_MODE_REG) = 2;
     BuildAndShow();
     EXPECT_EQ(std::pair(Shown(B), Shown(A)), std::pair(0, 0));
-    EXPECT_EQ(Call(kSpace, B), K_KEY_CONSUMED);
+    EXPECT_EQ(Call(K_SPACE, B), K_KEY_CONSUMED);
     EXPECT_EQ(Sim(K_WRIST_SWITCH_MODE_REG), 0);
     Call(K_SCRN_RUNNING);
     clock.Advance(160);
@@ -125,7 +125,7 @@ TEST_F(OptionPair, AWriteTheControllerRefusedIsShownOnceThenTheControllersModeCo
     EXPECT_EQ(std::pair(Shown(B), Shown(A)), std::pair(0, 1));
     // The controller keeps mode 1 whatever the write says.
     GLBL_SimNode.hold = 1000;
-    EXPECT_EQ(Call(kEnter, B), K_KEY_CONSUMED);
+    EXPECT_EQ(Call(K_ENTER, B), K_KEY_CONSUMED);
     GLBL_SimNode.hold = 0;
     EXPECT_EQ(Sim(K_WRIST_SWITCH_MODE_REG), 1);
     ASSERT_TRUE(RunUntil([this] { Call(K_SCRN_RUNNING); }, [] { return Shown(B) == 1; }, 4));
@@ -149,13 +149,13 @@ TEST_F(OptionPair, EitherRestrictionBitOfTheVantorArmShowsBothOptionsOff) {
 TEST_F(OptionPair, KeysOutsideThePairOrNotActionKeysPassOnAndHiddenButtonsPassEverything) {
     BuildAndShow();
     GLBL_SimNode.command = 0;
-    EXPECT_EQ(Call(kEnter, 7), K_KEY_PASSED_ON);
-    EXPECT_EQ(Call(kLetterA, A), K_KEY_PASSED_ON);
-    EXPECT_EQ(Call(kUp, A), K_KEY_PASSED_ON);
+    EXPECT_EQ(Call(K_ENTER, 7), K_KEY_PASSED_ON);
+    EXPECT_EQ(Call(K_LETTER_A, A), K_KEY_PASSED_ON);
+    EXPECT_EQ(Call(K_UP, A), K_KEY_PASSED_ON);
     EXPECT_EQ(LastCommand(), 0);
     GLBL_BUTTONS[B]->Visible = 0;
     EXPECT_EQ(Call(K_SCRN_BUILD), K_KEY_PASSED_ON);
-    EXPECT_EQ(Call(kEnter, A), K_KEY_PASSED_ON);
+    EXPECT_EQ(Call(K_ENTER, A), K_KEY_PASSED_ON);
     EXPECT_EQ(ManageSwitchOptionPairBtns(GLBL_BUTTONS, -1, B, A, K_SCRN_BUILD), -2);
 }
 
@@ -163,14 +163,14 @@ TEST_F(OptionPair, KeysOutsideThePairOrNotActionKeysPassOnAndHiddenButtonsPassEv
 
 class AutoSwitch : public DemoWidgetTest {
 protected:
-    static constexpr int kOwn = 4;
+    static constexpr int K_OWN = 4;
     void SetUp() override {
         DemoWidgetTest::SetUp();
-        toggle = MakeButton(kOwn, "", 10, 10);
+        toggle = MakeButton(K_OWN, "", 10, 10);
         value = MakeButton(5, "00", 400, 300);
     }
-    int Call(int code, int selected = kOwn) {
-        return ManageAutoSwitchToHandBtn(toggle, value, code, selected, kOwn, 200, 250);
+    int Call(int code, int selected = K_OWN) {
+        return ManageAutoSwitchToHandBtn(toggle, value, code, selected, K_OWN, 200, 250);
     }
     BUTTON* toggle = nullptr;
     BUTTON* value = nullptr;
@@ -184,19 +184,19 @@ TEST_F(AutoSwitch, BuildShowsTheStateAtItsPlaceAndActionKeysSendTheOpposite) {
     EXPECT_EQ(toggle->BackColor, LogicalColor(3));
 
     GLBL_SimNode.command = 0;
-    EXPECT_EQ(Call(kLetterA), K_KEY_REJECTED);
-    EXPECT_EQ(Call(kUp), K_KEY_PASSED_ON);
-    EXPECT_EQ(Call(kEnter, 9), K_KEY_PASSED_ON);
+    EXPECT_EQ(Call(K_LETTER_A), K_KEY_REJECTED);
+    EXPECT_EQ(Call(K_UP), K_KEY_PASSED_ON);
+    EXPECT_EQ(Call(K_ENTER, 9), K_KEY_PASSED_ON);
     EXPECT_EQ(LastCommand(), 0);
 
-    EXPECT_EQ(Call(kEnter), K_KEY_CONSUMED);
+    EXPECT_EQ(Call(K_ENTER), K_KEY_CONSUMED);
     EXPECT_EQ(LastCommand(), 'P');
     EXPECT_EQ(LastData(0), 255);
     EXPECT_NE(Sim(K_AUTO_SWITCH_REG), 0);
     ASSERT_TRUE(RunUntil([this] { Call(K_SCRN_RUNNING); },
                          [this] { return std::string(ButtonText(toggle)) == "AutoSwitch to Hand-On"; }));
     EXPECT_EQ(toggle->BackColor, LogicalColor(15));
-    EXPECT_EQ(Call(kSpace), K_KEY_CONSUMED);
+    EXPECT_EQ(Call(K_SPACE), K_KEY_CONSUMED);
     EXPECT_EQ(LastData(0), 0);
     EXPECT_EQ(Sim(K_AUTO_SWITCH_REG), 0);
 }
@@ -256,8 +256,8 @@ TEST_F(DemoWidgetTest, PowerLevelButtonsSendEachChoiceAndShowTheLevelTheControll
 class CfgItem : public DemoWidgetTest {
 protected:
     enum { ITEM_255 = 1, ITEM_200, ITEM_7, ITEM_WORD, ITEM_BITS, ITEM_FLAG, ITEM_NO_REG, COUNT };
-    static constexpr int kAddr255 = 2000, kAddr200 = 2001, kAddr7 = 2002, kAddrWord = 2004, kAddrBits = 2006,
-                         kAddrFlag = 2007;
+    static constexpr int K_ADDR255 = 2000, K_ADDR200 = 2001, K_ADDR7 = 2002, K_ADDR_WORD = 2004,
+                         K_ADDR_BITS = 2006, K_ADDR_FLAG = 2007;
     void SetUp() override {
         DemoWidgetTest::SetUp();
         const REG_ATTR records[] = {
@@ -265,7 +265,7 @@ protected:
             {-400, 0, 7, 0, 7, 7, 0, 7, 0},         {-401, 0, 1000, 0, 1000, 1000, 0, 1000, 0},
             {-400, 0, 255, 0, 255, 255, 0, 255, 1},
         };
-        const int addresses[] = {kAddr255, kAddr200, kAddr7, kAddrWord, kAddrBits};
+        const int addresses[] = {K_ADDR255, K_ADDR200, K_ADDR7, K_ADDR_WORD, K_ADDR_BITS};
         for (int i = 0; i < 5; ++i) {
             GLBL_RegAttrs[20 + i] = records[i];
             GLBL_RegAttrIdx[addresses[i]] = static_cast<unsigned char>(20 + i);
@@ -276,12 +276,12 @@ protected:
         int index = -1;
         NameTbl_NodeCfgRegs(&index, "");
         GLBL_NodeCfgRegs[0] = {-1, 0, 0, 0, K_NODE_CFG_DATA_BYTE};
-        GLBL_NodeCfgRegs[ITEM_255] = {kAddr255, 7, 0, 0, K_NODE_CFG_DATA_BYTE};
-        GLBL_NodeCfgRegs[ITEM_200] = {kAddr200, 7, 0, 0, K_NODE_CFG_DATA_BYTE};
-        GLBL_NodeCfgRegs[ITEM_7] = {kAddr7, 7, 0, 0, K_NODE_CFG_DATA_BYTE};
-        GLBL_NodeCfgRegs[ITEM_WORD] = {kAddrWord, 15, 0, 0, K_NODE_CFG_DATA_WORD};
-        GLBL_NodeCfgRegs[ITEM_BITS] = {kAddrBits, 7, 0, 0, K_NODE_CFG_DATA_BYTE};
-        GLBL_NodeCfgRegs[ITEM_FLAG] = {kAddrFlag, 5, 5, 4, K_NODE_CFG_DATA_BIT};
+        GLBL_NodeCfgRegs[ITEM_255] = {K_ADDR255, 7, 0, 0, K_NODE_CFG_DATA_BYTE};
+        GLBL_NodeCfgRegs[ITEM_200] = {K_ADDR200, 7, 0, 0, K_NODE_CFG_DATA_BYTE};
+        GLBL_NodeCfgRegs[ITEM_7] = {K_ADDR7, 7, 0, 0, K_NODE_CFG_DATA_BYTE};
+        GLBL_NodeCfgRegs[ITEM_WORD] = {K_ADDR_WORD, 15, 0, 0, K_NODE_CFG_DATA_WORD};
+        GLBL_NodeCfgRegs[ITEM_BITS] = {K_ADDR_BITS, 7, 0, 0, K_NODE_CFG_DATA_BYTE};
+        GLBL_NodeCfgRegs[ITEM_FLAG] = {K_ADDR_FLAG, 5, 5, 4, K_NODE_CFG_DATA_BIT};
         GLBL_NodeCfgRegs[ITEM_NO_REG] = {5000, 0, 0, 0, K_NODE_CFG_DATA_BYTE};
         GLBL_NodeCfgCount = COUNT;
         static const std::vector<std::string> names = [] {
@@ -320,15 +320,15 @@ TEST_F(CfgItem, EachStepKeyWritesTheValueByTheStepOfItsMaximum) {
         int item, address, start;
         int pgUp, pgDn, home, end;
     } cases[] = {
-        {ITEM_255, kAddr255, 128, 16, -16, 64, -64},
-        {ITEM_200, kAddr200, 100, 20, -20, 50, -50},
-        {ITEM_7, kAddr7, 3, 1, -1, 1, -1},
+        {ITEM_255, K_ADDR255, 128, 16, -16, 64, -64},
+        {ITEM_200, K_ADDR200, 100, 20, -20, 50, -50},
+        {ITEM_7, K_ADDR7, 3, 1, -1, 1, -1},
     };
     for (const auto& c : cases) {
         const std::pair<int, int> keys[] = {
-            {kPgUp, c.pgUp},  {0x49E0, c.pgUp}, {kPgDn, c.pgDn}, {0x51E0, c.pgDn}, {kHome, c.home},
-            {0x47E0, c.home}, {kEnd, c.end},    {0x4FE0, c.end}, {kPlus, 1},       {0x0D3D, 1},
-            {0x4E2B, 1},      {kMinus, -1},     {0x0C5F, -1},    {0x4A2D, -1}};
+            {K_PG_UP, c.pgUp}, {0x49E0, c.pgUp}, {K_PG_DN, c.pgDn}, {0x51E0, c.pgDn}, {K_HOME, c.home},
+            {0x47E0, c.home},  {K_END, c.end},   {0x4FE0, c.end},   {K_PLUS, 1},      {0x0D3D, 1},
+            {0x4E2B, 1},       {K_MINUS, -1},    {0x0C5F, -1},      {0x4A2D, -1}};
         for (const auto& [key, step] : keys) {
             SCOPED_TRACE("maximum " + std::to_string(GLBL_RegAttrs[GLBL_RegAttrIdx[c.address]].userMax) +
                          ", key " + std::to_string(key));
@@ -342,15 +342,15 @@ TEST_F(CfgItem, EachStepKeyWritesTheValueByTheStepOfItsMaximum) {
     }
     // Steps stop at the limits.
     set->mem[ITEM_200] = 190;
-    ASSERT_EQ(Key(ITEM_200, kHome), 1);
-    EXPECT_EQ(Sim(kAddr200), 200);
+    ASSERT_EQ(Key(ITEM_200, K_HOME), 1);
+    EXPECT_EQ(Sim(K_ADDR200), 200);
     EXPECT_EQ(set->mem[ITEM_200], 200);
 }
 
 TEST_F(CfgItem, AWordItemKeepsBothBytesInTheSet) {
     set->mem[ITEM_WORD] = 300;
-    ASSERT_EQ(Key(ITEM_WORD, kPlus), 1);
-    EXPECT_EQ(Sim(kAddrWord) * 256 + Sim(kAddrWord + 1), 301);
+    ASSERT_EQ(Key(ITEM_WORD, K_PLUS), 1);
+    EXPECT_EQ(Sim(K_ADDR_WORD) * 256 + Sim(K_ADDR_WORD + 1), 301);
     EXPECT_EQ(set->mem[ITEM_WORD], 301);
 }
 
@@ -358,51 +358,51 @@ TEST_F(CfgItem, BitKeysToggleTheirBitAndShowEightBinaryDigits) {
 
     const struct {
         int key, enterFlag, bit;
-    } cases[] = {{0x0433, 0, 3}, {0x0B30, 0, 0}, {kSpace, 0, 0}, {kEnter, 1, 0},
-                 {0x0231, 0, 1}, {0x0837, 0, 7}, {0x3C00, 0, 1}, {0x4200, 0, 7}};
+    } cases[] = {{0x0433, 0, 3}, {0x0B30, 0, 0}, {K_SPACE, 0, 0}, {K_ENTER, 1, 0},
+                 {0x0231, 0, 1}, {0x0837, 0, 7}, {0x3C00, 0, 1},  {0x4200, 0, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         set->mem[ITEM_BITS] = 0x40;
-        Sim(kAddrBits) = 0x40;
+        Sim(K_ADDR_BITS) = 0x40;
         ASSERT_EQ(Key(ITEM_BITS, c.key, c.enterFlag), 1);
         const int expected = 0x40 ^ (1 << c.bit);
         EXPECT_EQ(set->mem[ITEM_BITS], expected);
-        EXPECT_EQ(Sim(kAddrBits), expected);
+        EXPECT_EQ(Sim(K_ADDR_BITS), expected);
         EXPECT_STREQ(ButtonText(button), Byte8ToBinText(expected));
     }
     // '3' on the byte: bit 3 and "00001000" from 0.
     set->mem[ITEM_BITS] = 0;
     ASSERT_EQ(Key(ITEM_BITS, 0x0433), 1);
     EXPECT_STREQ(ButtonText(button), "00001000");
-    EXPECT_EQ(Sim(kAddrBits), 0x08);
+    EXPECT_EQ(Sim(K_ADDR_BITS), 0x08);
 
     // F1, and Enter without the flag, are taken and change nothing; other keys are not this widget's.
     GLBL_SimNode.command = 0;
     EXPECT_EQ(Key(ITEM_BITS, 0x3B00), 1);
-    EXPECT_EQ(Key(ITEM_BITS, kEnter, 0), 1);
-    EXPECT_EQ(Key(ITEM_BITS, kLetterA), 0);
-    EXPECT_EQ(Key(ITEM_BITS, kPlus), 0);
+    EXPECT_EQ(Key(ITEM_BITS, K_ENTER, 0), 1);
+    EXPECT_EQ(Key(ITEM_BITS, K_LETTER_A), 0);
+    EXPECT_EQ(Key(ITEM_BITS, K_PLUS), 0);
     EXPECT_EQ(set->mem[ITEM_BITS], 0x08);
     EXPECT_EQ(LastCommand(), 0);
     // Numeric items do not take bit keys; items without a register or outside the list are not handled.
     EXPECT_EQ(Key(ITEM_255, 0x0433), 0);
-    EXPECT_EQ(Key(ITEM_NO_REG, kPlus), 0);
-    EXPECT_EQ(Key(COUNT, kPlus), 0);
+    EXPECT_EQ(Key(ITEM_NO_REG, K_PLUS), 0);
+    EXPECT_EQ(Key(COUNT, K_PLUS), 0);
 }
 
 TEST_F(CfgItem, AFlagTogglesBetweenZeroAnd255AndColoursItsButton) {
     set->mem[ITEM_FLAG] = 0;
-    Sim(kAddrFlag) = 0;
+    Sim(K_ADDR_FLAG) = 0;
     // The simulator reports the flag's register as its roving address.
-    GLBL_SimNode.rovingAddr = kAddrFlag;
-    ASSERT_EQ(Key(ITEM_FLAG, kSpace), 1);
+    GLBL_SimNode.rovingAddr = K_ADDR_FLAG;
+    ASSERT_EQ(Key(ITEM_FLAG, K_SPACE), 1);
     EXPECT_EQ(set->mem[ITEM_FLAG], 255);
-    EXPECT_EQ(Sim(kAddrFlag), 0x20);
+    EXPECT_EQ(Sim(K_ADDR_FLAG), 0x20);
     EXPECT_EQ(button->BackColor, button->BackColor1);
     EXPECT_STREQ(ButtonText(button), CfgListFlag2Str(set->mem, ITEM_FLAG));
     ASSERT_EQ(Key(ITEM_FLAG, 0x0B30), 1);
     EXPECT_EQ(set->mem[ITEM_FLAG], 0);
-    EXPECT_EQ(Sim(kAddrFlag), 0);
+    EXPECT_EQ(Sim(K_ADDR_FLAG), 0);
     EXPECT_EQ(button->BackColor, button->BackColor0);
 }
 
@@ -420,7 +420,7 @@ TEST_F(CfgItem, AToggleTheControllerDidNotTakeIsUndoneInTheSetAndTheButtonKeepsI
     // A failed numeric write leaves the set as it was.
     set->mem[ITEM_255] = 100;
     GLBL_SimNode.hold = 1000;
-    EXPECT_EQ(Key(ITEM_255, kPlus), 1);
+    EXPECT_EQ(Key(ITEM_255, K_PLUS), 1);
     GLBL_SimNode.hold = 0;
     EXPECT_EQ(set->mem[ITEM_255], 100);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kAsking = 600;
+constexpr int K_ASKING = 600;
 
 class AutoCalScreen : public DemoWidgetTest {
 protected:
@@ -29,7 +29,7 @@ protected:
             Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
         savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         GLBL_AutoCalLeftRunning = 0;
-        EstablishGlobalAutoCalRefCfg(kAsking);
+        EstablishGlobalAutoCalRefCfg(K_ASKING);
     }
     void TearDown() override {
         GLBL_AutoCalLeftRunning = savedLeftRunning_;
@@ -95,7 +95,7 @@ TEST_F(AutoCalScreen, WithoutAnEnabledCalibrationRunningItHandsBackAtOnceWithout
         Calibration(flags, false);
         ImgClearDevice();
         const QImage before = MainPicture().copy();
-        EXPECT_EQ(Step(), kAsking);
+        EXPECT_EQ(Step(), K_ASKING);
         EXPECT_EQ(MainPicture(), before);
         // The reference set now belongs to this controller and control system.
         EXPECT_EQ(MemBlkContextDiffers(GLBL_RefNodeCfgSet), 0);
@@ -114,7 +114,7 @@ TEST_F(AutoCalScreen, ARunningCalibrationKeepsTheScreenUntilItEndsAndShowsItsDis
         SCOPED_TRACE(c.mode);
         Sim(130) = static_cast<unsigned char>((Sim(130) & 0xF0) | c.mode);
         Calibration(0x05, false);
-        EstablishGlobalAutoCalRefCfg(kAsking);
+        EstablishGlobalAutoCalRefCfg(K_ASKING);
         EXPECT_EQ(Step(), K_AUTOCAL_SCREEN_ID);
         ImgSetFont(0, 1);
         ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);
@@ -125,7 +125,7 @@ TEST_F(AutoCalScreen, ARunningCalibrationKeepsTheScreenUntilItEndsAndShowsItsDis
         // The simulated controller ends its calibration after 5 s; the screen then hands back without
         // the failure lines.
         uint32_t took = 0;
-        EXPECT_EQ(StepUntilHandedBack(&took), kAsking);
+        EXPECT_EQ(StepUntilHandedBack(&took), K_ASKING);
         EXPECT_LT(took, 7000u);
         EXPECT_FALSE(ShowsFailureLines());
     }

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kHome = 0x4700, kPageDown = 0x5100, kPlus = 0x0D2B, kDown = 0x5000, kKeyS = 0x1F73;
-constexpr int kEnter = 0x1C0D, kEscape = 0x011B, kAltH = 0x2300;
-constexpr const char* kRefused = "TO ADJUST THIS SETTING, AUTO-CAL MUST BE TURNED OFF";
+constexpr int K_HOME = 0x4700, K_PAGE_DOWN = 0x5100, K_PLUS = 0x0D2B, K_DOWN = 0x5000, K_KEY_S = 0x1F73;
+constexpr int K_ENTER = 0x1C0D, K_ESCAPE = 0x011B, K_ALT_H = 0x2300;
+constexpr const char* K_REFUSED = "TO ADJUST THIS SETTING, AUTO-CAL MUST BE TURNED OFF";
 
 // Writes of `reg` that reached the simulated controller from log entry `from` on.
 int WritesTo(int reg, size_t from) {
@@ -75,13 +75,13 @@ TEST_F(ForceScreens, StepKeysMoveTheSelectedValueByItsStepWithinItsLimits) {
         int start; // user units; -1 and -2: 3 inside the upper and the lower limit
     };
     const CASE cases[] = {
-        {"Home on a gain", 9, 606, kHome, 50, 20},
-        {"Home on a threshold", 11, 608, kHome, 25, 20},
-        {"Page Down on a gain", 10, 607, kPageDown, -20, 60},
-        {"Page Down on a threshold", 12, 609, kPageDown, -10, 60},
-        {"+ on a gain", 9, 606, kPlus, 1, 20},
-        {"Home at the upper limit", 9, 606, kHome, 50, -1},
-        {"Page Down at the lower limit", 11, 608, kPageDown, -10, -2},
+        {"Home on a gain", 9, 606, K_HOME, 50, 20},
+        {"Home on a threshold", 11, 608, K_HOME, 25, 20},
+        {"Page Down on a gain", 10, 607, K_PAGE_DOWN, -20, 60},
+        {"Page Down on a threshold", 12, 609, K_PAGE_DOWN, -10, 60},
+        {"+ on a gain", 9, 606, K_PLUS, 1, 20},
+        {"Home at the upper limit", 9, 606, K_HOME, 50, -1},
+        {"Page Down at the lower limit", 11, 608, K_PAGE_DOWN, -10, -2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,7 +97,7 @@ TEST_F(ForceScreens, StepKeysMoveTheSelectedValueByItsStepWithinItsLimits) {
         const int expected = std::clamp(start + c.step, a.limitMin, a.limitMax);
         EXPECT_EQ(UserNow(c.reg), expected);
         EXPECT_GE(WritesTo(c.reg, from), 1);
-        EXPECT_EQ(Press(kEscape), 1014) << "the leave step comes next";
+        EXPECT_EQ(Press(K_ESCAPE), 1014) << "the leave step comes next";
     }
 }
 
@@ -107,8 +107,8 @@ TEST_F(ForceScreens, WithAutoCalOnAGainIsRefusedWithAMessageAndNothingIsWritten)
     AutoCal(true);
     const size_t from = RequestCount();
     TakeTimedMessage();
-    Press(kPlus);
-    EXPECT_EQ(TakeTimedMessage(), std::string(" ") + kRefused);
+    Press(K_PLUS);
+    EXPECT_EQ(TakeTimedMessage(), std::string(" ") + K_REFUSED);
     EXPECT_EQ(UserNow(606), 30);
     EXPECT_EQ(WritesTo(606, from), 0);
 }
@@ -119,7 +119,7 @@ TEST_F(ForceScreens, TheServoScreensOutputGainChangesWhileAutoCalRefusesTheInput
     SetUser(607, 30);
     AutoCal(true);
     size_t from = RequestCount();
-    Press(kPlus);
+    Press(K_PLUS);
     EXPECT_EQ(UserNow(607), 31);
     EXPECT_GE(WritesTo(607, from), 1);
     const BUTTON* input = GLBL_BUTTONS[6];
@@ -129,8 +129,8 @@ TEST_F(ForceScreens, TheServoScreensOutputGainChangesWhileAutoCalRefusesTheInput
     ASSERT_EQ(Selected(GLBL_BUTTONS, 9), 6);
     from = RequestCount();
     TakeTimedMessage();
-    Press(kPlus);
-    EXPECT_EQ(TakeTimedMessage(), std::string(" ") + kRefused);
+    Press(K_PLUS);
+    EXPECT_EQ(TakeTimedMessage(), std::string(" ") + K_REFUSED);
     EXPECT_EQ(WritesTo(606, from), 0);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ForceScreens, ALeftClickOnTheSelectedGainAddsOneAndARightClickTakesOne) {
 
 TEST_F(ForceScreens, TheSKeyLeavesThroughTheStoreButtonsPressCode) {
     RunHwDual(0);
-    Press(kKeyS);
+    Press(K_KEY_S);
     EXPECT_EQ(Leave(Scrn_HW_DualForceSettingsCtl, 1014), GLBL_BUTTONS[5]->PressCode);
 }
 
@@ -171,7 +171,7 @@ TEST_F(ForceScreens, LeavingAfterAThresholdChangeOffersStoreAndRecallOnlyWithAut
         SetUser(608, 30);
         clock.Advance(2000);
         Press(-1);
-        Press(kPlus); // a change made with auto-cal off
+        Press(K_PLUS); // a change made with auto-cal off
         ASSERT_EQ(UserNow(608), 31);
         if (c.autoCalOnBeforeLeaving) AutoCal(true);
         Press(0x4800); // Up to the store button, then to "Main Menu"
@@ -183,7 +183,7 @@ TEST_F(ForceScreens, LeavingAfterAThresholdChangeOffersStoreAndRecallOnlyWithAut
         Press(0x4800);
         Press(0x4800);
         ASSERT_EQ(Selected(GLBL_BUTTONS, 13), 3);
-        Press(kEnter);
+        Press(K_ENTER);
         EXPECT_EQ(Leave(Scrn_HW_DualForceSettingsCtl, 1014), c.result);
         if (c.result == 1200)
             EXPECT_EQ(storeTargets.back(), 500) << "the store screen returns to the chosen target";
@@ -206,7 +206,7 @@ TEST_F(ForceScreens, AnUntouchedValueWithAUserMinimumAboveZeroDoesNotLookChanged
     Press(0x4800);
     Press(0x4800);
     ASSERT_EQ(Selected(GLBL_BUTTONS, 13), 9);
-    Press(kEscape);
+    Press(K_ESCAPE);
     EXPECT_EQ(Leave(Scrn_HW_DualForceSettingsCtl, 1014), K_END_PROGRAM);
     EXPECT_NE(storeTargets.back(), K_END_PROGRAM);
 }
@@ -216,10 +216,10 @@ TEST_F(ForceScreens, AltHTwiceRestoresTheHandPolarityAndWritesTheSettingsFileEac
     int index = -1;
     NameTbl_UIPgmSettings(&index, "ReverseAnimatedHandPolarity");
     ASSERT_GE(index, 0);
-    Press(kAltH);
+    Press(K_ALT_H);
     EXPECT_EQ(GLBL_UIPgmSettings->mem[index], 1);
     EXPECT_NE(Slurp(Path("$$UIPGM.SET")).find("ReverseAnimatedHandPolarity=00001"), std::string::npos);
-    Press(kAltH);
+    Press(K_ALT_H);
     EXPECT_EQ(GLBL_UIPgmSettings->mem[index], 0);
     EXPECT_NE(Slurp(Path("$$UIPGM.SET")).find("ReverseAnimatedHandPolarity=00000"), std::string::npos);
 }

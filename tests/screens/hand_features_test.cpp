@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kPlus = 0x0D2B, kMinus = 0x0C2D;
+constexpr int K_PLUS = 0x0D2B, K_MINUS = 0x0C2D;
 
 class HandFeatures : public HandSleepScreensTest {
 protected:
@@ -28,7 +28,7 @@ TEST_F(HandFeatures, TactraValueButtonsStepTheirRegistersFromTheLastValueRead) {
     } cases[] = {
         {4, K_KEY_PAGE_UP, 1266, 20}, {5, K_KEY_PAGE_DOWN, 1270, -10},
         {3, K_KEY_HOME, 1264, 25},    {6, K_KEY_END, 1272, -25},
-        {7, kPlus, 1274, 1},          {7, kMinus, 1274, -1},
+        {7, K_PLUS, 1274, 1},         {7, K_MINUS, 1274, -1},
         {6, K_KEY_PAGE_UP, 1272, 10}, {3, K_KEY_PAGE_DOWN, 1264, -20},
     };
     ASSERT_EQ(BuildAndRun(Tactra, K_SCREEN_ID_TACTRA), K_SCREEN_ID_TACTRA);
@@ -54,7 +54,7 @@ TEST_F(HandFeatures, StepKeysOffTheValueButtonsChangeNothingAndF1DoesNothing) {
         ASSERT_EQ(BuildAndRun(screen, id), id);
         Select(screen, 0, id);
         GLBL_SimNode.command = 0;
-        for (const int key : {K_KEY_PAGE_UP, kPlus, K_KEY_HOME, K_KEY_F1}) {
+        for (const int key : {K_KEY_PAGE_UP, K_PLUS, K_KEY_HOME, K_KEY_F1}) {
             QueueKey(key);
             EXPECT_EQ(Step(screen), id);
             EXPECT_EQ(Step(screen), id); // nothing to leave for either
@@ -94,7 +94,7 @@ TEST_F(HandFeatures, LeavingClasmoAfterAChangeOffersTheStoreFirst) {
 
     ASSERT_EQ(BuildAndRun(Clasmo, K_SCREEN_ID_CLASMO), K_SCREEN_ID_CLASMO);
     Select(Clasmo, 3, K_SCREEN_ID_CLASMO); // the input gain
-    QueueKey(kPlus);
+    QueueKey(K_PLUS);
     ASSERT_EQ(Step(Clasmo), K_SCREEN_ID_CLASMO);
     Select(Clasmo, 0, K_SCREEN_ID_CLASMO);
     saveRecallTargets.clear();

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kValues = 5;
-const char* const kNames[kValues] = {"LockTime", "Grip_ContactThresh", "TactraMode", "ReverseHandPolarity",
-                                     "Word_Binary"};
+constexpr int K_VALUES = 5;
+const char* const K_NAMES[K_VALUES] = {"LockTime", "Grip_ContactThresh", "TactraMode", "ReverseHandPolarity",
+                                       "Word_Binary"};
 
 class MemBlkDisplay : public LinkFixture {
 protected:
@@ -40,14 +40,14 @@ protected:
         GLBL_RegAttrIdx[300] = 30;
         GLBL_RegAttrIdx[301] = 31;
         GLBL_RegAttrIdx[302] = 31;
-        GLBL_NodeCfgCount = kValues;
+        GLBL_NodeCfgCount = K_VALUES;
         GLBL_NodeCfgRegs[0] = {300, 7, 0, KDM_STD, K_NODE_CFG_DATA_BYTE};
         GLBL_NodeCfgRegs[1] = {301, 7, 0, KDM_STD, K_NODE_CFG_DATA_BYTE};
         GLBL_NodeCfgRegs[2] = {300, 7, 0, KDM_STD, K_NODE_CFG_DATA_BYTE};
         GLBL_NodeCfgRegs[3] = {303, 2, 2, KDM_OFF_ON_1, K_NODE_CFG_DATA_BIT};
         GLBL_NodeCfgRegs[4] = {302, 15, 0, KDM_STD, K_NODE_CFG_DATA_WORD};
-        ConstructMemBlock(&left, kValues, kNames, "LEFT_TEST_SET");
-        ConstructMemBlock(&right, kValues, kNames, "RIGHT_TEST_SET");
+        ConstructMemBlock(&left, K_VALUES, K_NAMES, "LEFT_TEST_SET");
+        ConstructMemBlock(&right, K_VALUES, K_NAMES, "RIGHT_TEST_SET");
     }
     void TearDown() override {
         std::copy(savedRegs.begin(), savedRegs.end(), GLBL_NodeCfgRegs);
@@ -59,8 +59,8 @@ protected:
         GLBL_CommPortIdx = K_NO_VALUE;
         LinkFixture::TearDown();
     }
-    void Fill(MEMBLK* set, std::array<int, kValues> values) {
-        for (int i = 0; i < kValues; ++i)
+    void Fill(MEMBLK* set, std::array<int, K_VALUES> values) {
+        for (int i = 0; i < K_VALUES; ++i)
             set->mem[i] = values[size_t(i)];
     }
     int Draw(int rows = K_ROWS_FROM_DSPLOCS + 1, int flags = 0) {

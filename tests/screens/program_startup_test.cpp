@@ -436,18 +436,18 @@ TEST_F(StartUp, AFatalPortMessageOfTheScanWorkerIsShownOnTheGuiThread) {
 
 TEST_F(StartUp, TheGuiAndTheScanWorkerSettingThePortTogetherNeverFail) {
     ASSERT_EQ(SetOrGetGlobalCommPortID(K_GET_COMM_PORT, 0), 0);
-    constexpr int kRounds = 150;
+    constexpr int K_ROUNDS = 150;
     std::atomic<int> workerFailures{0};
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        for (int i = 0; i < kRounds; ++i) {
+        for (int i = 0; i < K_ROUNDS; ++i) {
             if (SetOrGetGlobalCommPortID(K_SET_COMM_PORT, 9) != 9) ++workerFailures;
             if (SetOrGetGlobalCommPortID(K_GET_COMM_PORT, 0) == -2) ++workerFailures;
         }
         done = true;
     });
     int guiFailures = 0;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < K_ROUNDS; ++i) {
         if (SetOrGetGlobalCommPortID(K_SET_COMM_PORT, 3) != 3) ++guiFailures;
         if (SetOrGetGlobalCommPortID(K_GET_COMM_PORT, 0) == -2) ++guiFailures;
         QCoreApplication::processEvents();

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int kHome = 0x4700, kEnd = 0x4F00, kPageUp = 0x4900, kPageDown = 0x5100, kPlus = 0x0D2B;
-constexpr int kMinus = 0x0C2D, kEnter = 0x1C0D, kEscape = 0x011B, kF1 = 0x3B00;
-constexpr int kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
+constexpr int K_HOME = 0x4700, K_END = 0x4F00, K_PAGE_UP = 0x4900, K_PAGE_DOWN = 0x5100, K_PLUS = 0x0D2B;
+constexpr int K_MINUS = 0x0C2D, K_ENTER = 0x1C0D, K_ESCAPE = 0x011B, K_F1 = 0x3B00;
+constexpr int K_UP = 0x4800, K_DOWN = 0x5000, K_LEFT = 0x4B00, K_RIGHT = 0x4D00;
 
 class RelaxTimerScreens : public SettingsScreensTest {
 protected:
@@ -47,14 +47,14 @@ TEST_F(RelaxTimerScreens, TheRelaxTimerAndTheFreeswingLevelStopAtTheirLimits) {
         int reg, start, key, expected;
     };
     const CASE cases[] = {
-        {"relax timer 50, Home", false, 117, 50, kHome, 50},
-        {"relax timer 1, End", false, 117, 1, kEnd, 1},
-        {"relax timer 1, -", false, 117, 1, kMinus, 1},
-        {"relax timer 1, Page Up", false, 117, 1, kPageUp, 6},
-        {"elbow relax timer 1, Page Up", true, 117, 1, kPageUp, 6},
-        {"freeswing 19, Page Up", true, 125, 19, kPageUp, 20},
-        {"freeswing 19, Home", true, 125, 19, kHome, 20},
-        {"freeswing 2, Page Down", true, 125, 2, kPageDown, 0},
+        {"relax timer 50, Home", false, 117, 50, K_HOME, 50},
+        {"relax timer 1, End", false, 117, 1, K_END, 1},
+        {"relax timer 1, -", false, 117, 1, K_MINUS, 1},
+        {"relax timer 1, Page Up", false, 117, 1, K_PAGE_UP, 6},
+        {"elbow relax timer 1, Page Up", true, 117, 1, K_PAGE_UP, 6},
+        {"freeswing 19, Page Up", true, 125, 19, K_PAGE_UP, 20},
+        {"freeswing 19, Home", true, 125, 19, K_HOME, 20},
+        {"freeswing 2, Page Down", true, 125, 2, K_PAGE_DOWN, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,8 +67,8 @@ TEST_F(RelaxTimerScreens, TheRelaxTimerAndTheFreeswingLevelStopAtTheirLimits) {
         Settle();
         // Selected after the build: "Relax Timer" (2); Right leads to the relax timer's "+/-" (6), and on
         // the elbow's screen once more to the freeswing level's (7).
-        Press(kRight);
-        if (c.reg == 125) Press(kRight);
+        Press(K_RIGHT);
+        if (c.reg == 125) Press(K_RIGHT);
         Press(c.key);
         EXPECT_EQ(UserNow(c.reg), c.expected);
     }
@@ -114,18 +114,18 @@ TEST_F(RelaxTimerScreens, Screen1100PressesOnAnyOtherKeyButStepsOnlyOnItsAdjustB
     SetUser(117, 10);
     Settle();
     // "+/-" selected: Enter does nothing, '+' raises the relax timer by one step (0.05 s).
-    Press(kRight);
+    Press(K_RIGHT);
     ASSERT_EQ(SelectedNow(), 6);
-    EXPECT_EQ(Press(kEnter), 1100);
-    EXPECT_EQ(Press(kPlus), 1100);
+    EXPECT_EQ(Press(K_ENTER), 1100);
+    EXPECT_EQ(Press(K_PLUS), 1100);
     EXPECT_EQ(UserNow(117), 11);
     // "Main Menu" selected: '+' presses it.
-    Press(kDown); // 6 wraps to 0
-    Press(kDown);
-    Press(kDown);
-    Press(kDown);
+    Press(K_DOWN); // 6 wraps to 0
+    Press(K_DOWN);
+    Press(K_DOWN);
+    Press(K_DOWN);
     ASSERT_EQ(SelectedNow(), 3);
-    Press(kPlus);
+    Press(K_PLUS);
     // The relax timer was changed: store and recall first, which then returns to the main menu.
     EXPECT_EQ(Leave(Scrn_RelaxTimerCtrl, 1100), 1200);
     EXPECT_EQ(storeTargets.back(), 500);
@@ -135,15 +135,15 @@ TEST_F(RelaxTimerScreens, Screen1100LeftAndRightMoveBetweenTheColumnAndItsAdjust
     struct CASE {
         int from, key, to;
     };
-    const CASE cases[] = {{0, kLeft, 6},  {3, kLeft, 6}, {5, kRight, 6}, {6, kLeft, 5},
-                          {6, kRight, 0}, {0, kUp, 6},   {6, kDown, 0}};
+    const CASE cases[] = {{0, K_LEFT, 6},  {3, K_LEFT, 6}, {5, K_RIGHT, 6}, {6, K_LEFT, 5},
+                          {6, K_RIGHT, 0}, {0, K_UP, 6},   {6, K_DOWN, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " " << std::hex << c.key);
         ResetScreens();
         RunHw();
         // From "Relax Timer" (2) downwards or upwards to the start.
         while (SelectedNow() != c.from)
-            Press(c.from > SelectedNow() ? kDown : kUp);
+            Press(c.from > SelectedNow() ? K_DOWN : K_UP);
         Press(c.key);
         EXPECT_EQ(SelectedNow(), c.to);
     }
@@ -158,7 +158,7 @@ TEST_F(RelaxTimerScreens, F1OpensTheHelpAndChangesNeitherSelectionNorScreen) {
             RunElbow();
         else
             RunHw();
-        EXPECT_EQ(Press(kF1), id_);
+        EXPECT_EQ(Press(K_F1), id_);
         EXPECT_EQ(helpTopics.size(), 1u);
         EXPECT_EQ(SelectedNow(), 2);
         clock.Advance(160);
@@ -170,12 +170,12 @@ TEST_F(RelaxTimerScreens, LeavingAfterAFreeswingChangeOffersStoreAndRecall) {
     RunElbow();
     SetUser(125, 5);
     Settle();
-    Press(kRight);
-    Press(kRight);
+    Press(K_RIGHT);
+    Press(K_RIGHT);
     ASSERT_EQ(SelectedNow(), 7);
-    Press(kPlus);
+    Press(K_PLUS);
     ASSERT_EQ(UserNow(125), 6);
-    Press(kEscape);
+    Press(K_ESCAPE);
     EXPECT_EQ(Leave(Scrn_ElbowRelaxTimerCtrl, 11100), 1200);
     EXPECT_EQ(storeTargets.back(), K_END_PROGRAM);
 }

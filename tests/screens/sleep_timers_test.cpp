@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kPlus = 0x0D2B;
+constexpr int K_PLUS = 0x0D2B;
 
 class SleepTimers : public HandSleepScreensTest {
 protected:
@@ -65,7 +65,7 @@ TEST_F(SleepTimers, ElbowValueButtonsStepByTheirOwnSteps) {
     } cases[] = {
         {7, K_KEY_PAGE_UP, 125, 3},
         {7, K_KEY_PAGE_DOWN, 125, -3},
-        {7, kPlus, 125, 1},
+        {7, K_PLUS, 125, 1},
         {6, K_KEY_PAGE_UP, 117, sleepMax / 10},
         {6, K_KEY_HOME, 117, sleepMax / 5},
         {6, K_KEY_END, 117, -sleepMax / 5},
@@ -188,7 +188,7 @@ TEST_F(SleepTimers, HandSleepTimeStepsAndLeavingAfterAChangeOffersTheStoreFirst)
 
     ASSERT_EQ(BuildAndRun(Sleep, K_SCREEN_ID_SLEEP_TIMER), K_SCREEN_ID_SLEEP_TIMER);
     Select(Sleep, 6, K_SCREEN_ID_SLEEP_TIMER);
-    const struct { int key, step; } steps[] = {{kPlus, 1}, {K_KEY_PAGE_UP, 5}, {K_KEY_END, -10}};
+    const struct { int key, step; } steps[] = {{K_PLUS, 1}, {K_KEY_PAGE_UP, 5}, {K_KEY_END, -10}};
     for (const auto& s : steps) {
         const int before = UserValue(125);
         QueueKey(s.key);

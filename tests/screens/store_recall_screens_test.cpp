@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int kValues = 5;
-const char* const kNames[kValues] = {"LockTime", "Grip_ContactThresh", "TactraMode", "ReverseHandPolarity",
-                                     "SleepTimer"};
+constexpr int K_VALUES = 5;
+const char* const K_NAMES[K_VALUES] = {"LockTime", "Grip_ContactThresh", "TactraMode", "ReverseHandPolarity",
+                                       "SleepTimer"};
 
 struct CALL_LOG {
     int acquireCur = 0;
@@ -72,11 +72,11 @@ protected:
         savedScreenCalls = GLBL_ScreenCalls;
         savedCalls = GLBL_StoreRecallCalls;
 
-        GLBL_NodeCfgCount = kValues;
+        GLBL_NodeCfgCount = K_VALUES;
         savedAttr = GLBL_RegAttrs[30];
         std::copy(std::begin(GLBL_RegAttrIdx), std::end(GLBL_RegAttrIdx), savedAttrIdx.begin());
         GLBL_RegAttrs[30] = {-400, 0, 255, 0, 100, 100, 0, 100, 0};
-        for (int i = 0; i < kValues; ++i) {
+        for (int i = 0; i < K_VALUES; ++i) {
             GLBL_NodeCfgRegs[i] = {320 + i, 7, 0, KDM_STD, K_NODE_CFG_DATA_BYTE};
             GLBL_RegAttrIdx[320 + i] = 30;
         }
@@ -158,8 +158,8 @@ protected:
     }
     static MEMBLK* Set(const char* name, int value) {
         MEMBLK* set = nullptr;
-        ConstructMemBlock(&set, kValues, kNames, name);
-        for (int i = 0; i < kValues; ++i)
+        ConstructMemBlock(&set, K_VALUES, K_NAMES, name);
+        for (int i = 0; i < K_VALUES; ++i)
             set->mem[i] = value;
         set->ControllerContext = GLBL_ActiveController;
         set->SystemContext = GLBL_ControlSystem;

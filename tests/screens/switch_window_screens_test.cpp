@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int kHome = 0x4700, kEnd = 0x4F00, kPageUp = 0x4900, kPlus = 0x0D2B, kEnter = 0x1C0D;
-constexpr int kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00, kF1 = 0x3B00;
-constexpr int kShiftTab = 0x0F00, kTab = 0x0F09;
+constexpr int K_HOME = 0x4700, K_END = 0x4F00, K_PAGE_UP = 0x4900, K_PLUS = 0x0D2B, K_ENTER = 0x1C0D;
+constexpr int K_UP = 0x4800, K_DOWN = 0x5000, K_LEFT = 0x4B00, K_RIGHT = 0x4D00, K_F1 = 0x3B00;
+constexpr int K_SHIFT_TAB = 0x0F00, K_TAB = 0x0F09;
 
 int RequestsOf(int reg, size_t from, int command) {
     int n = 0;
@@ -76,9 +76,9 @@ TEST_F(SwitchWindowScreens, TheSwitchWindowStepsWithinTheLimitsOfItsRecord) {
         int start, key, expected;
     };
     const CASE cases[] = {
-        {"K9 hand/wrist: 5 is its limit", K_CTRL_SYSTEM_OSTREL_ARM_3, 5, kPlus, 5},
-        {"Vantor Arm: up to 10", K_CTRL_SYSTEM_VANTOR_ARM, 5, kPlus, 6},
-        {"Home from 1", K_CTRL_SYSTEM_OSTREL_ARM_3, 1, kHome, 3},
+        {"K9 hand/wrist: 5 is its limit", K_CTRL_SYSTEM_OSTREL_ARM_3, 5, K_PLUS, 5},
+        {"Vantor Arm: up to 10", K_CTRL_SYSTEM_VANTOR_ARM, 5, K_PLUS, 6},
+        {"Home from 1", K_CTRL_SYSTEM_OSTREL_ARM_3, 1, K_HOME, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,10 +102,10 @@ TEST_F(SwitchWindowScreens, TargetRatesAndLockTimesStopAtTheirLimits) {
         int button, reg, start, key, expected;
     };
     const CASE cases[] = {
-        {"rate A 95, Home", false, 9, 610, 95, kHome, 100},
-        {"rate B 15, End", false, 10, 611, 15, kEnd, 0},
-        {"lock time 2, End", true, 10, 123, 2, kEnd, 2},
-        {"lock time 2, Page Up", true, 10, 123, 2, kPageUp, 7},
+        {"rate A 95, Home", false, 9, 610, 95, K_HOME, 100},
+        {"rate B 15, End", false, 10, 611, 15, K_END, 0},
+        {"lock time 2, End", true, 10, 123, 2, K_END, 2},
+        {"lock time 2, Page Up", true, 10, 123, 2, K_PAGE_UP, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,13 +155,13 @@ protected:
             RunElbow(shown);
             ASSERT_EQ(GLBL_BUTTONS[11]->Visible, shown ? 1 : 0);
             // From operation 1 (selected after the build) along the table's own rows.
-            if (c.from == 0) Press(kUp);
+            if (c.from == 0) Press(K_UP);
             if (c.from == 6 || c.from == 11)
                 for (int i = 1; i < 6; ++i)
-                    Press(kDown);
-            if (c.from == 11) Press(kDown);
+                    Press(K_DOWN);
+            if (c.from == 11) Press(K_DOWN);
             for (int i = 7; i <= c.from && c.from <= 10; ++i)
-                Press(kRight);
+                Press(K_RIGHT);
             ASSERT_EQ(Selected(GLBL_BUTTONS, 12), c.from);
             Press(c.key);
             EXPECT_EQ(Selected(GLBL_BUTTONS, 12), c.to);
@@ -170,29 +170,30 @@ protected:
 };
 
 TEST_F(ElbowNavigation, AHiddenAfterBrakingButtonIsPassedOverAlongTheSameRow) {
-    Check(false, {{6, kDown, 7},
-                  {7, kUp, 6},
-                  {7, kLeft, 10},
-                  {9, kDown, 0},
-                  {0, kRight, 7},
-                  {10, kRight, 0},
-                  {6, kTab, 7},
-                  {7, kShiftTab, 6}});
+    Check(false, {{6, K_DOWN, 7},
+                  {7, K_UP, 6},
+                  {7, K_LEFT, 10},
+                  {9, K_DOWN, 0},
+                  {0, K_RIGHT, 7},
+                  {10, K_RIGHT, 0},
+                  {6, K_TAB, 7},
+                  {7, K_SHIFT_TAB, 6}});
 }
 
 TEST_F(ElbowNavigation, AShownAfterBrakingButtonIsReachedFromItsNeighbours) {
-    Check(true,
-          {{6, kDown, 11}, {7, kUp, 11}, {7, kLeft, 11}, {11, kDown, 7}, {11, kUp, 6}, {11, kRight, 7}});
+    Check(
+        true,
+        {{6, K_DOWN, 11}, {7, K_UP, 11}, {7, K_LEFT, 11}, {11, K_DOWN, 7}, {11, K_UP, 6}, {11, K_RIGHT, 7}});
 }
 
 TEST_F(SwitchWindowScreens, EnterOnTheLockOverrideSendsTheOnConfigurationAndRereadsIt) {
     RunElbow(false);
     for (int i = 0; i < 5; ++i)
-        Press(kDown);
+        Press(K_DOWN);
     ASSERT_EQ(Selected(GLBL_BUTTONS, 12), 6);
     ASSERT_STREQ(ButtonText(GLBL_BUTTONS[6]), "Off");
     const size_t from = RequestCount();
-    Press(kEnter);
+    Press(K_ENTER);
     bool sent = false;
     const auto& log = GLBL_SimNode.requests;
     for (size_t i = from; i < log.size(); ++i)
@@ -255,11 +256,11 @@ TEST_F(SwitchWindowScreens, TheElbowScreenReadsItsRegistersFromTheElbowAfterAski
 
 TEST_F(SwitchWindowScreens, F1OpensTheHelpExceptOnTheAutoSwitchButton) {
     RunHw(K_CTRL_SYSTEM_CORLAN_2);
-    Press(kF1);
+    Press(K_F1);
     EXPECT_EQ(helpTopics.size(), 1u);
     ClickOn(6);
     helpTopics.clear();
-    Press(kF1);
+    Press(K_F1);
     EXPECT_TRUE(helpTopics.empty());
 }
 

@@ -38,36 +38,36 @@ struct Calls {
     int navigatorResult = -4004;
     int testLinkResult = 1;
     std::function<void()> duringStartUp;
-} g_calls;
+} gCalls;
 
 void Record(const char* what, int arg) {
-    g_calls.log.emplace_back(what, arg);
+    gCalls.log.emplace_back(what, arg);
 }
 int Count(const char* what) {
     int n = 0;
-    for (const auto& entry : g_calls.log)
+    for (const auto& entry : gCalls.log)
         if (entry.first == what) ++n;
     return n;
 }
 
 void InstallFakes() {
-    g_calls = Calls();
+    gCalls = Calls();
     GLBL_SchedCalls.ProgramStartUp = [] {
         Record("ProgramStartUp", 0);
-        if (g_calls.duringStartUp) g_calls.duringStartUp();
+        if (gCalls.duringStartUp) gCalls.duringStartUp();
         return 0;
     };
     GLBL_SchedCalls.RunCfgWizardNavigator = [](int code, int, int) {
         Record("Navigator", code);
-        return g_calls.navigatorResult;
+        return gCalls.navigatorResult;
     };
     GLBL_SchedCalls.Scrn_Welcome = [](int controller) {
         Record("Welcome", controller);
-        return g_calls.welcomeResult;
+        return gCalls.welcomeResult;
     };
     GLBL_SchedCalls.Scrn_SystemSettings = [](int arg) {
         Record("SystemSettings", arg);
-        return g_calls.systemSettingsResult;
+        return gCalls.systemSettingsResult;
     };
     GLBL_SchedCalls.CmdMuteController = [](int family) {
         Record("Mute", family);
@@ -87,7 +87,7 @@ void InstallFakes() {
     };
     GLBL_SchedCalls.ReadRegister = [](int address, int, int, int, int, int, int) {
         Record("ReadRegister", address);
-        return g_calls.registerValue;
+        return gCalls.registerValue;
     };
     GLBL_SchedCalls.ShowLostCommMessage = [](int code, int, int) {
         Record("LostComm", code);
@@ -103,7 +103,7 @@ void InstallFakes() {
     };
     GLBL_SchedCalls.TestControllerLink = [] {
         Record("TestLink", 0);
-        return g_calls.testLinkResult;
+        return gCalls.testLinkResult;
     };
     GLBL_SchedCalls.SelectFamilyBytes = [](int family) {
         Record("SelectFamily", family);
@@ -150,7 +150,7 @@ TEST_F(Scheduler, TheCorlanSystemMutesTheCombinedArmEvery61stCallAndUnmutesItsel
     Run(1);
     EXPECT_EQ(Count("Mute"), 2);
     EXPECT_EQ(Count("Unmute"), 1);
-    for (const auto& entry : g_calls.log) {
+    for (const auto& entry : gCalls.log) {
         if (entry.first == "Mute") {
             EXPECT_EQ(entry.second, K_VANTOR_ARM_CONTROLLER);
         }
@@ -180,7 +180,7 @@ TEST_F(Scheduler, TheArmSystemMutesTheControllerThatIsNotActiveAndTheVantorArmGe
             EXPECT_EQ(Count("Mute") + Count("Unmute"), 0);
         } else {
             ASSERT_EQ(Count("Mute"), 1) << c.active;
-            for (const auto& entry : g_calls.log) {
+            for (const auto& entry : gCalls.log) {
                 if (entry.first == "Mute") {
                     EXPECT_EQ(entry.second, c.mutedFamily);
                 }
@@ -192,7 +192,7 @@ TEST_F(Scheduler, TheArmSystemMutesTheControllerThatIsNotActiveAndTheVantorArmGe
 TEST_F(Scheduler, ACallFromInsideARunningStepReturnsZeroAtOnceWithoutUpkeep) {
     GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
     std::vector<int> innerResults;
-    g_calls.duringStartUp = [&] {
+    gCalls.duringStartUp = [&] {
         for (int i = 0; i < 200; ++i)
             innerResults.push_back(RunMainScheduler());
     };
@@ -306,21 +306,21 @@ TEST_F(Scheduler, StartUpLeadsThroughTheWizardToTheConnectionScreen) {
     EXPECT_EQ(GLBL_SchedState, K_SCHED_WIZARD_RUN);
     Run(3);
     EXPECT_EQ(GLBL_SchedState, K_SCHED_WIZARD_RUN);
-    g_calls.navigatorResult = K_CTRL_SYSTEM_VANTOR_ARM;
+    gCalls.navigatorResult = K_CTRL_SYSTEM_VANTOR_ARM;
     Run();
     EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
-    ASSERT_GE(g_calls.log.size(), 2u);
-    EXPECT_EQ(g_calls.log[1], std::make_pair(std::string("Navigator"), K_SCRN_BUILD));
+    ASSERT_GE(gCalls.log.size(), 2u);
+    EXPECT_EQ(gCalls.log[1], std::make_pair(std::string("Navigator"), K_SCRN_BUILD));
 }
 
 TEST_F(Scheduler, StartUpEndsTheProgramWhenAnExitWasRequested) {
-    g_calls.duringStartUp = [] { GLBL_ExitRequested = 1; };
+    gCalls.duringStartUp = [] { GLBL_ExitRequested = 1; };
     EXPECT_EQ(Run(), K_END_PROGRAM);
 }
 
 TEST_F(Scheduler, TheWizardEndsTheProgramOnAnyResultItDoesNotKnow) {
     GLBL_SchedState = K_SCHED_WIZARD_RUN;
-    g_calls.navigatorResult = 12345;
+    gCalls.navigatorResult = 12345;
     EXPECT_EQ(Run(), K_END_PROGRAM);
 }
 
@@ -341,7 +341,7 @@ TEST_F(Scheduler, TheConnectionScreenChoosesTheCheckOfTheActiveControllerOrPasse
     for (const Case& c : cases) {
         GLBL_SchedState = K_SCHED_CONNECT;
         GLBL_ActiveController = c.active;
-        g_calls.welcomeResult = c.welcome;
+        gCalls.welcomeResult = c.welcome;
         EXPECT_EQ(Run(), c.result) << c.welcome;
         EXPECT_EQ(GLBL_SchedState, c.state) << c.welcome;
     }
@@ -361,7 +361,7 @@ TEST_F(Scheduler, TheSystemSettingsScreenStartsTheWizardOrReturnsToTheConnection
     };
     for (const Case& c : cases) {
         GLBL_SchedState = K_SCHED_SYSTEM_SETTINGS;
-        g_calls.systemSettingsResult = c.settings;
+        gCalls.systemSettingsResult = c.settings;
         EXPECT_EQ(Run(), c.result) << c.settings;
         EXPECT_EQ(GLBL_SchedState, c.state) << c.settings;
     }
@@ -380,7 +380,7 @@ TEST_F(Scheduler, SwitchStatesRequestTheOtherControllerAndUnknownStatesEndThePro
 }
 
 TEST_F(Scheduler, AnUnreadableControlModeRestartsStartUpOnTheHandSideAndEndsTheProgramOnTheElbowSide) {
-    g_calls.registerValue = -2;
+    gCalls.registerValue = -2;
     GLBL_SchedState = K_SCHED_HW_CHECK_MODE;
     Run();
     EXPECT_EQ(GLBL_CtrlTypeCode, -2);
@@ -468,7 +468,7 @@ TEST_F(Scheduler, HandWristControlModesMapToTheirControlTypesOrToAMessage) {
         GLBL_HandDevCaps = VX_DIVA_DEV_CAPS();
         GLBL_HandDevCaps.SupportsCtrlType_12 = GLBL_HandDevCaps.SupportsCtrlType_13 =
             GLBL_HandDevCaps.SupportsCtrlType_15 = c.caps;
-        g_calls.registerValue = 0x30 | c.mode; // the capability bits above the mode do not count
+        gCalls.registerValue = 0x30 | c.mode; // the capability bits above the mode do not count
         EXPECT_EQ(CheckHandWristControlMode(), c.code) << "mode " << c.mode;
         ExpectModeMessage(boxes, c);
     }
@@ -504,7 +504,7 @@ TEST_F(Scheduler, ElbowControlModesMapToTheirControlTypesOrToAMessage) {
         GLBL_ElbowDevCaps = VX_DIVA_DEV_CAPS();
         GLBL_ElbowDevCaps.SupportsCtrlType_10 = GLBL_ElbowDevCaps.SupportsCtrlType_12 =
             GLBL_ElbowDevCaps.SupportsCtrlType_13 = GLBL_ElbowDevCaps.SupportsCtrlType_15 = c.caps;
-        g_calls.registerValue = c.mode;
+        gCalls.registerValue = c.mode;
         EXPECT_EQ(CheckElbowControlMode(), c.code) << "mode " << c.mode;
         ExpectModeMessage(boxes, c);
     }
@@ -512,7 +512,7 @@ TEST_F(Scheduler, ElbowControlModesMapToTheirControlTypesOrToAMessage) {
 
 TEST_F(Scheduler,
        AnUnsupportedHandModeEndsTheProgramWhileAnUnsupportedElbowModeReturnsToTheConnectionScreen) {
-    g_calls.registerValue = 12; // filtered dual-site, not supported by the firmware
+    gCalls.registerValue = 12; // filtered dual-site, not supported by the firmware
     GLBL_SchedState = K_SCHED_HW_CHECK_MODE;
     Run();
     EXPECT_EQ(Run(), K_END_PROGRAM);
@@ -526,10 +526,10 @@ TEST_F(Scheduler,
 // ---------------------------------------------------------------------------------------------------------
 // Dispatchers
 
-int g_mainMenuRuns = 0;
-int g_mainMenuResult = 500;
-int g_elbowScreenResult = 10060;
-int g_elbowScreenRuns = 0;
+int gMainMenuRuns = 0;
+int gMainMenuResult = 500;
+int gElbowScreenResult = 10060;
+int gElbowScreenRuns = 0;
 
 void InstallScreen(SCREEN_ROUTINE* table, int count, int id, int (*plain)()) {
     for (int i = 0; i < count; ++i)
@@ -540,10 +540,10 @@ void InstallScreen(SCREEN_ROUTINE* table, int count, int id, int (*plain)()) {
 }
 
 TEST_F(Scheduler, AHandControlModeSevenSelectsTheDualSiteRateDispatcher) {
-    g_mainMenuRuns = 0;
-    g_calls.registerValue = 7;
+    gMainMenuRuns = 0;
+    gCalls.registerValue = 7;
     InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] {
-        ++g_mainMenuRuns;
+        ++gMainMenuRuns;
         return 500;
     });
     GLBL_SchedState = K_SCHED_HW_CHECK_MODE;
@@ -551,30 +551,30 @@ TEST_F(Scheduler, AHandControlModeSevenSelectsTheDualSiteRateDispatcher) {
     EXPECT_EQ(GLBL_CtrlTypeCode, K_CTRLTYPE_HW_DUAL_EMG_RATE);
     EXPECT_EQ(DispatcherOfCtrlType(GLBL_CtrlTypeCode), &RunHwDualEMGRateScreens);
     Run();
-    EXPECT_EQ(g_mainMenuRuns, 1);
+    EXPECT_EQ(gMainMenuRuns, 1);
 }
 
 TEST_F(Scheduler, AStaleScreenGoesToTheConnectionScreenAndTheDispatcherResumesAtItsMainMenu) {
-    g_mainMenuRuns = 0;
-    g_mainMenuResult = K_LINK_STALE;
+    gMainMenuRuns = 0;
+    gMainMenuResult = K_LINK_STALE;
     InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] {
-        ++g_mainMenuRuns;
-        return g_mainMenuResult;
+        ++gMainMenuRuns;
+        return gMainMenuResult;
     });
     GLBL_CtrlTypeCode = K_CTRLTYPE_HW_SINGLE_EMG_RATE;
     GLBL_SchedState = K_SCHED_HW_SCREENS;
     Run();
-    EXPECT_EQ(g_mainMenuRuns, 1);
+    EXPECT_EQ(gMainMenuRuns, 1);
     EXPECT_EQ(GLBL_CtrlTypeCode, K_LINK_STALE);
     Run();
     EXPECT_EQ(GLBL_SchedState, K_SCHED_CONNECT);
     // The dispatcher stored -3006: its next call returns the main menu's id without running a screen,
     // the call after runs the main menu.
-    g_mainMenuResult = 500;
+    gMainMenuResult = 500;
     EXPECT_EQ(RunHwSingleEMGRateScreens(), 500);
-    EXPECT_EQ(g_mainMenuRuns, 1);
+    EXPECT_EQ(gMainMenuRuns, 1);
     EXPECT_EQ(RunHwSingleEMGRateScreens(), 500);
-    EXPECT_EQ(g_mainMenuRuns, 2);
+    EXPECT_EQ(gMainMenuRuns, 2);
 }
 
 TEST_F(Scheduler, HandDispatcherResultsMoveTheScheduler) {
@@ -599,8 +599,8 @@ TEST_F(Scheduler, HandDispatcherResultsMoveTheScheduler) {
     const SCREEN_ROUTINE realStore = *store;
     InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 1200, [] { return 500; });
     for (const Case& c : cases) {
-        g_mainMenuResult = c.screenResult;
-        InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] { return g_mainMenuResult; });
+        gMainMenuResult = c.screenResult;
+        InstallScreen(GLBL_HwScreens, K_HW_SCREEN_COUNT, 500, [] { return gMainMenuResult; });
         // The 1512 dispatcher's stored id is always the main menu's after a fallback.
         RunHwCtrlType1512Screens(); // settle to 500 whatever the last case left
         while (RunHwCtrlType1512Screens() != c.screenResult) {
@@ -639,16 +639,16 @@ TEST_F(Scheduler, HandIdsOutsideTheDispatcherOrNotYetBuiltFallBackToTheMainMenu)
 }
 
 TEST_F(Scheduler, TheDualForceElbowDispatcherLeads10100To10600AndThenToTheMainMenu) {
-    g_elbowScreenRuns = 0;
+    gElbowScreenRuns = 0;
     InstallScreen(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10060, [] {
-        ++g_elbowScreenRuns;
+        ++gElbowScreenRuns;
         return 10100;
     });
     InstallScreen(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10600, [] { return 10600; });
     EXPECT_EQ(RunElbowDualForceRateScreens(), 10100);
     EXPECT_EQ(RunElbowDualForceRateScreens(), 10600);
     EXPECT_EQ(RunElbowDualForceRateScreens(), 10060);
-    EXPECT_EQ(g_elbowScreenRuns, 1);
+    EXPECT_EQ(gElbowScreenRuns, 1);
     // The dual-site EMG rate dispatcher runs 10600.
     EXPECT_EQ(RunElbowDualEMGRateScreens(), 10100);
     EXPECT_EQ(RunElbowDualEMGRateScreens(), 10600);
@@ -700,8 +700,8 @@ TEST_F(Scheduler, ElbowDispatcherResultsMoveTheScheduler) {
         {10060, K_SCHED_ELBOW_SCREENS, 0},
     };
     for (const Case& c : cases) {
-        g_elbowScreenResult = c.screenResult;
-        InstallScreen(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10060, [] { return g_elbowScreenResult; });
+        gElbowScreenResult = c.screenResult;
+        InstallScreen(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, 10060, [] { return gElbowScreenResult; });
         while (RunElbowEMGServoScreens() != K_ELBOW_FALLBACK_SCREEN) {
         }
         GLBL_CtrlTypeCode = K_CTRLTYPE_ELBOW_EMG_SERVO;
@@ -720,21 +720,21 @@ TEST_F(Scheduler, ElbowDispatcherResultsMoveTheScheduler) {
 
 // Every id of every dispatcher: the main menu hands the id over, then the screen of that id fails.
 enum class MenuMode { ReturnMenu, ReturnTarget, Fail };
-MenuMode g_menuMode = MenuMode::ReturnMenu;
-int g_menuId = 0;
-int g_target = 0;
-int g_failRuns = 0;
-int g_failResult = -2;
+MenuMode gMenuMode = MenuMode::ReturnMenu;
+int gMenuId = 0;
+int gTarget = 0;
+int gFailRuns = 0;
+int gFailResult = -2;
 
 int TableMenu() {
-    if (g_menuMode == MenuMode::ReturnMenu) return g_menuId;
-    if (g_menuMode == MenuMode::ReturnTarget) return g_target;
-    ++g_failRuns;
-    return g_failResult;
+    if (gMenuMode == MenuMode::ReturnMenu) return gMenuId;
+    if (gMenuMode == MenuMode::ReturnTarget) return gTarget;
+    ++gFailRuns;
+    return gFailResult;
 }
 int TableScreen() {
-    ++g_failRuns;
-    return g_failResult;
+    ++gFailRuns;
+    return gFailResult;
 }
 
 void InstallTableScreens(SCREEN_ROUTINE* table, int count, int menuId) {
@@ -759,24 +759,24 @@ TEST_F(Scheduler, EachHandDispatcherRunsExactlyTheScreensOfItsControlType) {
                                     RunHwSingleEMGRateScreens, RunHwSingleForceRateScreens,
                                     RunHwCtrlType1512Screens};
     InstallTableScreens(GLBL_HwScreens, K_HW_SCREEN_COUNT, K_HW_FALLBACK_SCREEN);
-    g_menuId = K_HW_FALLBACK_SCREEN;
-    g_failResult = 4242; // passed on unchanged
+    gMenuId = K_HW_FALLBACK_SCREEN;
+    gFailResult = 4242; // passed on unchanged
     for (const auto& row : rows) {
         for (int column = 0; column < 5; ++column) {
             int (*const dispatch)() = dispatchers[column];
-            g_menuMode = MenuMode::ReturnMenu;
+            gMenuMode = MenuMode::ReturnMenu;
             dispatch(); // the stored id is the main menu's now
-            g_menuMode = MenuMode::ReturnTarget;
-            g_target = row.id;
+            gMenuMode = MenuMode::ReturnTarget;
+            gTarget = row.id;
             ASSERT_EQ(dispatch(), row.id);
-            g_menuMode = MenuMode::Fail;
-            g_failRuns = 0;
+            gMenuMode = MenuMode::Fail;
+            gFailRuns = 0;
             const int result = dispatch();
             if (row.use[column] == 'y') {
-                EXPECT_EQ(g_failRuns, 1) << row.id << " column " << column;
+                EXPECT_EQ(gFailRuns, 1) << row.id << " column " << column;
                 EXPECT_EQ(result, 4242) << row.id << " column " << column;
             } else {
-                EXPECT_EQ(g_failRuns, 0) << row.id << " column " << column;
+                EXPECT_EQ(gFailRuns, 0) << row.id << " column " << column;
                 EXPECT_EQ(result, K_HW_FALLBACK_SCREEN) << row.id << " column " << column;
             }
         }
@@ -804,24 +804,24 @@ TEST_F(Scheduler, EachElbowDispatcherRunsItsScreensAndStopsWithTheirMessageWhenT
                                     RunElbowSingleEMGRateScreens, RunElbowSingleForceRateScreens,
                                     RunElbowForceServoScreens,    RunElbowEMGServoScreens};
     InstallTableScreens(GLBL_ElbowScreens, K_ELBOW_SCREEN_COUNT, K_ELBOW_FALLBACK_SCREEN);
-    g_menuId = K_ELBOW_FALLBACK_SCREEN;
-    g_failResult = -2;
+    gMenuId = K_ELBOW_FALLBACK_SCREEN;
+    gFailResult = -2;
     for (const auto& row : rows) {
         for (int column = 0; column < 6; ++column) {
             int (*const dispatch)() = dispatchers[column];
-            g_menuMode = MenuMode::ReturnMenu;
+            gMenuMode = MenuMode::ReturnMenu;
             dispatch(); // the stored id is the main menu's now (also after a stored -2)
-            g_menuMode = MenuMode::ReturnTarget;
-            g_target = row.id;
+            gMenuMode = MenuMode::ReturnTarget;
+            gTarget = row.id;
             ASSERT_EQ(dispatch(), row.id);
-            g_menuMode = MenuMode::Fail;
-            g_failRuns = 0;
+            gMenuMode = MenuMode::Fail;
+            gFailRuns = 0;
             boxes.boxes.clear();
             GLBL_ExitRequested = 0;
             const int result = dispatch();
             const char use = row.use[column];
             const std::string where = std::to_string(row.id) + " column " + std::to_string(column);
-            EXPECT_EQ(g_failRuns, use == 'n' ? 0 : 1) << where;
+            EXPECT_EQ(gFailRuns, use == 'n' ? 0 : 1) << where;
             if (use == 'E' || use == 'G') {
                 EXPECT_EQ(result, K_END_PROGRAM) << where;
                 ASSERT_EQ(boxes.boxes.size(), 1u) << where;
@@ -860,11 +860,11 @@ TEST_F(Scheduler, TheCorlanSystemAlwaysSelectsTheHandWristController) {
 TEST_F(Scheduler, AControllerThatDoesNotAnswerLeavesTheActiveOneWithItsOwnFamilyBytes) {
     GLBL_ControlSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
     GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
-    g_calls.testLinkResult = -2;
+    gCalls.testLinkResult = -2;
     EXPECT_EQ(SelectActiveController(K_ELBOW_CONTROLLER, -6001), -2);
     EXPECT_EQ(GLBL_ActiveController, K_HAND_WRIST_CONTROLLER);
-    ASSERT_FALSE(g_calls.log.empty());
-    EXPECT_EQ(g_calls.log.back(), std::make_pair(std::string("SelectFamily"), K_HAND_WRIST_CONTROLLER));
+    ASSERT_FALSE(gCalls.log.empty());
+    EXPECT_EQ(gCalls.log.back(), std::make_pair(std::string("SelectFamily"), K_HAND_WRIST_CONTROLLER));
     EXPECT_EQ(Count("InitRegAttr"), 0);
 }
 
@@ -978,7 +978,7 @@ TEST_F(DemoSelection, TheSimulatedControllerRunsTheForcedModeWhileItsFirmwareIsI
     EXPECT_EQ(SelectActiveController(K_HAND_WRIST_CONTROLLER, -6001), 1);
     EXPECT_EQ(GLBL_ActiveController, K_HAND_WRIST_CONTROLLER);
     ASSERT_EQ(Count("Capabilities"), 1);
-    for (const auto& entry : g_calls.log) {
+    for (const auto& entry : gCalls.log) {
         if (entry.first == "Capabilities") {
             EXPECT_EQ(entry.second, 8);
         }

@@ -22,13 +22,13 @@ using ::testing::StartsWith;
 
 namespace {
 
-const char* const kNames[] = {"Gain", "Thresh", "Delay", "Extra"};
+const char* const K_NAMES[] = {"Gain", "Thresh", "Delay", "Extra"};
 
 class SettingsStorage : public ScratchFolderTest {
 protected:
     MEMBLK* Block(const char* name, char mode) {
         MEMBLK* block = nullptr;
-        EXPECT_EQ(ConstructMemBlock(&block, 4, kNames, name), 1);
+        EXPECT_EQ(ConstructMemBlock(&block, 4, K_NAMES, name), 1);
         block->srjdx = 3;
         block->id->Mode = mode;
         return block;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kNames[] = {"Gain", "Thresh", "FutureFeature_1", "Delay", "Spare", "Beyond"};
+const char* const K_NAMES[] = {"Gain", "Thresh", "FutureFeature_1", "Delay", "Spare", "Beyond"};
 
 NODE_CFG_CONTEXT HandContext() {
     return {K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 5};
@@ -35,7 +35,7 @@ protected:
     }
     MEMBLK* Block() {
         MEMBLK* b = nullptr;
-        EXPECT_EQ(ConstructMemBlock(&b, 6, kNames, "FACTORY_SET"), 1);
+        EXPECT_EQ(ConstructMemBlock(&b, 6, K_NAMES, "FACTORY_SET"), 1);
         return b;
     }
     std::string Get(const char* section, const char* key, const std::string& file) {
@@ -222,7 +222,7 @@ TEST_F(TaggedValues, TheHeaderAndAWholeBlockEachReplaceTheFileOnce) {
     EXPECT_EQ(renames.Count("blk.set"), 1);
 
     for (const int i : {0, 1, 3, 4})
-        WritePrivateProfileString("FACTORY_SET~MEMBLK", kNames[i], std::to_string(values[i]).c_str(),
+        WritePrivateProfileString("FACTORY_SET~MEMBLK", K_NAMES[i], std::to_string(values[i]).c_str(),
                                   Path("one-by-one.set").c_str());
     WritePrivateProfileString("FILE_TIME_INFO", "MODIFICATION_DATE", "202001010000",
                               Path("one-by-one.set").c_str());

@@ -31,14 +31,14 @@ public:
         BadCheckBytes,     // every answer fails its check byte
         Unplugged,         // writes to the port fail
     };
-    static constexpr std::array<uint8_t, 3> kHandWrist{0x7E, 0x81, 0xFF};
-    static constexpr std::array<uint8_t, 3> kElbow{0xE7, 0x18, 0x77};
-    static constexpr std::array<uint8_t, 3> kVantorArm{0x3C, 0x96, 0x55};
+    static constexpr std::array<uint8_t, 3> K_HAND_WRIST{0x7E, 0x81, 0xFF};
+    static constexpr std::array<uint8_t, 3> K_ELBOW{0xE7, 0x18, 0x77};
+    static constexpr std::array<uint8_t, 3> K_VANTOR_ARM{0x3C, 0x96, 0x55};
 
     std::array<uint8_t, 3072> memory{};
     std::map<int, int> clampMax; // address -> the largest value the controller keeps there
     std::vector<SentPacket> packets;
-    std::array<uint8_t, 3> family = kHandWrist; // the family this controller belongs to
+    std::array<uint8_t, 3> family = K_HAND_WRIST; // the family this controller belongs to
     bool muted = false;
     int roving = 0;
     uint32_t readCostMs = 0;             // fake-clock time each read of the port takes
@@ -74,9 +74,9 @@ public:
         return out;
     }
 
-    static constexpr std::array<int, 26> kFixedMap{606, 607, 123, 608, 609, 125, 91,  92,  138,
-                                                   148, 93,  610, 611, 612, 613, 116, 127, 117,
-                                                   128, 118, 120, 121, 96,  104, 105, 783};
+    static constexpr std::array<int, 26> K_FIXED_MAP{606, 607, 123, 608, 609, 125, 91,  92,  138,
+                                                     148, 93,  610, 611, 612, 613, 116, 127, 117,
+                                                     128, 118, 120, 121, 96,  104, 105, 783};
 
 private:
     void OnPacket(const uint8_t* p) {
@@ -163,7 +163,7 @@ private:
             return;
         }
         frames::Bytes fixed;
-        for (int a : kFixedMap)
+        for (int a : K_FIXED_MAP)
             fixed.push_back(memory[size_t(a)]);
         size_t i = 0;
         do {
