@@ -19,6 +19,7 @@
 #include "screens/CSRC_ForceInputScreens.h"
 #include "screens/CSRC_RelaxTimerScreens.h"
 #include "screens/CSRC_SwitchWindowScreens.h"
+#include "storage/CSRC_TextFilePack.h"
 #include "support/UIPgmSettingsText.h"
 
 #include <filesystem>
@@ -65,6 +66,11 @@ protected:
         GLBL_AutoCalLeftRunning = savedLeftRunning_;
         GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
         GLBL_ElbowOldLockScheme = savedOldLock_;
+        // The settings file object that the test's screens made is the test's to free.
+        if (GLBL_UIPgmSettingsFile != savedSettingsFile_) {
+            CloseTFPfile(GLBL_UIPgmSettingsFile);
+            delete GLBL_UIPgmSettingsFile;
+        }
         GLBL_UIPgmSettings = savedSettings_;
         GLBL_UIPgmSettingsFile = savedSettingsFile_;
         RemapBackgroundColor(-1);
