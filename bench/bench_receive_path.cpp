@@ -113,9 +113,9 @@ void BM_ReceivePath(benchmark::State& state) {
         benchmark::DoNotOptimize(RegisterMirror);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
-    state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::K_IS_RATE);
+    state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReceivePath)->Unit(benchmark::K_MILLISECOND);
+BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond);
 
 // The stream goes through a pseudo-terminal in bursts that stay below the level at which the receive
 // pump discards a backlog unread; each burst has arrived before its timing starts.
@@ -192,8 +192,8 @@ void BM_ReceivePumpOverPty(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(RegisterMirror);
     state.SetBytesProcessed(bytes);
-    state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::K_IS_RATE);
+    state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReceivePumpOverPty)->Unit(benchmark::K_MICROSECOND);
+BENCHMARK(BM_ReceivePumpOverPty)->Unit(benchmark::kMicrosecond);
 
 } // namespace
