@@ -538,20 +538,50 @@ int StartSwitchBack(JOB& j, int controller) {
     return 1;
 }
 
+// Whether this pass of a job stops before its own states: the job has ended, its frame is not due yet, or it
+// has run out of tries (a sub-stepper, in identification or `subState`, counts its own). *result holds the
+// pass's result then.
+bool StepHeld(JOB& j, int subState, int* result) {
+    if (!j.running) {
+        *result = 0;
+        return true;
+    }
+    if (!FramePace(j.f)) {
+        *result = 1;
+        return true;
+    }
+    const bool sub = j.state == JS_IDENT || j.state == subState;
+    if (!sub && FrameTooManyTries(j.f)) {
+        *result = TooManyTries(j);
+        return true;
+    }
+    return false;
+}
+
+// Whether the controller's identification is still going on or has failed, with the pass's result in *result;
+// once it is done the tries are counted afresh for what follows.
+bool IdentificationPending(JOB& j, int* result) {
+    const int r = GFSGF_GetFirmwareVersion(K_FSJOB_STEP);
+    if (r == K_FSOP_BUSY) {
+        *result = 1;
+        return true;
+    }
+    if (r != K_FSOP_DONE) {
+        *result = StepperFailure(j);
+        return true;
+    }
+    j.f.tries = 0;
+    return false;
+}
+
 int StoreStep(JOB& j) {
-    if (!j.running) return 0;
-    if (!FramePace(j.f)) return 1;
-    const bool sub = j.state == JS_IDENT || j.state == JS_EXT_READ;
-    if (!sub && FrameTooManyTries(j.f)) return TooManyTries(j);
+    if (int r = 0; StepHeld(j, JS_EXT_READ, &r)) return r;
     switch (j.state) {
         case JS_IDENT_START:
             StartIdentification(j);
             return 1;
         case JS_IDENT: {
-            const int r = GFSGF_GetFirmwareVersion(K_FSJOB_STEP);
-            if (r == K_FSOP_BUSY) return 1;
-            if (r != K_FSOP_DONE) return StepperFailure(j);
-            j.f.tries = 0;
+            if (int r = 0; IdentificationPending(j, &r)) return r;
             j.state = JS_SECTION;
             return 1;
         }
@@ -645,19 +675,13 @@ int StoreStep(JOB& j) {
 }
 
 int RecallStep(JOB& j) {
-    if (!j.running) return 0;
-    if (!FramePace(j.f)) return 1;
-    const bool sub = j.state == JS_IDENT || j.state == JS_EXT_CHECK;
-    if (!sub && FrameTooManyTries(j.f)) return TooManyTries(j);
+    if (int r = 0; StepHeld(j, JS_EXT_CHECK, &r)) return r;
     switch (j.state) {
         case JS_IDENT_START:
             StartIdentification(j);
             return 1;
         case JS_IDENT: {
-            const int r = GFSGF_GetFirmwareVersion(K_FSJOB_STEP);
-            if (r == K_FSOP_BUSY) return 1;
-            if (r != K_FSOP_DONE) return StepperFailure(j);
-            j.f.tries = 0;
+            if (int r = 0; IdentificationPending(j, &r)) return r;
             if (ProgramIdToControllerKind(j.id.c_str()) != j.kind)
                 return FailJob(j, "Incorrect controller type!", "Compatibility problem!");
             SetStatus(j.buttons[0], "Sending disk file settings to");

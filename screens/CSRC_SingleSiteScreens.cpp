@@ -1031,6 +1031,33 @@ int RateValueKey(SCREEN_STATE& st, int key, int ownId, int* current, const VALUE
     return 1;
 }
 
+// Reads the pass's key and deals with what both rate screens do alike (auto-calibration taking over, no key,
+// the S key, escape and help). Returns true when the pass ends here, with its result in *result.
+bool RateScreenInput(SCREEN_STATE& st, int ownId, int* key, int* result) {
+    if (AutoCalRunning()) {
+        Unhighlight(st);
+        *result = EndScreenStepEarly(st, K_SCREEN_ID_AUTOCAL, K_SCRN_BUILD);
+        return true;
+    }
+
+    *key = NextInput(st, K_RATE_BUTTONS - 1);
+    if (*key == 0) {
+        *result = EndScreenStepEarly(st, ownId, K_SCRN_RUNNING);
+        return true;
+    }
+    if (IsSKey(*key)) {
+        Unhighlight(st);
+        st.selectedIdx = 5;
+    } else if (*key == K_KEY_ESCAPE) {
+        st.nextTarget = K_END_PROGRAM;
+        *result = EndScreenStepEarly(st, ownId, K_SCRN_LEAVING);
+        return true;
+    } else if (*key == K_KEY_F1) {
+        OpenHelp(st);
+    }
+    return false;
+}
+
 int HwRateRun(SCREEN_STATE& st) {
     auto end = [&](int result, int state) { return EndScreenStepEarly(st, result, state); };
     constexpr int own = K_SCREEN_ID_SNGL_RATE_SWITCH;
@@ -1056,22 +1083,8 @@ int HwRateRun(SCREEN_STATE& st) {
     if (MngActiveMotorLEDs(20, 415, K_WIDGET_UPDATE) == -2) return end(-2, K_SCRN_RUNNING);
     ShowBgbDualRegValues_MS(GLBL_BGBS[0], gHwRate.rate, K_RATE_SIGNAL_REG, gHwRate.target, K_TARGET_RATE_REG);
     ShowButtonRegValue(Btn(8), gHwRate.target, K_TARGET_RATE_REG, 0, 3);
-    if (AutoCalRunning()) {
-        Unhighlight(st);
-        return end(K_SCREEN_ID_AUTOCAL, K_SCRN_BUILD);
-    }
-
-    const int key = NextInput(st, K_RATE_BUTTONS - 1);
-    if (key == 0) return end(own, K_SCRN_RUNNING);
-    if (IsSKey(key)) {
-        Unhighlight(st);
-        st.selectedIdx = 5;
-    } else if (key == K_KEY_ESCAPE) {
-        st.nextTarget = K_END_PROGRAM;
-        return end(own, K_SCRN_LEAVING);
-    } else if (key == K_KEY_F1) {
-        OpenHelp(st);
-    }
+    int key = 0;
+    if (int r = 0; RateScreenInput(st, own, &key, &r)) return r;
     if (ManageAutoSwitchToHandBtn(Btn(6), Btn(20), key, st.selectedIdx, 6, -1, -1) != K_KEY_PASSED_ON)
         return end(own, st.state);
 
@@ -1266,22 +1279,8 @@ int ElRateRun(SCREEN_STATE& st) {
     ShowButtonRegValue(Btn(12), gElRate.target, K_TARGET_RATE_REG, 0, 3);
     ShowBgbRegValue(GLBL_BGBS[3], gElRate.lockTime, K_ELBOW_LOCK_TIME_REG);
     ShowButtonRegValue(Btn(13), gElRate.lockTime, K_ELBOW_LOCK_TIME_REG, 2, 1);
-    if (AutoCalRunning()) {
-        Unhighlight(st);
-        return end(K_SCREEN_ID_AUTOCAL, K_SCRN_BUILD);
-    }
-
-    const int key = NextInput(st, K_RATE_BUTTONS - 1);
-    if (key == 0) return end(own, K_SCRN_RUNNING);
-    if (IsSKey(key)) {
-        Unhighlight(st);
-        st.selectedIdx = 5;
-    } else if (key == K_KEY_ESCAPE) {
-        st.nextTarget = K_END_PROGRAM;
-        return end(own, K_SCRN_LEAVING);
-    } else if (key == K_KEY_F1) {
-        OpenHelp(st);
-    }
+    int key = 0;
+    if (int r = 0; RateScreenInput(st, own, &key, &r)) return r;
 
     int* current = nullptr;
     VALUE_DEF value = K_NO_STEPS;

@@ -102,6 +102,19 @@ int IndexOfFirstOver(int firstOver) {
     return firstOver == 1 ? 0 : firstOver == 0 ? 1 : -1;
 }
 
+// Makes the group's choice the controller's first-over setting; a value the group has no button for means the
+// controller could not be read, which is reported as such. Returns false then.
+bool ShowFirstOver(int group, int firstOver, const char* failure) {
+    const int index = IndexOfFirstOver(firstOver);
+    if (index < 0) {
+        WizCommsFailure(failure);
+        return false;
+    }
+    WizGroup(group).SetBtnIdxQuietly(index);
+    WizGroup(group).ReassertActiveBtn();
+    return true;
+}
+
 } // namespace
 
 int WizInputTypeOfIndex(int index) {
@@ -248,24 +261,12 @@ bool TFRM_CfgWizPg0400::ShowState() {
     SetVisible({device.filtered, device.filteredName, device.filteredDetail},
                SupportsFilteredModes(GLBL_ElbowDevCaps));
 
-    if (handMethod) {
-        const int index = IndexOfFirstOver(hand.firstOver);
-        if (index < 0) {
-            WizCommsFailure("(9) Cannot access the K9 Hand/Wrist controller!");
-            return false;
-        }
-        WizGroup(K_HAND_METHOD_GROUP).SetBtnIdxQuietly(index);
-        WizGroup(K_HAND_METHOD_GROUP).ReassertActiveBtn();
-    }
-    if (elbowMethod) {
-        const int index = IndexOfFirstOver(elbow.firstOver);
-        if (index < 0) {
-            WizCommsFailure("(92) Cannot access the K9 Elbow controller!");
-            return false;
-        }
-        WizGroup(K_ELBOW_METHOD_GROUP).SetBtnIdxQuietly(index);
-        WizGroup(K_ELBOW_METHOD_GROUP).ReassertActiveBtn();
-    }
+    if (handMethod && !ShowFirstOver(K_HAND_METHOD_GROUP, hand.firstOver,
+                                     "(9) Cannot access the K9 Hand/Wrist controller!"))
+        return false;
+    if (elbowMethod &&
+        !ShowFirstOver(K_ELBOW_METHOD_GROUP, elbow.firstOver, "(92) Cannot access the K9 Elbow controller!"))
+        return false;
     WizGroup(K_ELBOW_DEVICE_GROUP).ReassertActiveBtn();
     WizGroup(K_ELBOW_CHANNELS_GROUP).ReassertActiveBtn();
     return true;
@@ -402,15 +403,9 @@ bool TFRM_CfgWizPg0420::ShowState() {
     WizGroup(K_HAND_CHANNELS_GROUP).SetBtnIdxQuietly(hand.channels - 1);
     const bool method = hand.channels == 2 && hand.inputType != K_INPUT_ALTERNATE;
     GRPBX_HandWristFirstOver->setVisible(method);
-    if (method) {
-        const int index = IndexOfFirstOver(hand.firstOver);
-        if (index < 0) {
-            WizCommsFailure("(D) Cannot access the K9 Hand/Wrist controller!");
-            return false;
-        }
-        WizGroup(K_HAND_OWN_METHOD_GROUP).SetBtnIdxQuietly(index);
-        WizGroup(K_HAND_OWN_METHOD_GROUP).ReassertActiveBtn();
-    }
+    if (method && !ShowFirstOver(K_HAND_OWN_METHOD_GROUP, hand.firstOver,
+                                 "(D) Cannot access the K9 Hand/Wrist controller!"))
+        return false;
     WizGroup(K_HAND_DEVICE_GROUP).ReassertActiveBtn();
     WizGroup(K_HAND_CHANNELS_GROUP).ReassertActiveBtn();
     return true;
