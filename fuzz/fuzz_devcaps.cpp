@@ -1,5 +1,6 @@
 // The capability file reader on arbitrary paragraph bodies: whatever the file holds, a read ends with a
 // result (fatal reports are answered and the program's stop request is only recorded).
+#include "FuzzScratch.h"
 #include "link/CSRC_DevCaps.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -10,7 +11,7 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/fuzz_devcaps_" + std::to_string(::getpid()) + ".STG";
+    static const std::string path = FuzzScratchPath("DEVCAPS.STG");
     static const bool hooked = [] {
         SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
         return true;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the full-settings reader as a ".fsgf" file: every section it finds and every
 // entry it hands out, as the recall job reads them. An entry handed out must be one the write-enabled
 // lists allow, with a byte value and a mask that is not 0.
+#include "FuzzScratch.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_FullSettings.h"
 #include "platform/CSRC_MsgBox.h"
@@ -15,7 +16,7 @@
 namespace {
 
 std::string ScratchPath(const char* suffix) {
-    return "/tmp/fuzz_fsgf_reader." + std::to_string(::getpid()) + suffix;
+    return FuzzScratchPath(std::string("fsgf") + suffix);
 }
 
 } // namespace

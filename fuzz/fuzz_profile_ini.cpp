@@ -1,5 +1,6 @@
 // Arbitrary bytes as an INI file: every list and value is read with a buffer of exactly the given
 // size (so ASan sees any overrun), then writes must read back what they wrote.
+#include "FuzzScratch.h"
 #include "platform/CSRC_ProfileIni.h"
 
 #include <unistd.h>
@@ -15,12 +16,7 @@
 namespace {
 
 const std::string& FuzzFilePath() {
-    static const std::string path = [] {
-        std::string folder =
-            (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/fuzz_ini_XXXXXX");
-        if (mkdtemp(folder.data()) == nullptr) std::abort();
-        return folder + "/fuzz.ini";
-    }();
+    static const std::string path = FuzzScratchPath("fuzz.ini");
     return path;
 }
 

@@ -3,6 +3,7 @@
 // paragraph, which must leave a file that reads again. The records take their paragraph name from the
 // input's first header and the block its value names from the input's keys, so that a real file (the
 // seeds are the shipped files' paragraphs) reaches deep into the readers.
+#include "FuzzScratch.h"
 #include "platform/CSRC_MsgBox.h"
 #include "storage/CSRC_CfgBtnSets.h"
 #include "storage/CSRC_MemBlock.h"
@@ -63,7 +64,7 @@ int DisplayModes(const char* keyword) {
 }
 
 std::string ScratchPath() {
-    static const std::string path = "/tmp/fuzz_settings_records." + std::to_string(::getpid()) + ".stg";
+    static const std::string path = FuzzScratchPath("records.stg");
     return path;
 }
 

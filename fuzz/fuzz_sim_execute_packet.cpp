@@ -1,6 +1,7 @@
 // Arbitrary 12-byte packets (as a peer on the serial port may send in demo mode) fed to the simulated
 // controller one after another: it must never touch memory outside its map and buffers, never end the
 // program, and every reply it composes must fit its buffer.
+#include "FuzzScratch.h"
 #include "link/CSRC_PacketFraming.h"
 #include "link/sim/CSRC_SimPackets.h"
 #include "link/CSRC_fpktcomm.h"
@@ -29,10 +30,7 @@ void Prepare() {
     static bool done = false;
     if (done) return;
     done = true;
-    std::string folder =
-        (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/fuzz_sim_XXXXXX");
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    SetProgramFolderForTests(folder);
+    SetProgramFolderForTests(FuzzScratchFolder());
     SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
 }
 

@@ -2,6 +2,7 @@
 // the block read, whose values must stay within -32767..32767. The block takes its name from the input's
 // first "[name~MEMBLK]" section and its value names from that section's keys, so that a real file (the
 // seeds are the shipped factory sets as tagged-values files) is read value by value.
+#include "FuzzScratch.h"
 #include "platform/CSRC_MsgBox.h"
 #include "storage/CSRC_TaggedValues.h"
 
@@ -40,7 +41,7 @@ std::string BlockFromInput(const std::string& text, std::vector<std::string>& na
 }
 
 std::string ScratchPath() {
-    static const std::string path = "/tmp/fuzz_tagged_values." + std::to_string(::getpid()) + ".set";
+    static const std::string path = FuzzScratchPath("tagged.set");
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,28 @@ namespace {
 constexpr char K_TEMP_MARK[] = "~kvtmp.";
 constexpr size_t K_TEMP_MARK_LENGTH = sizeof K_TEMP_MARK - 1;
 constexpr size_t K_TEMP_RANDOM_LENGTH = 6; // mkostemp's XXXXXX
+
+FileReplaceFault gFault = FileReplaceFault::None;
+int gFaultCountdown = 0;
+long gReplacements = 0;
+bool gSyncEnabled = true;
+
+// The fault armed for the replacement that begins now, if this is the one.
+FileReplaceFault FaultForThisReplacement() {
+    ++gReplacements;
+    if (gFault == FileReplaceFault::None || --gFaultCountdown > 0) return FileReplaceFault::None;
+    const FileReplaceFault fault = gFault;
+    gFault = FileReplaceFault::None;
+    return fault;
+}
+
+void StopHere() {
+    ::raise(SIGKILL);
+}
+
+int SyncFile(int fd) {
+    return gSyncEnabled ? ::fsync(fd) : 0;
+}
 
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -29,14 +52,19 @@ bool WriteAll(int fd, const std::string& bytes) {
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    SyncFile(fd);
     ::close(fd);
 }
 
 } // namespace
 
 bool ReplaceFileWhole(const std::string& path, const std::string& bytes) {
-    if (path.empty()) return false;
+    return ReplaceFileStaged(path, bytes) == ReplaceOutcome::Done;
+}
+
+ReplaceOutcome ReplaceFileStaged(const std::string& path, const std::string& bytes) {
+    const FileReplaceFault fault = FaultForThisReplacement();
+    if (path.empty()) return ReplaceOutcome::NotCreated;
     std::string target = path;
     struct stat st {};
     mode_t mode = 0;
@@ -47,7 +75,7 @@ bool ReplaceFileWhole(const std::string& path, const std::string& bytes) {
                 std::free(real);
             }
         }
-        if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceOutcome::NotCreated;
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -59,16 +87,40 @@ bool ReplaceFileWhole(const std::string& path, const std::string& bytes) {
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary = (folder == "/" ? "/" : folder + "/") + "." + base + K_TEMP_MARK + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+    if (fd < 0) return ReplaceOutcome::NotCreated;
+    if (fault == FileReplaceFault::StopMidWrite) {
+        WriteAll(fd, bytes.substr(0, bytes.size() / 2));
+        StopHere();
     }
+    const bool written = fault != FileReplaceFault::Fail && WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 &&
+                         SyncFile(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return ReplaceOutcome::NotWritten;
+    }
+    if (fault == FileReplaceFault::StopBeforeRename) StopHere();
+    if (!closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return ReplaceOutcome::NotPlaced;
+    }
+    if (fault == FileReplaceFault::StopAfterRename) StopHere();
     // The rename itself reaches the disk only with the folder.
     SyncFolder(folder);
-    return true;
+    return ReplaceOutcome::Done;
+}
+
+void SetFileReplaceFault(int nth, FileReplaceFault fault) {
+    gFault = nth > 0 ? fault : FileReplaceFault::None;
+    gFaultCountdown = nth;
+}
+
+long FileReplacementsBegun() {
+    return gReplacements;
+}
+
+void SetFileSyncEnabled(bool on) {
+    gSyncEnabled = on;
 }
 
 bool IsReplacementTempName(const std::string& fileName) {

@@ -1,5 +1,6 @@
 #include "platform/CSRC_PlatformState.h"
 
+#include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_FileDialog.h"
 #include "platform/CSRC_HelpViewer.h"
@@ -20,4 +21,6 @@ void PlatformResetState() {
     SetProgramFolderForTests("");
     SetPortEnumSysfsRoot("");
     HelpViewerResetState();
+    SetFileReplaceFault(0, FileReplaceFault::None);
+    SetFileSyncEnabled(true);
 }

@@ -4,19 +4,28 @@
 //
 //   durability_writer refs  <kind> <folder>   writes one full round of states, keeping each as ref-N
 //   durability_writer loop  <kind> <folder>   writes the same round over and over until killed
+//   durability_writer stop  <kind> <folder> <n> <fault>
+//                                             writes two rounds with a fault at the n-th file replacement:
+//                                             fail (as on a full disk), or the process killed mid-write,
+//                                             before-rename or after-rename; exit 4 when the rounds made
+//                                             fewer than n replacements
 //   durability_writer check <kind> <folder> <refs folder>
 //                                             1 (exit 1) unless every file is absent or a whole state;
 //                                             then removes stale temporaries as the start-up does
 //
 // kind: records (settings storage records: a new file, a same-length rewrite, an appended paragraph, a
-// paragraph that shrinks), profile (profile keys one at a time), tagged (a tagged-values block of 48) or
-// fullsettings (full-settings stores from the simulated controller, two different fittings in turn).
+// paragraph that shrinks), profile (profile keys one at a time), tagged (a tagged-values block of 48),
+// fullsettings (full-settings stores from the simulated controller, two different fittings in turn),
+// scanlog (the port scanner's log, past its ring of 50 entries) or simmode (the simulated controller's
+// forced-control-mode file).
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_FullSettings.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_fpktcomm.h"
 #include "link/sim/CSRC_SimNode.h"
+#include "link/scan/CSRC_ScanLog.h"
+#include "link/CSRC_RegModel.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -40,6 +49,7 @@
 #include <functional>
 #include <cctype>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -137,6 +147,10 @@ void TaggedRound(const std::function<void()>& after) {
     static MEMBLK* block = Block("CONFIG_SET_06_DUAL_EMG_RATE");
     static bool headed = false;
     if (!headed) {
+        // A controller with a full set of 48 configuration values, so that the whole block is written.
+        SetNodeCfgContextSource([] {
+            return NODE_CFG_CONTEXT{K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 48};
+        });
         std::remove(K_TAGGED_FILE);
         if (WriteFileHeaderItems(K_TAGGED_FILE, "ALL_ITEMS", "Durability") != 1) Fail("tagged header");
         headed = true;
@@ -193,6 +207,37 @@ void FullSettingsRound(const std::function<void()>& after) {
     }
 }
 
+void ScanLogRound(const std::function<void()>& after) {
+    std::remove(K_SCAN_LOG_FILE);
+    after();
+    StartScanLog();
+    for (int entry = 0; entry < 52; ++entry) {
+        if (AppendScanLog("Probe " + std::to_string(entry) + ": no controller frames", entry % 4 + 1) != 1)
+            Fail("scan log entry");
+        after();
+    }
+}
+
+// The forced control mode of the simulated Corlan 2 controller, switched back and forth.
+void SimModeRound(const std::function<void()>& after) {
+    static bool ready = false;
+    if (!ready) {
+        char* cwd = getcwd(nullptr, 0);
+        SetProgramFolderForTests(cwd);
+        std::free(cwd);
+        GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+        GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+        ready = true;
+    }
+    std::remove(SimForcedModeFileName());
+    after();
+    for (int mode : {6, 8, 2, 6}) {
+        const char* name = NameTbl_ControlModes(&mode, nullptr);
+        if (RememberSimForcedControlMode('W', name) <= 0) Fail("forced mode");
+        after();
+    }
+}
+
 void Round(const std::string& kind, const std::function<void()>& after) {
     if (kind == "records")
         RecordsRound(after);
@@ -202,6 +247,10 @@ void Round(const std::string& kind, const std::function<void()>& after) {
         TaggedRound(after);
     else if (kind == "fullsettings")
         FullSettingsRound(after);
+    else if (kind == "scanlog")
+        ScanLogRound(after);
+    else if (kind == "simmode")
+        SimModeRound(after);
     else
         Fail("unknown kind");
 }
@@ -210,11 +259,16 @@ std::vector<std::string> FilesOf(const std::string& kind) {
     if (kind == "records") return {K_UIPGM_SETTINGS_FILE, K_RECORDS_FILE};
     if (kind == "profile") return {K_PROFILE_FILE};
     if (kind == "fullsettings") return {K_FULL_SETTINGS_FILE};
+    if (kind == "scanlog") return {K_SCAN_LOG_FILE};
+    if (kind == "simmode") return {"$$CL2_CTLMOD.SET"};
     return {K_TAGGED_FILE};
 }
 
-// The dates of a tagged-values file and of a full-settings file change with the clock, not with the write.
+// The dates of a tagged-values file, a full-settings file and the scan log's entries change with the clock,
+// not with the write.
 std::string Normalised(std::string text) {
+    static const std::regex K_LOG_STAMP("[0-9]+/[0-9]+/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [AP]M");
+    text = std::regex_replace(text, K_LOG_STAMP, "STAMP");
     for (size_t end = text.find("<<-FileCreationDate"); end != std::string::npos;
          end = text.find("<<-FileCreationDate", end + 1)) {
         const size_t start = text.rfind('\n', end);
@@ -276,6 +330,13 @@ int main(int argc, char** argv) {
         std::free(cwd);
     }
     if (chdir(argv[3]) != 0) Fail("cannot enter the folder");
+    // Settings files named without a folder live in the program folder: here, the folder of the run.
+    {
+        char* cwd = getcwd(nullptr, 0);
+        SetProgramFolderForTests(cwd);
+        std::free(cwd);
+        GLBL_AppEnvMgr.InitProgramFolder();
+    }
     // Every failure of a writer goes through a message box: here it ends the run with a failure.
     SetMessageBoxHook([](const std::string& text, const std::string& caption, unsigned) -> int {
         std::fprintf(stderr, "durability_writer: message \"%s\" / \"%s\"\n", caption.c_str(), text.c_str());
@@ -303,5 +364,25 @@ int main(int argc, char** argv) {
             Round(kind, [] {});
     }
     if (op == "check") return Check(kind, refs);
+    if (op == "stop" && argc > 5) {
+        const std::string fault = argv[5];
+        const FileReplaceFault kinds[] = {FileReplaceFault::Fail, FileReplaceFault::StopMidWrite,
+                                          FileReplaceFault::StopBeforeRename,
+                                          FileReplaceFault::StopAfterRename};
+        const char* const names[] = {"fail", "mid-write", "before-rename", "after-rename"};
+        FileReplaceFault chosen = FileReplaceFault::None;
+        for (size_t i = 0; i < std::size(kinds); ++i)
+            if (fault == names[i]) chosen = kinds[i];
+        if (chosen == FileReplaceFault::None) Fail("unknown fault");
+        const long nth = std::atol(argv[4]);
+        const long before = FileReplacementsBegun();
+        SetFileReplaceFault(int(nth), chosen);
+        Round(kind, [] {});
+        Round(kind, [] {});
+        if (FileReplacementsBegun() - before < nth) return 4;
+        // Only a failed write can end here once it came: the writer went on as if it had succeeded.
+        std::fprintf(stderr, "durability_writer: a failed write was not reported\n");
+        return 5;
+    }
     Fail("unknown operation");
 }

@@ -1,6 +1,7 @@
 #include "link/scan/CSRC_ScanLog.h"
 
 #include "link/scan/CSRC_GuiHandOver.h"
+#include "platform/CSRC_AtomicFile.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <cstdio>
@@ -73,13 +74,11 @@ bool PutLocked(const std::string& text, int port) {
     if (!ring.loaded || ring.path.empty()) ring.path = WorkingFolderLogPath();
     ring.slots[size_t(ring.next)] = BuildScanLogEntry(text, port, LocalNow());
     ring.next = (ring.next + 1) % K_SCAN_LOG_SLOTS;
-    std::ofstream out(ring.path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << ring.next << '\n';
+    // Replaced whole: a crash in the middle of a rewrite must not leave the log empty.
+    std::string bytes = std::to_string(ring.next) + '\n';
     for (const std::string& slot : ring.slots)
-        out << slot << '\n';
-    out.flush();
-    return bool(out);
+        bytes += slot + '\n';
+    return ReplaceFileWhole(ring.path, bytes);
 }
 
 void TellLogUnwritable() {

@@ -7,6 +7,7 @@
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_RegModel.h"
 #include "link/sim/CSRC_SimNodeContext.h"
+#include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -344,25 +345,24 @@ void ForcedModeFatal(const std::string& text) {
 // Writes a mode name into the file; 1, or 0 after the fatal path.
 int WriteForcedMode(const std::string& path, const char* name) {
     GLBL_SimNode.forcedModeFileOpen = true;
-    FILE* f = std::fopen(ResolveDataFilePath(path).c_str(), "w");
-    if (!f) {
-        GLBL_SimNode.forcedModeFileOpen = false;
-        AppMessageBox(path.c_str(), "Output File:", MB_OK);
-        ForcedModeFatal("RememberSimForcedControlMode: Cannot write to output file (a)");
-        return 0;
-    }
-    const bool written = std::fprintf(f, "%s\n", name) > 0;
-    const bool closed = std::fclose(f) == 0;
+    // Replaced whole: a crash or a full disk in the middle must leave the old mode, never an empty file.
+    const ReplaceOutcome outcome = ReplaceFileStaged(ResolveDataFilePath(path), std::string(name) + "\n");
     GLBL_SimNode.forcedModeFileOpen = false;
-    if (!written) {
-        ForcedModeFatal("RememberSimForcedControlMode: Cannot write to output file (b)");
-        return 0;
+    switch (outcome) {
+        case ReplaceOutcome::Done:
+            return 1;
+        case ReplaceOutcome::NotCreated:
+            AppMessageBox(path.c_str(), "Output File:", MB_OK);
+            ForcedModeFatal("RememberSimForcedControlMode: Cannot write to output file (a)");
+            return 0;
+        case ReplaceOutcome::NotWritten:
+            ForcedModeFatal("RememberSimForcedControlMode: Cannot write to output file (b)");
+            return 0;
+        case ReplaceOutcome::NotPlaced:
+            break;
     }
-    if (!closed) {
-        ForcedModeFatal("RememberSimForcedControlMode: Cannot close the output file");
-        return 0;
-    }
-    return 1;
+    ForcedModeFatal("RememberSimForcedControlMode: Cannot close the output file");
+    return 0;
 }
 
 std::string Trim(const std::string& text) {

@@ -1,5 +1,6 @@
 // The port scanner's log: a ring of the last 50 entries in "scannerLogFile.txt" of the working folder.
 #include "link/scan/CSRC_ScanLog.h"
+#include "platform/CSRC_AtomicFile.h"
 #include "support/MsgBoxRecorder.h"
 
 #include "support/ScratchFolder.h"
@@ -140,6 +141,20 @@ TEST_F(ScanLog, AnUnwritableLogPathIsReportedAndKeptInMemory) {
     EXPECT_EQ(1, AppendScanLog("next", 0));
     EXPECT_EQ("kept", Text(FileLines()[1]));
     EXPECT_EQ("next", Text(FileLines()[2]));
+}
+
+// A rewrite that cannot be finished (a full disk) must leave the log as it was, not empty.
+TEST_F(ScanLog, ARewriteThatFailsLeavesThePreviousLogWhole) {
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(1, AppendScanLog("entry " + std::to_string(i), 0));
+    const auto before = FileLines();
+    MessageBoxRecorder boxes;
+    SetFileReplaceFault(1, FileReplaceFault::Fail);
+    EXPECT_EQ(0, AppendScanLog("lost", 0));
+    SetFileReplaceFault(0, FileReplaceFault::None);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ("Unable to open scannerLogFile.txt", boxes.boxes[0].text);
+    EXPECT_EQ(before, FileLines());
 }
 
 } // namespace

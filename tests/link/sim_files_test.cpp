@@ -2,6 +2,7 @@
 
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_ProtocolGuard.h"
+#include "platform/CSRC_AtomicFile.h"
 #include "storage/CSRC_AppEnvMgr.h"
 
 #include <gmock/gmock.h>
@@ -146,6 +147,24 @@ TEST_F(SimFiles, WritingAnUnknownModeNameIsFatal) {
     EXPECT_EQ(RememberSimForcedControlMode('W', "FAST"), 0);
     EXPECT_EQ(GLBL_ExitRequested, 1);
     EXPECT_THAT(boxes.boxes.back().text, HasSubstr("Control Mode name \"FAST\" is not recognized (a)"));
+}
+
+// The forced mode survives a write that cannot be finished: the old mode stays, and each way of failing
+// has its own message.
+TEST_F(SimFiles, AForcedModeWriteThatFailsKeepsTheOldModeAndSaysHowItFailed) {
+    ASSERT_EQ(RememberSimForcedControlMode('W', "SINGLE_CHANNEL_RATE_EMG"), 8);
+    SetFileReplaceFault(1, FileReplaceFault::Fail);
+    EXPECT_EQ(RememberSimForcedControlMode('W', "DUAL_EMG_RATE"), 0);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+    EXPECT_THAT(boxes.boxes.back().text, HasSubstr("Cannot write to output file (b)"));
+    EXPECT_EQ(Slurp(Path("$$CL2_CTLMOD.SET")), "SINGLE_CHANNEL_RATE_EMG\n");
+
+    GLBL_ExitRequested = 0;
+    SetProgramFolderForTests(Path("no such folder"));
+    EXPECT_EQ(RememberSimForcedControlMode('W', "DUAL_EMG_RATE"), 0);
+    ASSERT_GE(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[boxes.boxes.size() - 2].caption, "Output File:");
+    EXPECT_THAT(boxes.boxes.back().text, HasSubstr("Cannot write to output file (a)"));
 }
 
 TEST_F(SimFiles, AControlSystemWithoutAnEEPROMFileEndsTheProgram) {
