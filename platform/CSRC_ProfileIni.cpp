@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -299,11 +301,9 @@ void PROFILE_Parse(PROFILE_File& file) {
 // unreadable so that a write never replaces what it could not see.
 enum class PROFILE_LoadResult { Loaded, Missing, Unreadable };
 
-PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
-    file = PROFILE_File{};
+PROFILE_LoadResult PROFILE_ReadBytes(const std::string& path, std::string& bytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
-    std::string bytes;
     char chunk[65536];
     for (;;) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
@@ -316,6 +316,14 @@ PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
         bytes.append(chunk, static_cast<size_t>(n));
     }
     close(fd);
+    return PROFILE_LoadResult::Loaded;
+}
+
+PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
+    file = PROFILE_File{};
+    std::string bytes;
+    const PROFILE_LoadResult result = PROFILE_ReadBytes(path, bytes);
+    if (result != PROFILE_LoadResult::Loaded) return result;
     file.exists = true;
     PROFILE_Decode(bytes, file);
     PROFILE_Parse(file);
@@ -348,11 +356,48 @@ struct PROFILE_ReadResult {
     std::vector<std::string> names;
 };
 
+// The last file read, parsed, with the bytes it was parsed from. A tagged-values block reads its file
+// once per value: the bytes are read each time (nothing else tells for sure that a file is unchanged), the
+// parse is done again only when they differ.
+struct PROFILE_ReadCache {
+    std::mutex lock;
+    std::string path;
+    std::string bytes;
+    std::shared_ptr<const PROFILE_File> file;
+};
+
+PROFILE_ReadCache& PROFILE_Cache() {
+    static PROFILE_ReadCache cache;
+    return cache;
+}
+
+// The parsed file for a read; an empty file (exists false) when it is missing or unreadable.
+std::shared_ptr<const PROFILE_File> PROFILE_LoadForRead(const std::string& path) {
+    std::string bytes;
+    if (PROFILE_ReadBytes(path, bytes) != PROFILE_LoadResult::Loaded) return std::make_shared<PROFILE_File>();
+    PROFILE_ReadCache& cache = PROFILE_Cache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.file && cache.path == path && cache.bytes == bytes) return cache.file;
+    }
+    auto file = std::make_shared<PROFILE_File>();
+    file->exists = true;
+    PROFILE_Decode(bytes, *file);
+    PROFILE_Parse(*file);
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.path = path;
+    cache.bytes = std::move(bytes);
+    cache.file = file;
+    return file;
+}
+
 PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char* defaultValue,
                                 const char* fileName) {
     PROFILE_ReadResult result;
-    PROFILE_File file;
-    if (fileName != nullptr) PROFILE_Load(ResolveDataFilePath(fileName), file);
+    static const PROFILE_File K_NO_FILE;
+    std::shared_ptr<const PROFILE_File> loaded;
+    if (fileName != nullptr) loaded = PROFILE_LoadForRead(ResolveDataFilePath(fileName));
+    const PROFILE_File& file = loaded ? *loaded : K_NO_FILE;
     if (section == nullptr) {
         result.isList = true;
         for (size_t i = 1; i < file.sections.size(); ++i) {
