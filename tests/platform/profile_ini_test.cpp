@@ -434,3 +434,30 @@ TEST_F(ProfileWrites, WritesMadeTogetherLeaveWhatTheyLeaveOneByOneOrNothing) {
     EXPECT_EQ(WritePrivateProfileStrings(deletions, std::size(deletions), missing.c_str()), 1);
     EXPECT_FALSE(std::filesystem::exists(missing)) << "deleting from a missing file creates none";
 }
+
+namespace {
+
+using ProfileReads = ProfileFile;
+
+// Reads of one file one after another share its parse; an edit in place by another program, the same
+// length and within the same clock tick, must still be seen by the next read, and so must a file that
+// went away.
+TEST_F(ProfileReads, AFileChangedInPlaceBetweenReadsIsReadAgain) {
+    const std::string path = PathOf("edited.ini");
+    char buffer[32];
+    PutFile(path, "[S]\r\nGain=111\r\n"s);
+    GetPrivateProfileString("S", "Gain", "none", buffer, sizeof buffer, path.c_str());
+    EXPECT_STREQ(buffer, "111");
+    {
+        std::fstream same(path, std::ios::in | std::ios::out | std::ios::binary);
+        same.seekp(10);
+        same << "222";
+    }
+    GetPrivateProfileString("S", "Gain", "none", buffer, sizeof buffer, path.c_str());
+    EXPECT_STREQ(buffer, "222");
+    std::remove(path.c_str());
+    GetPrivateProfileString("S", "Gain", "none", buffer, sizeof buffer, path.c_str());
+    EXPECT_STREQ(buffer, "none");
+}
+
+} // namespace
