@@ -1,6 +1,7 @@
 // The relax timer screens on the simulated controller: the relax timer and freeswing level at their
 // limits, screen 1100's own buttons and its two key modes, the input-sum widget's null arguments and
-// its failed read, and the store-and-recall offer after a freeswing change.
+// its failed read, the store-and-recall offer after a freeswing change, and the control-mode read of
+// the switch window and relax timer builds, which Escape may cancel.
 #include "screens/SettingsScreensFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The dual-site switch window screens on the simulated controller: the switch window's limits by
-// record, the rates and lock times at their limits, the highlight of a rate box over six steps, the
-// fixed navigation of the elbow's screen around its after-braking button, the lock override's command,
-// and the elbow's registers read from the elbow even after a look at the hand/wrist controller.
+// record, the rates and lock times at their limits, the measured values drawn on the scale of the
+// settings beside them, the highlight of a rate box over six steps, the fixed navigation of the elbow's
+// screen around its after-braking button, the lock override's command, and the elbow's registers read
+// from the elbow even after a look at the hand/wrist controller.
 #include "screens/SettingsScreensFixture.h"
 
 #include "link/CSRC_CtrlModes.h"
