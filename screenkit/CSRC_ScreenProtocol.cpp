@@ -172,7 +172,7 @@ int RunningStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
     st.stepCounter = (st.stepCounter + 1) % K_SCREEN_CTRL_MODE_STEPS;
 
     if (def.kind == K_SCREEN_SETTINGS) {
-        const int status = GLBL_ScreenCalls.ReadAutoCalStatus(K_MIRROR_READ);
+        const int status = GLBL_ScreenCalls.ReadAutoCalStatus(def.autoCalRead);
         if (status == 1) GLBL_AutoCalLeftRunning = 0;
         if (status == 0 && GLBL_AutoCalLeftRunning == 0) {
             Unhighlight(st);

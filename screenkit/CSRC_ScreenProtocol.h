@@ -11,6 +11,7 @@
 //     }
 #pragma once
 
+#include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawnButtons.h"
@@ -107,6 +108,9 @@ struct SCREEN_DEF {
     int writeTries = K_SCREEN_WRITE_TRIES;
     // The state a running step leaves when it hands over to the auto-calibration screen.
     int autoCalState = K_SCRN_BUILD;
+    // Where the running step takes the auto-calibration status from: the mirror or a fresh read of the
+    // controller.
+    int autoCalRead = K_MIRROR_READ;
     // Mouse, Up, Down, Tab and Shift-Tab reach buttons 0 .. selectableCount - 1 only (-1: every button,
     // through the navigation routine); with columns, Left and Right move between and within them.
     int selectableCount = -1;

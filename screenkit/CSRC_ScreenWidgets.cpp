@@ -354,10 +354,6 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
     const int wristReversed = ProgramSetting("ReverseAnimatedWristPolarity", failure);
     if (wristReversed == -2) return -2;
 
-    // While the controller holds the display still (register 120 bit 5) nothing of it is drawn, the
-    // flag button of a build included: the flags are cleared before any drawing.
-    if (MirrorBit(K_STATUS120, 5)) flags = 0;
-
     const bool build = code != K_WIDGET_UPDATE;
     if (build) {
         const int now = MirrorByte(K_MOTOR_POWER);
@@ -425,6 +421,11 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
         m.pollCount = 0;
         m.frozen = 0;
     }
+
+    // While the controller holds the picture still (register 120 bit 5) only the picture waits: the bar,
+    // the flag button and the signed motor power above stay live, and a build still draws them, so that
+    // a hold seen at the build does not leave the display empty for the rest of the visit.
+    if (MirrorBit(K_STATUS120, 5)) flags = 0;
 
     const int wrist = MirrorBit(K_OP3_FLAGS, 4) ? 1 : 0;
     const bool picture = (flags & K_MOTOR_PICTURE) != 0;

@@ -280,6 +280,7 @@ SCREEN_DEF MakeDef(HAND_SCREEN& s, const char* name, int id, int buttons, const 
     d.replyPreset = 0;
     d.endOfBuildPreset = K_GRIP_REPLY_PRESET;
     d.skipPleaseWait = true;
+    d.autoCalRead = K_FRESH_READ;
     d.prepare = [&s](SCREEN_STATE& st) { return Prepare(s, st); };
     d.draw = [&s, displayGroup](SCREEN_STATE& st) { return Draw(s, displayGroup, st); };
     d.update = [&s](SCREEN_STATE& st) { return Update(s, st); };

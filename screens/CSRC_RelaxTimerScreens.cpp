@@ -190,7 +190,7 @@ int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
     DrawButton(flag);
 
     const int mode =
-        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 0, -1, 1000, 0);
+        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 1, -1, 1000, 0);
     if (mode < 0 || mode > 255) {
         if (!s.elbow) return -2;
         // The program ends with this message; the dispatcher must not add its own.

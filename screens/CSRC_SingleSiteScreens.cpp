@@ -135,7 +135,7 @@ void Title(int x, int y, const char* text) {
 
 // The byte of a register read for the build (cancellable, up to a second old), or -2.
 int ReadByte(int reg) {
-    const int v = ReadRegisterWith(reg, K_READ_RECENT_CANCELLABLE);
+    const int v = ReadRegisterWith(GLBL_ScreenCalls.ReadRegister, reg, K_READ_RECENT_CANCELLABLE);
     return v >= 0 && v <= 255 ? v : -2;
 }
 
@@ -687,7 +687,7 @@ int ServoPrepare(SCREEN_STATE& st) {
     Btn(28)->BackColor = Btn(29)->BackColor = K_NO_VALUE;
     const int modeByte = ReadByte(K_CTRL_MODE_REG);
     if (modeByte < 0) {
-        ShowFatalErrorMessage(LostCommMessageText(390, K_CTRL_MODE_REG, 1).c_str());
+        ShowFatalErrorMessage(LostCommMessageText(390, K_CTRL_MODE_REG, K_REG_TYPE_BYTE).c_str());
         RequestProgramShutDown(0);
         return K_END_PROGRAM;
     }
@@ -1187,7 +1187,7 @@ int ElRatePrepare(SCREEN_STATE& st) {
     if (GLBL_ExitRequested) return K_END_PROGRAM;
     const int modeByte = ReadByte(K_CTRL_MODE_REG);
     if (modeByte < 0) {
-        ShowFatalErrorMessage(LostCommMessageText(410, K_CTRL_MODE_REG, 1).c_str());
+        ShowFatalErrorMessage(LostCommMessageText(410, K_CTRL_MODE_REG, K_REG_TYPE_BYTE).c_str());
         RequestProgramShutDown(0);
         return K_END_PROGRAM;
     }

@@ -156,7 +156,7 @@ int Prepare(SW_STATE& s, SCREEN_STATE& st) {
     }
 
     const int mode =
-        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 0, -1, 1000, 0);
+        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 1, -1, 1000, 0);
     if (mode < 0 || mode > 255) {
         if (!s.elbow) return -2;
         // The program ends with this message; the dispatcher must not add its own.
@@ -258,12 +258,14 @@ int Update(SW_STATE& s, SCREEN_STATE& st) {
     } else {
         s.values[LOCK].value = 0;
     }
+    // The elbow's lock delay as the controller reports it, in the user units of its record like the lock
+    // time it is drawn against.
     int delay = 0;
     if (s.vantor) {
         EDITED_VALUE reported;
         reported.reg = 104;
         if (ReadEditedValue(reported) != 1) return -2;
-        delay = MirrorByte(104);
+        delay = reported.value;
     }
     const int measured127 = MirrorByte(127), measured612 = MirrorByte(612), measured613 = MirrorByte(613);
 
@@ -299,8 +301,9 @@ int Update(SW_STATE& s, SCREEN_STATE& st) {
     s.prevBit5 = bit5 != 0 ? 1 : 0;
 
     ShowBgbDualRegValues_MS(GLBL_BGBS[0], measured127, 127, s.values[WINDOW].value, 116);
-    ShowBgbDualRegValues_MS(GLBL_BGBS[1], measured612 * 100 / 255, 612, s.values[RATE_A].value, 610);
-    ShowBgbDualRegValues_MS(GLBL_BGBS[2], measured613 * 100 / 255, 613, s.values[RATE_B].value, 611);
+    // The measured rates go in raw: the wrapper scales them by their record onto the target rates' scale.
+    ShowBgbDualRegValues_MS(GLBL_BGBS[1], measured612, 612, s.values[RATE_A].value, 610);
+    ShowBgbDualRegValues_MS(GLBL_BGBS[2], measured613, 613, s.values[RATE_B].value, 611);
     const int d = s.displaySlot;
     ShowButtonRegValue(b[d], s.values[RATE_A].value, 610, 2, 2);
     ShowButtonRegValue(b[d + 1], s.values[RATE_B].value, 611, 2, 2);

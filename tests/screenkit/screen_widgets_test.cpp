@@ -83,23 +83,32 @@ TEST_F(ScreenWidgetsTest, TheWristPictureFollowsTheSelectionAndItsOwnPolarityBit
     EXPECT_EQ(FrameShown("handimg"), 4);
 }
 
-TEST_F(ScreenWidgetsTest, WhileTheDisplayIsHeldNothingOfItIsDrawnNotEvenTheFlagButton) {
+TEST_F(ScreenWidgetsTest, AHoldSeenAtTheBuildStopsOnlyThePicture) {
+    // Held (register 120 bit 5) as the screen is built: full motor power, motor direction bit set, power
+    // save on.
     Put({{118, 255}, {121, 0}, {138, 0x28}, {120, 0x20}});
     ASSERT_EQ(Manage_MotorPowerDisplay(K_WIDGET_BUILD, 7, 0), 1);
     const BAR_GRAPH_BOX* box = GLBL_BGBS[6];
     const int flagTop = box->TLYploc + box->TBhigh + 10;
     EXPECT_TRUE(AllOf(10, 2, 137, 129, Background())) << "no picture";
-    EXPECT_TRUE(AllOf(box->TLXploc, box->TLYploc, box->TLXploc + box->LRwide + 5,
-                      box->TLYploc + box->TBhigh + 5, Background()))
-        << "no motor power bar";
-    EXPECT_TRUE(AllOf(box->TLXploc, flagTop, box->TLXploc + 25, flagTop + 8, Background()))
-        << "no flag button";
-    // Released: the flag button that was never drawn stays undrawn; the picture comes back.
+    EXPECT_EQ(At(box->TLXploc, box->TLYploc), Palette(box->FrameNormColor)) << "the box is drawn";
+    EXPECT_EQ(At(box->TLXgs + 2, box->TLYgs), Palette(box->SigColor)) << "255 of 255 fills the bar";
+    EXPECT_EQ(At(box->TLXploc + 10, flagTop + 4), Palette(10)) << "the flag shows power save on";
+    EXPECT_DOUBLE_EQ(GLBL_SignedMotorPower, -100.0) << "full scale, direction bit set";
+
+    // Still held: the power and its sign follow the controller.
+    Put({{138, 0x08}});
+    clock.Advance(100);
+    Manage_MotorPowerDisplay(K_WIDGET_UPDATE, 7, 0);
+    EXPECT_DOUBLE_EQ(GLBL_SignedMotorPower, 100.0);
+    EXPECT_TRUE(AllOf(10, 2, 137, 129, Background()));
+
+    // Released: the picture comes back.
     Put({{120, 0}});
     clock.Advance(100);
     Manage_MotorPowerDisplay(K_WIDGET_UPDATE, 7, 0);
-    EXPECT_TRUE(AllOf(box->TLXploc, flagTop, box->TLXploc + 25, flagTop + 8, Background()));
     EXPECT_NE(FrameShown("handimg"), -1);
+    EXPECT_DOUBLE_EQ(GLBL_SignedMotorPower, 100.0);
 
     // Built while not held: bar, flag (power save on: light green) and picture are there.
     ImgClearDevice();

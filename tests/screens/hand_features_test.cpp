@@ -3,6 +3,7 @@
 // option bits, and leaving after a change offers the store-and-recall screen first.
 #include "screens/HandSleepScreensFixture.h"
 
+#include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_ProtocolGuard.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,21 @@ TEST_F(HandFeatures, LeavingClasmoAfterAChangeOffersTheStoreFirst) {
     EXPECT_EQ(PressAndLeave(Clasmo, K_KEY_ENTER, K_SCREEN_ID_CLASMO), K_SCREEN_ID_SAVE_RECALL);
     ASSERT_EQ(saveRecallTargets.size(), 1u);
     EXPECT_EQ(saveRecallTargets[0], pressCode);
+}
+
+TEST_F(HandFeatures, ACalibrationThatOnlyTheControllerKnowsOfYetSendsTheUserToItsScreen) {
+    const struct {
+        int (*screen)();
+        int id;
+    } screens[] = {{Tactra, K_SCREEN_ID_TACTRA}, {Clasmo, K_SCREEN_ID_CLASMO}};
+    for (const auto& [screen, id] : screens) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(BuildAndRun(screen, id), id);
+        // The hand switch has started a calibration; the mirror has not heard of it yet.
+        GLBL_ScreenCalls.ReadAutoCalStatus = [](int freshness) { return freshness == K_FRESH_READ ? 0 : 1; };
+        EXPECT_EQ(Step(screen), K_SCREEN_ID_AUTOCAL);
+        GLBL_ScreenCalls.ReadAutoCalStatus = ReadAutoCalStatus;
+    }
 }
 
 TEST_F(HandFeatures, TheDemoControllerHoldsTheGripSettingsAndForces) {

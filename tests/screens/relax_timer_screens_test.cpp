@@ -1,6 +1,7 @@
 // The relax timer screens on the simulated controller: the relax timer and freeswing level at their
 // limits, screen 1100's own buttons and its two key modes, the input-sum widget's null arguments and
-// its failed read, and the store-and-recall offer after a freeswing change.
+// its failed read, the store-and-recall offer after a freeswing change, and the control-mode read of
+// the switch window and relax timer builds, which Escape may cancel.
 #include "screens/SettingsScreensFixture.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,60 @@ TEST_F(SettingsScreensTest, AnUnreadableControlModeAtAnElbowScreensBuildShowsOne
         EXPECT_EQ(GLBL_ExitRequested, 1);
         GLBL_ExitRequested = 0;
     }
+}
+
+} // namespace
+
+namespace {
+
+int gModeRead = 0;
+
+// Register 130 read by a screen's build from a controller that has stopped answering, the user pressing
+// Escape while the lost-communications message is shown: the read gives up there, after one dialog.
+TEST_F(SettingsScreensTest, EscapeOnTheLostLinkMessageCancelsTheBuildsControlModeRead) {
+    struct CASE {
+        int (*screen)();
+        int id;
+        int controller;
+    };
+    const CASE cases[] = {{Scrn_SwWindowCtl, 1000, K_HAND_WRIST_CONTROLLER},
+                          {Scrn_ElbowSwWindowCtl, 11000, K_ELBOW_CONTROLLER},
+                          {Scrn_RelaxTimerCtrl, 1100, K_HAND_WRIST_CONTROLLER},
+                          {Scrn_ElbowRelaxTimerCtrl, 11100, K_ELBOW_CONTROLLER}};
+    const auto savedRead = GLBL_ScreenCalls.ReadRegister;
+    const auto savedMessage = GLBL_RuntimeCalls.ShowTimedErrorMessage;
+    const int savedCountdown = GLBL_CommLostCountdown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ResetScreens();
+        Product(K_CTRL_SYSTEM_OSTREL_ARM_3, c.controller, 6);
+        GLBL_ScreenCalls.ReadRegister = [](int address, int polls, int rounds, int cancel, int ref, int age,
+                                           int pump) {
+            if (address != 130) return ReadRegister(address, polls, rounds, cancel, ref, age, pump);
+            GLBL_SimNode.repliesDisabled = 1;
+            RegTimeStamps[130] = 0;
+            GLBL_CommLostCountdown = 0;
+            gModeRead = ReadRegister(address, polls, rounds, cancel, ref, age, pump);
+            GLBL_SimNode.repliesDisabled = 0;
+            return gModeRead;
+        };
+        GLBL_RuntimeCalls.ShowTimedErrorMessage = [](const char* text, int, int, int) {
+            return std::string(text).find("Lost communications") != std::string::npos ? K_END_PROGRAM : 0;
+        };
+        gModeRead = 0;
+        commLostDialogs = 0;
+        clock.Advance(160);
+        ASSERT_EQ(c.screen(), c.id); // the re-read
+        clock.Advance(160);
+        const int r = c.screen();
+        GLBL_ScreenCalls.ReadRegister = savedRead;
+        GLBL_RuntimeCalls.ShowTimedErrorMessage = savedMessage;
+        EXPECT_NE(r, c.id);
+        EXPECT_EQ(gModeRead, RC_USER_CANCEL);
+        EXPECT_EQ(commLostDialogs, 1);
+        GLBL_ExitRequested = 0; // the elbow screens end the program on a failed mode read
+    }
+    GLBL_CommLostCountdown = savedCountdown;
 }
 
 } // namespace

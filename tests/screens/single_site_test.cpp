@@ -439,6 +439,35 @@ TEST_F(SingleSite, TheElbowMessageLinesFollowAutoCalibration) {
     }
 }
 
+TEST_F(SingleSite, AnUnreadableControlModeAtAnElbowBuildNamesTheByteRegister) {
+    struct CASE {
+        int (*screen)();
+        int mode;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {Servo, 11, "(390) @082, Lost communications with the Elbow controller!"},
+        {ElRate, 8, "(410) @082, Lost communications with the Elbow controller!"},
+    };
+    const auto saved = GLBL_ScreenCalls.ReadRegister;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Use(K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER, c.mode);
+        ResetSingleSiteScreens();
+        GLBL_ScreenCalls.ReadRegister = [](int address, int polls, int rounds, int cancel, int ref, int age,
+                                           int pump) {
+            return address == 130 ? -2 : ReadRegister(address, polls, rounds, cancel, ref, age, pump);
+        };
+        boxes.boxes.clear();
+        int r = 0;
+        for (int i = 0; i < 3 && r != K_END_PROGRAM; ++i)
+            r = Step(c.screen);
+        GLBL_ScreenCalls.ReadRegister = saved;
+        EXPECT_EQ(r, K_END_PROGRAM);
+        EXPECT_EQ(TakeFatal(), std::string(c.text) + "\n"); // the fatal box ends its text with a line break
+    }
+}
+
 TEST_F(SingleSite, OnTheElbowAnyKeyThatIsNotTakenPressesTheSelectedButton) {
     Use(K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER, 8);
     ASSERT_EQ(Enter(El), 10610);

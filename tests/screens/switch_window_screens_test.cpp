@@ -1,12 +1,16 @@
 // The dual-site switch window screens on the simulated controller: the switch window's limits by
-// record, the rates and lock times at their limits, the highlight of a rate box over six steps, the
-// fixed navigation of the elbow's screen around its after-braking button, the lock override's command,
-// and the elbow's registers read from the elbow even after a look at the hand/wrist controller.
+// record, the rates and lock times at their limits, the measured values drawn on the scale of the
+// settings beside them, the highlight of a rate box over six steps, the fixed navigation of the elbow's
+// screen around its after-braking button, the lock override's command, and the elbow's registers read
+// from the elbow even after a look at the hand/wrist controller.
 #include "screens/SettingsScreensFixture.h"
 
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
+#include "screenkit/CSRC_DrawingLayer.h"
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,6 +18,18 @@ namespace {
 constexpr int K_HOME = 0x4700, K_END = 0x4F00, K_PAGE_UP = 0x4900, K_PLUS = 0x0D2B, K_ENTER = 0x1C0D;
 constexpr int K_UP = 0x4800, K_DOWN = 0x5000, K_LEFT = 0x4B00, K_RIGHT = 0x4D00, K_F1 = 0x3B00;
 constexpr int K_SHIFT_TAB = 0x0F00, K_TAB = 0x0F09;
+
+// Rows of a two-bar box filled by one channel (0 the left bar, 1 the right), counted up from the bottom
+// of the graph area on the picture.
+int FilledRows(const BAR_GRAPH_BOX* b, int channel) {
+    const int colour = channel == 0 ? b->SigColor : b->SigColor2;
+    const QColor fill = QColorFromTColor(ImgPaletteColor(colour));
+    const int x = (channel == 0 ? b->TLXgs : b->BRXgs) + GLBL_DrawOrigin.x;
+    int rows = 0;
+    for (int y = b->BRYgs - 1; y >= b->TLYgs; --y, ++rows)
+        if (QColor(MainPicture().pixel(x, y + GLBL_DrawOrigin.y)) != fill) break;
+    return rows;
+}
 
 int RequestsOf(int reg, size_t from, int command) {
     int n = 0;
@@ -92,6 +108,40 @@ TEST_F(SwitchWindowScreens, TheSwitchWindowStepsWithinTheLimitsOfItsRecord) {
         EXPECT_EQ(Sim(116), 5 * c.expected);
         // At the limit the limit is written again.
         EXPECT_GE(RequestsOf(116, from, 87) + RequestsOf(116, from, 82), 1);
+    }
+}
+
+TEST_F(SwitchWindowScreens, MeasuredValuesAreDrawnOnTheScaleOfTheSettingsBesideThem) {
+    struct CASE {
+        const char* what;
+        int system;
+        int box;
+        int measuredReg, measuredRaw; // left bar
+        int settingReg, settingUser;  // right bar
+        int rows;                     // of each bar
+    };
+    // Rate boxes: 0-100 over 210 rows; a rate of 255 raw is 100 %. Switch-window box: full scale halved
+    // to 50 over 210 rows. Vantor lock box: 0-250 raw over 130 rows.
+    const CASE cases[] = {
+        {"rate A at its maximum", K_CTRL_SYSTEM_CORLAN_2, 1, 612, 255, 610, 100, 210},
+        {"rate B at half", K_CTRL_SYSTEM_CORLAN_2, 2, 613, 128, 611, 50, 105},
+        {"switch window 0.25 s", K_CTRL_SYSTEM_CORLAN_2, 0, 127, 25, 116, 5, 105},
+        {"Vantor lock delay 0.50 s", K_CTRL_SYSTEM_VANTOR_ARM, 3, 104, 50, 105, 10, 26},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetScreens();
+        RunHw(c.system);
+        // The controller's signal models stand still: the values below stay as set.
+        SimNodePower(K_SIM_STOP);
+        Sim(c.measuredReg) = static_cast<unsigned char>(c.measuredRaw);
+        SetUser(c.settingReg, c.settingUser);
+        Settle();
+        Press(-1);
+        Press(-1);
+        const BAR_GRAPH_BOX* b = GLBL_BGBS[c.box];
+        EXPECT_EQ(FilledRows(b, 0), c.rows) << "measured";
+        EXPECT_EQ(FilledRows(b, 1), c.rows) << "setting";
     }
 }
 
