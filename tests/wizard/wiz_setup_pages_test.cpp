@@ -685,7 +685,8 @@ TEST_P(WizRadios, AClickRefusedWhileAChoiceIsWrittenLeavesTheHeldChoicesShownAnd
     QWidget* refused = c.refused();
     Choose(c.accepted(), refused);
     const auto writes = TakeWrites();
-    ASSERT_EQ(writes.size(), 1u) << "only the accepted choice is written: " << ::testing::PrintToString(writes);
+    ASSERT_EQ(writes.size(), 1u) << "only the accepted choice is written: "
+                                 << ::testing::PrintToString(writes);
     ExpectMarks(c.marks);
     ASSERT_EQ(LastBox(), "");
 
@@ -701,6 +702,32 @@ INSTANTIATE_TEST_SUITE_P(Pages, WizRadios,
                                            "Page0400DeviceWhileChannelsAreWritten",
                                            "Page0420DeviceWhileChannelsAreWritten",
                                            "Page0500WristWhileVersionIsWritten"));
+
+// The user's path through page 0300: separate inputs, then simultaneous control clicked while the inputs
+// are written (refused), then again once the page is back; page 0400 and page 0300 shown again by its Back
+// agree with the controller.
+TEST_F(WizRadios, SimultaneousClickedAgainAfterARefusalIsWrittenAndBothPagesShowIt) {
+    ReachPage0300();
+    Choose(page0300->LBL_SequentialSeparateInputs, page0300->RBTN_CfgWizPg3Simultaneous);
+    EXPECT_EQ(TakeWrites(), (std::vector<WIZ_WRITE>{{"CmdK9HW_SetSeqModeInputConfig", 1}}));
+    EXPECT_EQ(GetSeqOrSimMode(), 0);
+    EXPECT_TRUE(page0300->RBTN_CfgWizPg3Sequential->isChecked());
+    EXPECT_FALSE(page0300->RBTN_CfgWizPg3Simultaneous->isChecked());
+
+    Choose(page0300->RBTN_CfgWizPg3Simultaneous);
+    EXPECT_EQ(TakeWrites(), (std::vector<WIZ_WRITE>{{"CmdSetSequentialOrSimultaneous", 1}}));
+    EXPECT_EQ(GetSeqOrSimMode(), 1);
+    UserKey(page0300, Qt::Key_Return);
+    ASSERT_TRUE(Shows(page0400));
+    EXPECT_EQ(Text(page0400->LBL_CfgWizPg4PriorSelections), " Simultaneous Elbow and Hand\n");
+
+    UserClick(page0400->IMG_CfgWizPg4Back);
+    ASSERT_TRUE(Shows(page0300));
+    EXPECT_TRUE(page0300->RBTN_CfgWizPg3Simultaneous->isChecked());
+    EXPECT_FALSE(page0300->RBTN_CfgWizPg3Sequential->isChecked());
+    EXPECT_EQ(page0300->windowTitle().toStdString(), "K9 Set Up Wizard - Step 1 of 5" + K_SIM);
+    EXPECT_EQ(LastBox(), "");
+}
 
 // A page shown again, by the Back of the page after it, shows in each group what the controllers hold.
 class WizRadiosShownAgain : public WizRadios {
