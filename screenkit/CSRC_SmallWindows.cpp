@@ -153,6 +153,13 @@ const char* TTRadioBtnManager::GetBtnDescriptionByIdx(int index) const {
     return InRange(index) ? descriptions_[size_t(index)].c_str() : "";
 }
 
+int TTRadioBtnManager::GetBtnIdx(const QRadioButton* button) const {
+    if (!button) return -1;
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i] == button) return int(i);
+    return -1;
+}
+
 void TTRadioBtnManager::SetBtnIdxQuietly(int index) {
     if (InRange(index) && buttons_[size_t(index)]) {
         activeIdx_ = index;

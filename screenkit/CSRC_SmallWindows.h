@@ -22,6 +22,10 @@ public:
     int ClickTheActiveBtnIdx(int index);
     void ClearAllBtns();
     int GetActiveBtnIdx() const { return activeIdx_; }
+    // The index a button is attached at, or -1 when it is not one of the group's.
+    int GetBtnIdx(const QRadioButton* button) const;
+    // The button attached at an index, or null.
+    QRadioButton* GetBtnByIdx(int index) const { return InRange(index) ? buttons_[size_t(index)] : nullptr; }
     void ReassertActiveBtn();
     int ClickBtnIfUsable(QRadioButton* button);
 

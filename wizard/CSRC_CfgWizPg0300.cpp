@@ -59,6 +59,8 @@ TFRM_CfgWizPg0300::TFRM_CfgWizPg0300(QWidget* parent) : TWizPage("FRM_CfgWizPg03
                       94, 328, 660, 44);
     LBL_CfgWizPg3SimultaneousDetail1->setFont(PageFont(15, false));
 
+    ExclusiveGroup({RBTN_CfgWizPg3Sequential, RBTN_CfgWizPg3Simultaneous});
+    ExclusiveGroup({RBTN_SequentialSameInputs, RBTN_SequentialSeparateInputs});
     BindRadio(RBTN_CfgWizPg3Sequential, K_SEQSIM_GROUP, [this] { SequentialClick(); });
     BindRadio(RBTN_CfgWizPg3Simultaneous, K_SEQSIM_GROUP, [this] { SimultaneousClick(); });
     BindRadio(RBTN_SequentialSameInputs, K_INPUTS_GROUP, [this] { SameInputsClick(); });

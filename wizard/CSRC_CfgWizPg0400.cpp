@@ -151,6 +151,7 @@ TFRM_CfgWizPg0400::TFRM_CfgWizPg0400(QWidget* parent) : TWizPage("FRM_CfgWizPg04
                               "LBL_CfgWizPg4BrennicElectrodes", "RBTN_CfgWizPg4_Filtered_Input",
                               "LBL_CfgWizPg4FilteredElectrodes", "Label2"},
                              24, 166, [this](int index) { DeviceClick(index); });
+    ExclusiveGroup({device.preamp, device.alternate, device.filtered});
     BindRadio(device.preamp, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(0); });
     BindRadio(device.alternate, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(1); });
     BindRadio(device.filtered, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(2); });
@@ -170,6 +171,9 @@ TFRM_CfgWizPg0400::TFRM_CfgWizPg0400(QWidget* parent) : TWizPage("FRM_CfgWizPg04
         "LBL_CfgWizPg0400SelElbowCtlMethod", "Elbow control method?", &RBTN_CfgWizPg0400_ElbowFirstOver,
         "RBTN_CfgWizPg0400_ElbowFirstOver", "First-Over", &RBTN_CfgWizPg0400_ElbowDifferential,
         "RBTN_CfgWizPg0400_ElbowDifferential", "Differential");
+    ExclusiveGroup({RBTN_CfgWizPg0400_SingleChannel, RBTN_CfgWizPg0400_DualChannel});
+    ExclusiveGroup({RBTN_CfgWizPg0400_FirstOver, RBTN_CfgWizPg0400_Differential});
+    ExclusiveGroup({RBTN_CfgWizPg0400_ElbowFirstOver, RBTN_CfgWizPg0400_ElbowDifferential});
     BindRadio(RBTN_CfgWizPg0400_SingleChannel, K_ELBOW_CHANNELS_GROUP, [this] { ChannelsClick(0); });
     BindRadio(RBTN_CfgWizPg0400_DualChannel, K_ELBOW_CHANNELS_GROUP, [this] { ChannelsClick(1); });
     BindRadio(RBTN_CfgWizPg0400_FirstOver, K_HAND_METHOD_GROUP, [this] {
@@ -347,6 +351,7 @@ TFRM_CfgWizPg0420::TFRM_CfgWizPg0420(QWidget* parent) : TWizPage("FRM_CfgWizPg04
                               "LBL_CfgWizPg0420BrennicElectrodes", "RBTN_CfgWizPg0420_Filtered_Input",
                               "LBL_CfgWizPg4FilteredElectrodes", "Label1"},
                              24, 160, [this](int index) { DeviceClick(index); });
+    ExclusiveGroup({device.preamp, device.alternate, device.filtered});
     BindRadio(device.preamp, K_HAND_DEVICE_GROUP, [this] { DeviceClick(0); });
     BindRadio(device.alternate, K_HAND_DEVICE_GROUP, [this] { DeviceClick(1); });
     BindRadio(device.filtered, K_HAND_DEVICE_GROUP, [this] { DeviceClick(2); });
@@ -359,6 +364,8 @@ TFRM_CfgWizPg0420::TFRM_CfgWizPg0420(QWidget* parent) : TWizPage("FRM_CfgWizPg04
         AddPairBox(this, "GRPBX_HandWristFirstOver", 430, 253, nullptr, nullptr, nullptr,
                    &RBTN_CfgWizPg0420_FirstOver, "RBTN_CfgWizPg0420_FirstOver", "First-Over",
                    &RBTN_CfgWizPg0420_Differential, "RBTN_CfgWizPg0420_Differential", "Differential");
+    ExclusiveGroup({RBTN_CfgWizPg0420_SingleChannel, RBTN_CfgWizPg0420_DualChannel});
+    ExclusiveGroup({RBTN_CfgWizPg0420_FirstOver, RBTN_CfgWizPg0420_Differential});
     BindRadio(RBTN_CfgWizPg0420_SingleChannel, K_HAND_CHANNELS_GROUP, [this] { ChannelsClick(0); });
     BindRadio(RBTN_CfgWizPg0420_DualChannel, K_HAND_CHANNELS_GROUP, [this] { ChannelsClick(1); });
     BindRadio(RBTN_CfgWizPg0420_FirstOver, K_HAND_OWN_METHOD_GROUP, [this] {

@@ -97,6 +97,8 @@ TFRM_CfgWizPg0500::TFRM_CfgWizPg0500(QWidget* parent) : TWizPage("FRM_CfgWizPg05
     for (TWizRadioButton* r : {RBTN_WristCtrlVersionAMyo, RBTN_WristCtrlVersionBSwitch})
         r->setFont(PageFont(15, true));
 
+    ExclusiveGroup({RBTN_CfgWizPg5UsingWristYes, RBTN_CfgWizPg5UsingWristNo});
+    ExclusiveGroup({RBTN_WristCtrlVersionAMyo, RBTN_WristCtrlVersionBSwitch});
     BindRadio(RBTN_CfgWizPg5UsingWristYes, K_WRIST_GROUP, [this] { WristClick(0); });
     BindRadio(RBTN_CfgWizPg5UsingWristNo, K_WRIST_GROUP, [this] { WristClick(1); });
     BindRadio(RBTN_WristCtrlVersionAMyo, K_VERSION_GROUP, [this] { VersionClick(0); });
@@ -247,6 +249,7 @@ TFRM_CfgWizPg0600::TFRM_CfgWizPg0600(QWidget* parent) : TWizPage("FRM_CfgWizPg06
     LBL_AutoDetectedTD_Description->setFont(PageFont(19, true));
     LBL_AutoDetectedTD_Description->hide();
 
+    ExclusiveGroup({RBTN_CfgWizPg0600FeelgripHand, RBTN_CfgWizPg0600OstrelHand});
     BindRadio(RBTN_CfgWizPg0600FeelgripHand, K_TERMDEV_GROUP, [this] { InHandClick(); });
     BindRadio(RBTN_CfgWizPg0600OstrelHand, K_TERMDEV_GROUP, [this] { OwnHandClick(); });
     connect(LBL_CfgWizP0600FeelgripHand, &TWizClickLabel::clicked, this, [this] { InHandClick(); });

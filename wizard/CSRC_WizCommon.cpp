@@ -19,6 +19,7 @@
 #include "wizard/CSRC_WizPictures.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -612,11 +613,6 @@ void TWizClickLabel::mouseMoveEvent(QMouseEvent* event) {
     Q_EMIT mouseMoved();
 }
 
-TWizRadioButton::TWizRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
-    // Pressed comes before the button changes its state, for a user's click and a programmatic one.
-    connect(this, &QAbstractButton::pressed, this, [this] { wasChecked_ = isChecked(); });
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Pages
 
@@ -733,13 +729,20 @@ void TWizPage::RadioChoice(int group, int index, const std::function<int()>& wri
 
 void TWizPage::BindRadio(TWizRadioButton* button, int group, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this, [button, group, handler] {
-        if (WizGroup(group).InClick() == 0 && button->WasCheckedWhenPressed()) {
-            // The user's choice stands: the button keeps its mark.
-            button->setChecked(true);
-            return;
-        }
+        // What is chosen is what the group holds, not what the button showed when it was pressed: a mark
+        // left by a refused click must not swallow the next click on that button.
+        const TTRadioBtnManager& manager = WizGroup(group);
+        if (manager.InClick() == 0 && manager.GetBtnIdx(button) == manager.GetActiveBtnIdx()) return;
         handler();
     });
+}
+
+void TWizPage::ExclusiveGroup(std::initializer_list<TWizRadioButton*> buttons) {
+    auto* set = new QButtonGroup(this);
+    set->setExclusive(true);
+    int index = 0;
+    for (TWizRadioButton* button : buttons)
+        set->addButton(button, index++);
 }
 
 bool TWizPage::WizKeyMayAct(int virtualKey, bool debounced) {

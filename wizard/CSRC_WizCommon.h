@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class TTRadioBtnManager;
@@ -148,16 +149,11 @@ private:
     bool pressed_ = false;
 };
 
-// A wizard radio button. Qt reports a click on a radio button that is already checked; a user's click
-// there changes nothing and runs no handler, so the button remembers whether it was checked when pressed.
+// A wizard radio button.
 class TWizRadioButton : public QRadioButton {
     Q_OBJECT
 public:
-    TWizRadioButton(const QString& text, QWidget* parent);
-    bool WasCheckedWhenPressed() const { return wasChecked_; }
-
-private:
-    bool wasChecked_ = false;
+    TWizRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
 };
 
 // A page of the wizard: a fixed-size window centred on the desktop, single border with the system menu
@@ -192,9 +188,13 @@ public:
     // then with a write: the please-wait label, the write (-2 requests the restart) and the page shown
     // again. Without a write it stops after making the index active.
     void RadioChoice(int group, int index, const std::function<int()>& write = nullptr);
-    // Connects a radio button of group n at an index to its handler, which runs for the user's clicks on
-    // an unchecked button and for every click the group itself makes.
+    // Connects a radio button of group n to its handler, which runs for every click the group itself
+    // makes and for the user's clicks on any button but the group's active one.
     void BindRadio(TWizRadioButton* button, int group, std::function<void()> handler);
+    // Makes the buttons, in the order of their group's indexes, a set of their own in which one is
+    // checked at a time. Without it Qt takes every radio button under the same window, group boxes
+    // included, as one set, so a mark set in one group clears the mark of another.
+    void ExclusiveGroup(std::initializer_list<TWizRadioButton*> buttons);
     // Common keys: Escape asks the program to end (false); with `debounced` the other keys act only when
     // the debounce accepts. True when the page's own keys may act.
     static bool WizKeyMayAct(int virtualKey, bool debounced);

@@ -396,6 +396,16 @@ TEST_F(WizPattern, AClickOnTheCheckedButtonRunsNoHandlerButItsLabelDoes) {
     EXPECT_EQ(page->writes, std::vector<int>{1}) << "the label forwards its click to the radio's handler";
 }
 
+TEST_F(WizPattern, AClickOnAButtonThatShowsAMarkTheGroupDoesNotHoldIsTaken) {
+    Pass(300);
+    page->second->setChecked(true); // a mark left behind; the group still holds the first choice
+    page->controllerValue = 1;      // what the controller reads back after the write
+    UserClick(page->second);
+    EXPECT_EQ(page->writes, std::vector<int>{1});
+    EXPECT_TRUE(page->second->isChecked());
+    EXPECT_FALSE(page->first->isChecked());
+}
+
 TEST_F(WizPattern, AGroupClickOfTheActiveButtonRunsItsHandlerWhichWritesNothing) {
     Pass(300);
     const int runs = page->handlerRuns;

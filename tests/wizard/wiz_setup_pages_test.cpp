@@ -10,6 +10,8 @@
 #include "runtime/CSRC_NameTables.h"
 #include "screenkit/CSRC_SmallWindows.h"
 
+#include <QPointer>
+
 #include <fstream>
 
 namespace {
@@ -534,5 +536,283 @@ TEST_F(WizSetup, AFailedWriteRestartsTheWizardWithThePleaseWaitLabelShown) {
     EXPECT_TRUE(Shows(page0100));
     EXPECT_FALSE(Shows(page0500));
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// The radio groups of the set-up pages show what the controllers hold
+
+// A click the user makes while a choice is still being written reaches the page only when the write is
+// over: each write posts the pending click, which is handled once the page shows again.
+QPointer<QWidget> gClickDuringWrite;
+WIZ_WRITE_CALLS gRecordedWrites;
+
+void PostClickDuringWrite() {
+    QWidget* widget = gClickDuringWrite;
+    gClickDuringWrite = nullptr;
+    if (!widget) return;
+    const QPointF at(8, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// A group's check marks, one character per index: "01" is the second button alone checked.
+std::string Marks(int group) {
+    std::string marks;
+    for (int i = 0; i < WizGroup(group).Count(); ++i) {
+        const QRadioButton* button = WizGroup(group).GetBtnByIdx(i);
+        marks += button && button->isChecked() ? '1' : '0';
+    }
+    return marks;
+}
+
+struct GROUP_MARKS {
+    int group;
+    const char* marks;
+};
+
+class WizRadios : public WizSetup, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        WizSetup::SetUp();
+        gRecordedWrites = GLBL_WizWrites;
+#define KELVANE_CLICK_DURING(routine)                                                                        \
+    GLBL_WizWrites.routine = [](int v) {                                                                     \
+        PostClickDuringWrite();                                                                              \
+        return gRecordedWrites.routine(v);                                                                   \
+    }
+        KELVANE_CLICK_DURING(CmdSetSequentialOrSimultaneous);
+        KELVANE_CLICK_DURING(CmdK9HW_SetSeqModeInputConfig);
+        KELVANE_CLICK_DURING(SetElbowInputType);
+        KELVANE_CLICK_DURING(SetElbowInputChannels);
+        KELVANE_CLICK_DURING(SetHandInputType);
+        KELVANE_CLICK_DURING(SetHandInputChannels);
+        KELVANE_CLICK_DURING(SetWristControlEnabled);
+        KELVANE_CLICK_DURING(CmdSetWristMotorControlScheme);
+        KELVANE_CLICK_DURING(CmdSetTerminalDeviceConfig);
+#undef KELVANE_CLICK_DURING
+    }
+    void TearDown() override {
+        gClickDuringWrite = nullptr;
+        WizSetup::TearDown();
+    }
+
+    // A choice made on a page: it is written; `during` is the radio the user clicks meanwhile.
+    void Choose(QWidget* radio, QWidget* during = nullptr) {
+        gClickDuringWrite = during;
+        UserClick(radio);
+        ASSERT_FALSE(gClickDuringWrite) << "the choice was written";
+        QCoreApplication::sendPostedEvents();
+    }
+    void ReachSimultaneousPage0400() {
+        ReachPage0300();
+        Choose(page0300->RBTN_CfgWizPg3Simultaneous);
+        UserKey(page0300, Qt::Key_Return);
+        ASSERT_TRUE(Shows(page0400));
+    }
+    void ReachSimultaneousPage0420() {
+        ReachSimultaneousPage0400();
+        UserKey(page0400, Qt::Key_Return);
+        ASSERT_TRUE(Shows(page0420));
+    }
+    void ReachWristOnPage0500() {
+        ReachPage0300();
+        NextUntil(page0500);
+        Choose(page0500->RBTN_CfgWizPg5UsingWristYes);
+    }
+    static void ExpectMarks(const std::vector<GROUP_MARKS>& expected) {
+        for (const GROUP_MARKS& g : expected)
+            EXPECT_EQ(Marks(g.group), g.marks) << "group " << g.group;
+    }
+
+    // A choice is written and, while that write runs, the user clicks another radio of the page: the
+    // click is refused. Then every group of the page shows what the controllers hold, and the same
+    // click once the wait is over writes the choice.
+    struct REFUSED_CLICK {
+        std::function<void()> reach;        // reaches the page
+        std::function<QWidget*()> accepted; // the choice that is written
+        std::function<QWidget*()> refused;  // the radio clicked during that write
+        std::vector<GROUP_MARKS> marks;     // what the page's groups show after the refusal
+        WIZ_WRITE write;                    // what the refused radio's click writes later
+    };
+    REFUSED_CLICK RefusedClick(const std::string& name) {
+        if (name == "Page0300SimultaneousWhileSeparateInputsAreWritten")
+            return {[this] { ReachPage0300(); },
+                    [this] { return page0300->RBTN_SequentialSeparateInputs; },
+                    [this] { return page0300->RBTN_CfgWizPg3Simultaneous; },
+                    {{4, "10"}, {5, "01"}},
+                    {"CmdSetSequentialOrSimultaneous", 1}};
+        if (name == "Page0300SequentialWhileSimultaneousIsWritten")
+            return {[this] { ReachPage0300(); },
+                    [this] { return page0300->RBTN_CfgWizPg3Simultaneous; },
+                    [this] { return page0300->RBTN_CfgWizPg3Sequential; },
+                    {{4, "01"}},
+                    {"CmdSetSequentialOrSimultaneous", 0}};
+        if (name == "Page0300SameInputsWhileSeparateInputsAreWritten")
+            return {[this] { ReachPage0300(); },
+                    [this] { return page0300->RBTN_SequentialSeparateInputs; },
+                    [this] { return page0300->RBTN_SequentialSameInputs; },
+                    {{4, "10"}, {5, "01"}},
+                    {"CmdK9HW_SetSeqModeInputConfig", 0}};
+        if (name == "Page0400DeviceWhileChannelsAreWritten")
+            return {[this] { ReachSimultaneousPage0400(); },
+                    [this] { return page0400->RBTN_CfgWizPg0400_SingleChannel; },
+                    [this] { return page0400->device.alternate; },
+                    {{6, "100"}, {7, "10"}},
+                    {"SetElbowInputType", 0}};
+        if (name == "Page0420DeviceWhileChannelsAreWritten")
+            return {[this] { ReachSimultaneousPage0420(); },
+                    [this] { return page0420->RBTN_CfgWizPg0420_SingleChannel; },
+                    [this] { return page0420->device.alternate; },
+                    {{10, "100"}, {11, "10"}},
+                    {"SetHandInputType", 0}};
+        if (name == "Page0500WristWhileVersionIsWritten")
+            return {[this] { ReachWristOnPage0500(); },
+                    [this] { return page0500->RBTN_WristCtrlVersionAMyo; },
+                    [this] { return page0500->RBTN_CfgWizPg5UsingWristNo; },
+                    {{13, "10"}, {14, "10"}},
+                    {"SetWristControlEnabled", 0}};
+        ADD_FAILURE() << "no case " << name;
+        return {};
+    }
+};
+
+TEST_P(WizRadios, AClickRefusedWhileAChoiceIsWrittenLeavesTheHeldChoicesShownAndWorksOnceTheWaitIsOver) {
+    const REFUSED_CLICK c = RefusedClick(GetParam());
+    c.reach();
+    TakeWrites();
+    QWidget* refused = c.refused();
+    Choose(c.accepted(), refused);
+    const auto writes = TakeWrites();
+    ASSERT_EQ(writes.size(), 1u) << "only the accepted choice is written: "
+                                 << ::testing::PrintToString(writes);
+    ExpectMarks(c.marks);
+    ASSERT_EQ(LastBox(), "");
+
+    Choose(refused);
+    EXPECT_EQ(TakeWrites().front(), c.write);
+    EXPECT_TRUE(static_cast<QRadioButton*>(refused)->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WizRadios,
+                         ::testing::Values("Page0300SimultaneousWhileSeparateInputsAreWritten",
+                                           "Page0300SequentialWhileSimultaneousIsWritten",
+                                           "Page0300SameInputsWhileSeparateInputsAreWritten",
+                                           "Page0400DeviceWhileChannelsAreWritten",
+                                           "Page0420DeviceWhileChannelsAreWritten",
+                                           "Page0500WristWhileVersionIsWritten"));
+
+// The user's path through page 0300: separate inputs, then simultaneous control clicked while the inputs
+// are written (refused), then again once the page is back; page 0400 and page 0300 shown again by its Back
+// agree with the controller.
+TEST_F(WizRadios, SimultaneousClickedAgainAfterARefusalIsWrittenAndBothPagesShowIt) {
+    ReachPage0300();
+    Choose(page0300->LBL_SequentialSeparateInputs, page0300->RBTN_CfgWizPg3Simultaneous);
+    EXPECT_EQ(TakeWrites(), (std::vector<WIZ_WRITE>{{"CmdK9HW_SetSeqModeInputConfig", 1}}));
+    EXPECT_EQ(GetSeqOrSimMode(), 0);
+    EXPECT_TRUE(page0300->RBTN_CfgWizPg3Sequential->isChecked());
+    EXPECT_FALSE(page0300->RBTN_CfgWizPg3Simultaneous->isChecked());
+
+    Choose(page0300->RBTN_CfgWizPg3Simultaneous);
+    EXPECT_EQ(TakeWrites(), (std::vector<WIZ_WRITE>{{"CmdSetSequentialOrSimultaneous", 1}}));
+    EXPECT_EQ(GetSeqOrSimMode(), 1);
+    UserKey(page0300, Qt::Key_Return);
+    ASSERT_TRUE(Shows(page0400));
+    EXPECT_EQ(Text(page0400->LBL_CfgWizPg4PriorSelections), " Simultaneous Elbow and Hand\n");
+
+    UserClick(page0400->IMG_CfgWizPg4Back);
+    ASSERT_TRUE(Shows(page0300));
+    EXPECT_TRUE(page0300->RBTN_CfgWizPg3Simultaneous->isChecked());
+    EXPECT_FALSE(page0300->RBTN_CfgWizPg3Sequential->isChecked());
+    EXPECT_EQ(page0300->windowTitle().toStdString(), "K9 Set Up Wizard - Step 1 of 5" + K_SIM);
+    EXPECT_EQ(LastBox(), "");
+}
+
+// A page shown again, by the Back of the page after it, shows in each group what the controllers hold.
+class WizRadiosShownAgain : public WizRadios {
+protected:
+    struct SHOWN_AGAIN {
+        std::function<void()> reachAndChoose; // reaches the page and makes the choices
+        std::function<TWizPage*()> page;
+        std::function<QWidget*()> back; // the Back of the page that Next leads to
+        std::vector<GROUP_MARKS> marks;
+    };
+    SHOWN_AGAIN ShownAgain(const std::string& name) {
+        if (name == "Page0300WithSimultaneousControl")
+            return {[this] {
+                        ReachPage0300();
+                        Choose(page0300->RBTN_CfgWizPg3Simultaneous);
+                    },
+                    [this] { return page0300; },
+                    [this] { return page0400->IMG_CfgWizPg4Back; },
+                    {{4, "01"}}};
+        if (name == "Page0300WithSeparateInputs")
+            return {[this] {
+                        ReachPage0300();
+                        Choose(page0300->RBTN_SequentialSeparateInputs);
+                    },
+                    [this] { return page0300; },
+                    [this] { return page0400->IMG_CfgWizPg4Back; },
+                    {{4, "10"}, {5, "01"}}};
+        if (name == "Page0400WithSingleChannel")
+            return {[this] {
+                        ReachSimultaneousPage0400();
+                        Choose(page0400->RBTN_CfgWizPg0400_SingleChannel);
+                    },
+                    [this] { return page0400; },
+                    [this] { return page0420->IMG_CfgWizPg0420Back; },
+                    {{6, "100"}, {7, "10"}}};
+        if (name == "Page0420WithSingleChannel")
+            return {[this] {
+                        ReachSimultaneousPage0420();
+                        Choose(page0420->RBTN_CfgWizPg0420_SingleChannel);
+                    },
+                    [this] { return page0420; },
+                    [this] { return page0500->IMG_CfgWizPg5Back; },
+                    {{10, "100"}, {11, "10"}}};
+        if (name == "Page0500WithTheWristOnVersionB")
+            return {[this] {
+                        ReachWristOnPage0500();
+                        Choose(page0500->RBTN_WristCtrlVersionBSwitch);
+                    },
+                    [this] { return page0500; },
+                    [this] { return page0600->IMG_CfgWizPg6Back; },
+                    {{13, "10"}, {14, "01"}}};
+        if (name == "Page0600WithAVerrantHandOnOldHardware")
+            return {[this] {
+                        OldTerminalDeviceHardware();
+                        ReachPage0300();
+                        NextUntil(page0600);
+                        Choose(page0600->RBTN_CfgWizPg0600OstrelHand);
+                    },
+                    [this] { return page0600; },
+                    [this] { return page0700->IMG_CfgWizPg7Back; },
+                    {{15, "01"}}};
+        ADD_FAILURE() << "no case " << name;
+        return {};
+    }
+};
+
+TEST_P(WizRadiosShownAgain, APageShownAgainByBackShowsTheChoicesTheControllersHold) {
+    const SHOWN_AGAIN c = ShownAgain(GetParam());
+    c.reachAndChoose();
+    boxes.boxes.clear();
+    TWizPage* page = c.page();
+    ASSERT_TRUE(Shows(page));
+    ExpectMarks(c.marks);
+    UserKey(page, Qt::Key_Return);
+    ASSERT_FALSE(Shows(page));
+    UserClick(c.back());
+    ASSERT_TRUE(Shows(page));
+    ExpectMarks(c.marks);
+    EXPECT_EQ(LastBox(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WizRadiosShownAgain,
+                         ::testing::Values("Page0300WithSimultaneousControl", "Page0300WithSeparateInputs",
+                                           "Page0400WithSingleChannel", "Page0420WithSingleChannel",
+                                           "Page0500WithTheWristOnVersionB",
+                                           "Page0600WithAVerrantHandOnOldHardware"));
 
 } // namespace
