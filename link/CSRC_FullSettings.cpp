@@ -4,6 +4,7 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "link/sim/CSRC_SimNode.h"
@@ -116,14 +117,17 @@ bool FrameTooManyTries(FRAME& f) {
     return f.tries > f.limit;
 }
 
-// One register read (or write and read-back) with the request, the wait and the repeats.
+// One register read, or read and compare, or write and read back, with the request, the wait and the
+// repeats.
 struct TXN {
     enum { WRITE, REQUEST, CHECK } phase = REQUEST;
     int address = 0;
-    int expected = 0;
+    int expected = -1; // -1: whatever the register holds is the answer
     bool write = false;
     int value = 0;
 };
+
+enum TXN_RESULT { TXN_BUSY, TXN_DONE, TXN_DIFFERS };
 
 TXN ReadTxn(int address) {
     TXN t;
@@ -131,50 +135,61 @@ TXN ReadTxn(int address) {
     return t;
 }
 
+// A read whose answer must be `expected`; a different one is the caller's to handle.
+TXN CheckTxn(int address, int expected) {
+    TXN t = ReadTxn(address);
+    t.expected = expected & 0xFF;
+    return t;
+}
+
+// A write that is repeated until the register reads back what was written.
 TXN WriteTxn(int address, int value) {
-    TXN t;
+    TXN t = CheckTxn(address, value);
     t.phase = TXN::WRITE;
-    t.address = address;
-    t.expected = value & 0xFF;
     t.write = true;
     return t;
 }
 
-// true when the transaction is done (a read's byte in t.value).
-bool TxnStep(FRAME& f, TXN& t) {
+// Only an answer that is what was asked for resets the tries: a controller that answers, but with the
+// wrong value, must still use them up.
+TXN_RESULT TxnStep(FRAME& f, TXN& t) {
     switch (t.phase) {
         case TXN::WRITE:
             CmdWriteRegByte(t.address, t.expected);
             f.pace = K_FS_PACE_REQUEST;
             t.phase = TXN::REQUEST;
-            return false;
+            return TXN_BUSY;
         case TXN::REQUEST:
             ClearFreshBits(t.address, 1);
             CmdRequestRegisters(t.address, 1);
             f.pace = K_FS_PACE_REQUEST;
             f.wait = K_FS_WAIT_STEPS;
             t.phase = TXN::CHECK;
-            return false;
+            return TXN_BUSY;
         case TXN::CHECK:
             if (IsFresh(t.address)) {
-                const int v = RegisterMirror[t.address];
-                if (t.write && v != t.expected) {
-                    t.phase = TXN::WRITE;
-                    return false;
-                }
-                t.value = v;
-                f.tries = 0;
+                // The answer is in: the wait is over, and the steps that act again count as tries.
                 f.wait = 0;
-                return true;
+                t.value = RegisterMirror[t.address];
+                if (t.expected >= 0 && t.value != t.expected) {
+                    t.phase = t.write ? TXN::WRITE : TXN::REQUEST;
+                    return t.write ? TXN_BUSY : TXN_DIFFERS;
+                }
+                f.tries = 0;
+                return TXN_DONE;
             }
             if (f.wait > 0) {
                 f.pace = 1;
-                return false;
+                return TXN_BUSY;
             }
             t.phase = TXN::REQUEST;
-            return false;
+            return TXN_BUSY;
     }
-    return false;
+    return TXN_BUSY;
+}
+
+bool TxnDone(FRAME& f, TXN& t) {
+    return TxnStep(f, t) == TXN_DONE;
 }
 
 // ---- switching the link to one controller ----
@@ -332,11 +347,26 @@ std::string TableValue(const char* section, const char* key, const char* default
     return Trim(value);
 }
 
-// Loads one list: 1, -2 when the limit does not parse, -3 when an internal entry lies outside the cells
-// that its one-byte offset reaches (the user is told which).
+// A missing file or section is no table at all, unlike a section without its limit key, which lists
+// nothing.
+bool TableHasSection(const std::string& file, const char* section) {
+    std::vector<char> names(64 * 1024);
+    const uint32_t n =
+        GetPrivateProfileString(nullptr, nullptr, "", names.data(), uint32_t(names.size()), file.c_str());
+    for (size_t i = 0; i < n && names[i] != '\0';) {
+        const std::string name = &names[i];
+        if (Upper(name) == Upper(section)) return true;
+        i += name.size() + 1;
+    }
+    return false;
+}
+
+// Loads one list: 1; -2 when the limit does not parse; -3 when an internal entry lies outside the
+// controller's internal EEPROM (the user is told which); -4 when the file or the section is missing.
 int LoadAddrList(const char* section, const char* prefix, bool internal, std::vector<int>* out) {
     out->clear();
     const std::string& file = gFsgfCaps.FFS_AddressesFileID;
+    if (file.empty() || !TableHasSection(file, section)) return -4;
     const std::string limitKey = std::string(prefix) + "KEY_SEARCH_LIMIT";
     const std::string limitText = TableValue(section, limitKey.c_str(), "0", file);
     char* end = nullptr;
@@ -349,10 +379,14 @@ int LoadAddrList(const char* section, const char* prefix, bool internal, std::ve
         const std::string value = TableValue(section, key, "?", file);
         int address = 0;
         if (!ParseTableAddress(value, &address)) continue;
-        if (internal && (address < K_FS_INT_EEPROM_BASE || address > K_FS_INT_EEPROM_TOP)) {
-            const std::string text =
-                "The address table \"" + file + "\" lists " + key + "=" + value + " in [" + section +
-                "], outside the internal EEPROM (0x0101 to 0x0200). The table is not used.";
+        // The write command reaches only these cells: an entry beyond them could never be programmed.
+        if (internal && (address < K_INT_EEPROM_ADDR_FIRST || address > K_INT_EEPROM_ADDR_LAST)) {
+            char range[40];
+            std::snprintf(range, sizeof range, "0x%04X to 0x%04X", K_INT_EEPROM_ADDR_FIRST,
+                          K_INT_EEPROM_ADDR_LAST);
+            const std::string text = "The address table \"" + file + "\" lists " + key + "=" + value +
+                                     " in [" + section + "], outside the internal EEPROM (" + range +
+                                     "). The table is not used.";
             AppMessageBox(text.c_str(), "Address Table Error...", MB_OK | MB_ICONERROR);
             out->clear();
             return -3;
@@ -439,6 +473,7 @@ struct JOB {
     int saved131 = K_NO_VALUE;
     bool modeBitsOff = false; // register 131 was written without its mode bits
     int group = 0, address = 0, value = 0, mask = 0;
+    int lastTries = 0; // the tries counted when the last run ended
 };
 JOB MakeJob(bool store) {
     JOB j;
@@ -485,6 +520,7 @@ int FailJob(JOB& j, const char* line1, const char* line2) {
 }
 
 int StepperFailure(JOB& j) {
+    j.lastTries = j.state == JS_IDENT ? gIdent.f.tries : gReadBackStep.f.tries;
     FailJob(j, j.store ? "Unable to read back all settings." : "Unable to program all settings!",
             j.store ? "Communications Problem!" : "Failure!");
     MakeControllerActive(j.store ? K_HAND_WRIST_CONTROLLER : j.rememberedController);
@@ -493,6 +529,7 @@ int StepperFailure(JOB& j) {
 }
 
 int TooManyTries(JOB& j) {
+    j.lastTries = j.f.tries;
     return FailJob(j, j.store ? "Communications Error!" : "Unable to program all settings!",
                    j.store ? "Failure!" : "Communications problem!");
 }
@@ -502,6 +539,7 @@ int WriteFailure(JOB& j) {
 }
 
 int FinishJob(JOB& j) {
+    j.lastTries = j.f.tries;
     if (!StopJob(j, true)) {
         SetStatus(j.buttons[0], "Unable to write the settings file!");
         SetStatus(j.buttons[1], "Failure!");
@@ -586,6 +624,10 @@ int StoreStep(JOB& j) {
             return 1;
         }
         case JS_SECTION: {
+            // The capability record now belongs to this controller; without its table the file is not
+            // written at all.
+            if (EEPROMReadBackAddrs(K_FSOP_START) != K_FSOP_ADVANCE)
+                return FailJob(j, "Cannot read address table!", "Failure!");
             SetStatus(j.buttons[0], "Reading settings from");
             SetStatus(j.buttons[1], j.id);
             if (j.section == 0) {
@@ -598,13 +640,11 @@ int StoreStep(JOB& j) {
             if (FsgfWriter(K_FSOP_WRITE_LINE, 0, title.c_str()) != 1 ||
                 FsgfWriter(K_FSOP_WRITE_LINE, 0, DateTimeStampText(nullptr, K_FSGF_DATE_MARK)) != 1)
                 return WriteFailure(j);
-            if (EEPROMReadBackAddrs(K_FSOP_START) != K_FSOP_ADVANCE)
-                return FailJob(j, "Cannot read address table!", "Failure!");
             TakeModeBits(j);
             return 1;
         }
         case JS_MODE_OFF:
-            if (!TxnStep(j.f, j.txn)) return 1;
+            if (!TxnDone(j.f, j.txn)) return 1;
             j.group = 0;
             j.state = JS_INT_NEXT;
             return 1;
@@ -623,7 +663,7 @@ int StoreStep(JOB& j) {
             return 1;
         }
         case JS_INT_READ:
-            if (!TxnStep(j.f, j.txn)) return 1;
+            if (!TxnDone(j.f, j.txn)) return 1;
             j.value = j.txn.value;
             if (FsgfWriter(K_FSOP_WRITE_ENTRY, j.address, nullptr, j.value, 255) != 1) return WriteFailure(j);
             ShowAddressAndValue(j);
@@ -652,7 +692,7 @@ int StoreStep(JOB& j) {
             return 1;
         }
         case JS_MODE_RESTORE:
-            if (!TxnStep(j.f, j.txn)) return 1;
+            if (!TxnDone(j.f, j.txn)) return 1;
             j.modeBitsOff = false;
             if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3 && j.section == 0) {
                 j.section = 1;
@@ -684,15 +724,16 @@ int RecallStep(JOB& j) {
             if (int r = 0; IdentificationPending(j, &r)) return r;
             if (ProgramIdToControllerKind(j.id.c_str()) != j.kind)
                 return FailJob(j, "Incorrect controller type!", "Compatibility problem!");
+            // Without its table nothing of the section can be programmed: the controller is not touched.
+            if (EEPROMWriteEnabledAddrs(K_FSOP_START) != 1)
+                return FailJob(j, "Cannot read address table!", "Failure!");
             SetStatus(j.buttons[0], "Sending disk file settings to");
             SetStatus(j.buttons[1], j.id);
             TakeModeBits(j);
             return 1;
         }
         case JS_MODE_OFF:
-            if (!TxnStep(j.f, j.txn)) return 1;
-            if (EEPROMWriteEnabledAddrs(K_FSOP_START) != 1)
-                return FailJob(j, "Cannot read address table!", "Failure!");
+            if (!TxnDone(j.f, j.txn)) return 1;
             j.state = JS_NEXT_ENTRY;
             return 1;
         case JS_NEXT_ENTRY: {
@@ -723,15 +764,17 @@ int RecallStep(JOB& j) {
             j.state = JS_INT_WRITE;
             return 1;
         case JS_INT_WRITE:
-            CmdWriteIntEEPROMByte(j.address - K_FS_INT_EEPROM_BASE, j.value);
+            CmdWriteIntEEPROMByte(j.address - K_INT_EEPROM_ADDR_FIRST, j.value);
             j.f.pace = K_FS_PACE_EEPROM_WRITE;
-            j.txn = ReadTxn(j.address);
+            j.txn = CheckTxn(j.address, j.value);
             j.state = JS_INT_CHECK;
             return 1;
-        case JS_INT_CHECK:
-            if (!TxnStep(j.f, j.txn)) return 1;
-            j.state = j.txn.value == j.value ? JS_NEXT_ENTRY : JS_GUARD;
+        case JS_INT_CHECK: {
+            const TXN_RESULT r = TxnStep(j.f, j.txn);
+            if (r == TXN_DONE) j.state = JS_NEXT_ENTRY;
+            if (r == TXN_DIFFERS) j.state = JS_GUARD;
             return 1;
+        }
         case JS_EXT_WRITE:
             CmdWriteExtEEPROMByte(j.address, j.value);
             j.f.pace = K_FS_PACE_EEPROM_WRITE;
@@ -743,12 +786,16 @@ int RecallStep(JOB& j) {
             const int r = EEPROMReadBackStepper(K_FSJOB_STEP, j.address, &readBack);
             if (r == K_FSOP_BUSY) return 1;
             if (r != K_FSOP_DONE) return StepperFailure(j);
+            if (readBack != j.value) {
+                j.state = JS_EXT_WRITE;
+                return 1;
+            }
             j.f.tries = 0;
-            j.state = readBack == j.value ? JS_NEXT_ENTRY : JS_EXT_WRITE;
+            j.state = JS_NEXT_ENTRY;
             return 1;
         }
         case JS_MODE_RESTORE:
-            if (!TxnStep(j.f, j.txn)) return 1;
+            if (!TxnDone(j.f, j.txn)) return 1;
             j.modeBitsOff = false;
             SetStatus(j.buttons[0], "Resetting the controller...");
             SendGuardPacket();
@@ -770,7 +817,10 @@ int RecallStep(JOB& j) {
             if (j.section == 0) {
                 if (j.sectionEnd == K_FSGF_END_OF_FILE) return FinishJob(j);
                 int kind = K_UNKNOWN_CONTROLLER;
-                if (FsgfReader(K_FSOP_START, nullptr, &kind) != 1) return FinishJob(j);
+                const int found = FsgfReader(K_FSOP_START, nullptr, &kind);
+                if (found == K_FSGF_FILE_ENDED) return FinishJob(j);
+                // A further section that cannot be identified is never sent: that is no success.
+                if (found != 1) return FailJob(j, "Error reading the input file!", "Failure!");
                 j.kind = kind;
                 j.section = 1;
                 j.state = JS_IDENT_START;
@@ -806,6 +856,10 @@ int JobOp(JOB& j, int op, int which, const void* arg) {
             if (ClaimBackgroundJob(j.store ? K_JOB_FULL_SETTINGS_STORE : K_JOB_FULL_SETTINGS_RECALL) != 1)
                 return 0;
             j.running = true;
+            j.lastTries = 0;
+            // What an earlier run said must not stand under what this one says.
+            for (BUTTON* b : j.buttons)
+                SetStatus(b, "");
             j.section = 0;
             j.sectionEnd = 0;
             j.saved131 = K_NO_VALUE;
@@ -834,6 +888,8 @@ int JobOp(JOB& j, int op, int which, const void* arg) {
             return 1;
         case K_FSOP_RUNNING:
             return j.running ? 1 : 0;
+        case K_FSOP_TRIES:
+            return j.lastTries;
         default:
             return -2;
     }
@@ -936,7 +992,7 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
             }
             std::string id;
             for (;;) {
-                if (r.position >= r.lines.size()) return -2;
+                if (r.position >= r.lines.size()) return K_FSGF_FILE_ENDED;
                 const std::string& line = r.lines[r.position++];
                 const size_t mark = Upper(line).find(Upper(K_FSGF_TITLE_MARK));
                 if (mark == std::string::npos) continue;
@@ -1107,7 +1163,7 @@ int GFSGF_GetFirmwareVersion(int op, int kind, std::string* programId, int* reg1
             g.phase = 1;
             return K_FSOP_BUSY;
         case 1: // which layout the identity has
-            if (!TxnStep(g.f, g.txn)) return K_FSOP_BUSY;
+            if (!TxnDone(g.f, g.txn)) return K_FSOP_BUSY;
             g.layoutBits = g.txn.value != 0 ? 32 : 16;
             g.letterAddress = g.txn.value != 0 ? 1031 : 775;
             g.firstName = g.txn.value != 0 ? 1080 : 824;
@@ -1115,14 +1171,14 @@ int GFSGF_GetFirmwareVersion(int op, int kind, std::string* programId, int* reg1
             g.phase = 2;
             return K_FSOP_BUSY;
         case 2: // the program letter
-            if (!TxnStep(g.f, g.txn)) return K_FSOP_BUSY;
+            if (!TxnDone(g.f, g.txn)) return K_FSOP_BUSY;
             g.id = GetProgramIdPrefix(g.txn.value, g.layoutBits);
             g.nameIndex = 0;
             g.txn = ReadTxn(g.firstName);
             g.phase = 3;
             return K_FSOP_BUSY;
         case 3: // the eight name characters
-            if (!TxnStep(g.f, g.txn)) return K_FSOP_BUSY;
+            if (!TxnDone(g.f, g.txn)) return K_FSOP_BUSY;
             if (g.txn.value != ' ') g.id += char(std::toupper(g.txn.value & 0xFF));
             if (++g.nameIndex < K_FIRMWARE_REV_REGS) {
                 g.txn = ReadTxn(g.firstName + g.nameIndex);
@@ -1132,7 +1188,7 @@ int GFSGF_GetFirmwareVersion(int op, int kind, std::string* programId, int* reg1
             g.phase = 4;
             return K_FSOP_BUSY;
         case 4: // register 131 as the job found it
-            if (!TxnStep(g.f, g.txn)) return K_FSOP_BUSY;
+            if (!TxnDone(g.f, g.txn)) return K_FSOP_BUSY;
             if (g.reg131) *g.reg131 = g.txn.value;
             g.phase = 5;
             return K_FSOP_BUSY;
@@ -1179,26 +1235,25 @@ int EEPROMReadBackStepper(int op, int address, int* value) {
     const int low = s.address & 0xFF;
     switch (s.phase) {
         case 0: // 163 holds something the read must overwrite
-            if (!TxnStep(s.f, s.txn)) return K_FSOP_BUSY;
+            if (!TxnDone(s.f, s.txn)) return K_FSOP_BUSY;
             s.phase = 1;
             return K_FSOP_BUSY;
         case 1:
             CmdReadExtEEPROMByte(s.address);
             s.f.pace = K_FS_PACE_REQUEST;
-            s.txn = ReadTxn(K_REG_EXT_ADDR_CHECK);
+            s.txn = CheckTxn(K_REG_EXT_ADDR_CHECK, low);
             s.phase = 2;
             return K_FSOP_BUSY;
-        case 2: // the controller read the cell asked for
-            if (!TxnStep(s.f, s.txn)) return K_FSOP_BUSY;
-            if (s.txn.value != low) {
-                s.phase = 1;
-                return K_FSOP_BUSY;
-            }
+        case 2: { // the controller read the cell asked for
+            const TXN_RESULT r = TxnStep(s.f, s.txn);
+            if (r == TXN_DIFFERS) s.phase = 1;
+            if (r != TXN_DONE) return K_FSOP_BUSY;
             s.txn = ReadTxn(K_REG_EXT_CELL);
             s.phase = 3;
             return K_FSOP_BUSY;
+        }
         default:
-            if (!TxnStep(s.f, s.txn)) return K_FSOP_BUSY;
+            if (!TxnDone(s.f, s.txn)) return K_FSOP_BUSY;
             s.running = false;
             if (value) *value = s.txn.value;
             return K_FSOP_DONE;

@@ -29,8 +29,10 @@ constexpr int K_FSOP_REWIND = -24512;
 constexpr int K_FSOP_FREE = -26667;
 // The writer gives up its file: nothing reaches the disk and the old file stays as it was.
 constexpr int K_FSOP_ABANDON = -24513;
+// The tries that the last job (or the sub-stepper that failed it) had counted when it ended.
+constexpr int K_FSOP_TRIES = -24514;
 
-// Reader results besides 1.
+// Reader results besides 1 (the section search gives -255 when no further title line follows).
 constexpr int K_FSGF_END_OF_GROUP = -257;
 constexpr int K_FSGF_END_OF_FILE = -256;
 constexpr int K_FSGF_FILE_ENDED = -255;
@@ -56,10 +58,6 @@ constexpr int K_FS_PACE_GUARD = 20;
 constexpr int K_FS_PACE_RESET = 3000;
 constexpr int K_FS_WAIT_STEPS = 100;
 
-// Internal EEPROM cells are written by their one-byte offset from this address.
-constexpr int K_FS_INT_EEPROM_BASE = 257;
-constexpr int K_FS_INT_EEPROM_TOP = 512;
-
 // The calls into the screens that the link cannot make itself; the shell fills them in.
 struct FSGF_CALLS {
     int (*SetButtonText)(BUTTON* button, const char* text);
@@ -76,8 +74,9 @@ void FsgfAddrKey(char* buffer, int size, const char* prefix, int index);
 // -24009 (group, file name) open; -24507 (group); -24504 (address, value, mask); -24506 (text);
 // -24500 end the file and put it in place; -24513 give it up. 1 done, -2 failed.
 int FsgfWriter(int op, int a = 0, const char* text = nullptr, int b = 0, int c = 0);
-// -24009 (file name, out kind) opens and finds the next section's title and date lines; -24503 (out
-// group, address, value, mask) the next entry to program; -24500 closes.
+// -24009 (file name, out kind) opens and finds the next section's title and date lines (1; -255 when
+// the file holds no further title line; -2 when a section's date line is missing or its kind unknown);
+// -24503 (out group, address, value, mask) the next entry to program; -24500 closes.
 int FsgfReader(int op, const char* fileName = nullptr, int* kind = nullptr, int* group = nullptr,
                int* address = nullptr, int* value = nullptr, int* mask = nullptr);
 
@@ -94,7 +93,8 @@ int EEPROMReadBackStepper(int op, int address = 0, int* value = nullptr);
 
 // -24025 (recall) / -24024 (store) with the file name in arg; -24509 with which = -13000 .. -13003 and the
 // button in arg; -24009 starts (1 started, 0 not); -24012 one step (1 going on or finished well, 0
-// finished with a failure); -24010 stops; -24011 the running flag.
+// finished with a failure); -24010 stops; -24011 the running flag; -24514 the tries counted when the last
+// run ended.
 int FullSettingsRecallJob(int op, int which, const void* arg);
 int FullSettingsStoreJob(int op, int which, const void* arg, int extra1, int extra2);
 // Closes the writer and reader without writing, forgets the address lists, the identity and both jobs.

@@ -1,5 +1,6 @@
 #include "shell/CSRC_MainScreen.h"
 
+#include "link/CSRC_FullSettings.h"
 #include "link/scan/CommScanWizardFrame.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_HelpViewer.h"
@@ -247,6 +248,11 @@ void TFRM_MainScreen::RunOrderlyStop() {
     stopStarted_ = true;
     TMR_SchedMain->SetEnabled(false);
     wizClickTimer_->SetEnabled(false);
+    // A settings job that the program's end cuts short gives the controller its control mode back while
+    // the link is still open.
+    if (GLBL_SchedCalls.FullSettingsStoreJob)
+        GLBL_SchedCalls.FullSettingsStoreJob(K_FSOP_STOP, 0, nullptr, 0, 0);
+    if (GLBL_SchedCalls.FullSettingsRecallJob) GLBL_SchedCalls.FullSettingsRecallJob(K_FSOP_STOP, 0, nullptr);
     RequestProgramShutDown(0);
     if (GLBL_FullScreenMode == 1) {
         setCursor(Qt::ArrowCursor);

@@ -42,6 +42,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,7 +196,7 @@ void FullSettingsRound(const std::function<void()>& after) {
     for (int fitting = 0; fitting < 2; ++fitting) {
         for (int a = 257; a <= 432; ++a)
             SimNodeMap[size_t(a)] = static_cast<unsigned char>(a * (fitting ? 3 : 7));
-        GLBL_SimNode.extEEPROMCell = fitting ? 0x5A : 0xA5;
+        std::fill(GLBL_SimNode.extEEPROM.begin(), GLBL_SimNode.extEEPROM.end(), fitting ? 0x5A : 0xA5);
         if (FullSettingsStoreJob(K_FSOP_START, 0, nullptr, 0, 0) != 1) Fail("store not started");
         int result = 1;
         while (FullSettingsStoreJob(K_FSOP_RUNNING, 0, nullptr, 0, 0) == 1) {

@@ -267,7 +267,7 @@ int ExecuteCommand() {
             SimReg(162) = static_cast<unsigned char>(d[0]);
             SimReg(163) = static_cast<unsigned char>(d[1]);
             SimReg(164) = static_cast<unsigned char>(d[2]);
-            s.extEEPROMCell = d[2];
+            if (addr != s.faults.stuckExtCell) s.extEEPROM[size_t(addr)] = static_cast<unsigned char>(d[2]);
             return true;
         case 'F':
             if (addr >= K_SIM_MAP_SIZE) return true;
@@ -284,9 +284,10 @@ int ExecuteCommand() {
                 SimSetBit(148, 2 + i, d[i] != 0);
             return StoreAux("Unable to store user feedback signals selections!");
         case 'I':
+            if (addr == s.faults.unansweredExtCell) return true;
             SimReg(162) = static_cast<unsigned char>(d[0]);
             SimReg(163) = static_cast<unsigned char>(d[1]);
-            SimReg(164) = static_cast<unsigned char>(s.extEEPROMCell);
+            SimReg(164) = s.extEEPROM[size_t(addr)];
             return true;
         case 'J': {
             const int a = d[0] + K_INT_EEPROM_ADDR_FIRST;
@@ -446,7 +447,11 @@ int SimNodeExecutePacket(const unsigned char* packet) {
     if (s.requests.size() >= K_SIM_REQUEST_LOG_SIZE) s.requests.erase(s.requests.begin());
     s.requests.push_back(request);
     s.fatal = false;
+    const int stuck = s.faults.stuckCell;
+    const unsigned char stuckValue = stuck >= 0 && stuck < K_SIM_MAP_SIZE ? SimReg(stuck) : 0;
     const int executed = ExecuteCommand();
+    if (stuck >= 0 && stuck < K_SIM_MAP_SIZE) SimReg(stuck) = stuckValue;
+    if (s.faults.silentAfterPackets > 0 && --s.faults.silentAfterPackets == 0) s.repliesDisabled = 1;
     if (s.fatal || executed == 0) return 0;
     if (executed == K_SIM_CFG_REPLY_FAILED) return K_SIM_CFG_REPLY_FAILED;
     ComposeReply();
@@ -704,6 +709,33 @@ uint32_t SimHandTactraControlType() {
 
 uint32_t SimHandTDInterfaceHardwareType() {
     return GLBL_HandDevCaps.TD_InterfaceHardwareType;
+}
+
+void SimNodeUseSeparateMaps() {
+    GLBL_SimNode.separateMaps = true;
+    GLBL_SimNode.mapOwner = GLBL_ActiveController;
+}
+
+void SimNodeFollowController() {
+    SIM_NODE& s = GLBL_SimNode;
+    if (!s.separateMaps || GLBL_ControlSystem != K_CTRL_SYSTEM_OSTREL_ARM_3 ||
+        s.mapOwner == GLBL_ActiveController)
+        return;
+    std::swap(s.map, s.otherMap);
+    std::swap(s.extEEPROM, s.otherExtEEPROM);
+    s.mapOwner = GLBL_ActiveController;
+}
+
+std::array<unsigned char, K_SIM_MAP_SIZE>& SimNodeControllerMap(int controller) {
+    SIM_NODE& s = GLBL_SimNode;
+    const bool other = s.separateMaps && s.mapOwner != -32767 && controller != s.mapOwner;
+    return other ? s.otherMap : s.map;
+}
+
+std::vector<unsigned char>& SimNodeControllerExtEEPROM(int controller) {
+    SIM_NODE& s = GLBL_SimNode;
+    const bool other = s.separateMaps && s.mapOwner != -32767 && controller != s.mapOwner;
+    return other ? s.otherExtEEPROM : s.extEEPROM;
 }
 
 void SimNodeSilence(int silent) {

@@ -59,6 +59,20 @@ struct SIM_REQUEST {
     std::array<int, 6> d{};
 };
 constexpr size_t K_SIM_REQUEST_LOG_SIZE = 512;
+constexpr int K_SIM_EXT_EEPROM_SIZE = 65536; // the external EEPROM is addressed by two bytes
+
+// How a simulated controller misbehaves, for trying what the program does then (all off: -1).
+struct SIM_FAULTS {
+    // A node-map address whose writes are acknowledged but never kept, whatever command writes it.
+    int stuckCell = -1;
+    // An external EEPROM address whose writes are acknowledged but never kept.
+    int stuckExtCell = -1;
+    // An external EEPROM address whose read command is never carried out (registers 162 to 164 keep
+    // what they held).
+    int unansweredExtCell = -1;
+    // The controller falls silent (replies off) after executing this many more command packets.
+    int silentAfterPackets = -1;
+};
 
 // The whole simulator. SimNodeResetState gives a fresh one (tests start from it).
 struct SIM_NODE {
@@ -78,7 +92,15 @@ struct SIM_NODE {
     bool fatal = false;         // the fatal path ran during this step
     int eepromWriteValueHi = 0; // the value half of 56 'E', held and written nowhere
     int eepromWriteValueLo = 0;
-    int extEEPROMCell = 0; // the external EEPROM's only cell (69 / 73)
+    std::vector<unsigned char> extEEPROM = std::vector<unsigned char>(K_SIM_EXT_EEPROM_SIZE); // 69 / 73
+    SIM_FAULTS faults;
+    // In the arm system the hand/wrist and the elbow controllers each keep a map and an external EEPROM
+    // of their own when this is set: `map` and `extEEPROM` are then the active controller's, the other
+    // controller's wait here until it becomes active.
+    bool separateMaps = false;
+    int mapOwner = -32767;
+    std::array<unsigned char, K_SIM_MAP_SIZE> otherMap{};
+    std::vector<unsigned char> otherExtEEPROM = std::vector<unsigned char>(K_SIM_EXT_EEPROM_SIZE);
     int pendingPreset = -32767;
     // The last K_SIM_REQUEST_LOG_SIZE packets executed, oldest first: which controller each addressed.
     std::vector<SIM_REQUEST> requests;
@@ -135,6 +157,13 @@ int SimNodeExecutePacket(const unsigned char* packet);
 // The tester's switch: silent 1 makes the simulated controller fall silent, as on a lost link; 0 makes it
 // answer again.
 void SimNodeSilence(int silent);
+// From now on each controller of the arm system keeps its own map and external EEPROM; the ones in use
+// belong to the active controller.
+void SimNodeUseSeparateMaps();
+// The map and the external EEPROM of one controller (with separate maps in the arm system; otherwise
+// both controllers share the active ones).
+std::array<unsigned char, K_SIM_MAP_SIZE>& SimNodeControllerMap(int controller);
+std::vector<unsigned char>& SimNodeControllerExtEEPROM(int controller);
 int SimNodePower(int op);
 int SimNodeIdentify();
 void SimNodeUpdateControlMode();

@@ -32,5 +32,8 @@ uint32_t SimHandTDInterfaceHardwareType();
 // into values (up to capacity), their count; -2 when it could not be read.
 int SimNodeCfgBlockValues(int* values, int capacity);
 
+// With separate maps, puts the active controller's map and external EEPROM in use.
+void SimNodeFollowController();
+
 // Shows a fatal message and requests the program stop (the interpreter then ends its step).
 void SimFatal(const char* text);

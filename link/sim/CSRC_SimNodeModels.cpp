@@ -47,6 +47,7 @@ int SimNodeTick(int op) {
         s.identController = GLBL_ActiveController;
         s.identityDone = 0;
         reset = true;
+        SimNodeFollowController();
     }
     if (reset) {
         s.tickSet = false;

@@ -137,11 +137,30 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // Every internal register of the table gets a value of its own.
-    void Scramble(int seed) {
+    // Every internal register and external cell of the tables gets a value of its own, different for
+    // each seed and each controller.
+    void Scramble(int seed, int controller = K_NO_VALUE) {
+        if (controller == K_NO_VALUE) controller = GLBL_ActiveController;
+        auto& map = SimNodeControllerMap(controller);
+        auto& ext = SimNodeControllerExtEEPROM(controller);
+        const int salt = controller == K_ELBOW_CONTROLLER ? 77 : 0;
         for (int a = 257; a <= 432; ++a)
-            Map(a) = static_cast<unsigned char>((a * 7 + seed) & 0xFF);
-        GLBL_SimNode.extEEPROMCell = (seed * 13 + 5) & 0xFF;
+            map[size_t(a)] = static_cast<unsigned char>((a * 7 + seed + salt) & 0xFF);
+        for (int a = 0x400; a <= 0x4FF; ++a)
+            ext[size_t(a)] = static_cast<unsigned char>((a * 13 + seed * 5 + salt) & 0xFF);
+    }
+    int JobTries(bool store) {
+        return store ? FullSettingsStoreJob(K_FSOP_TRIES, 0, nullptr, 0, 0)
+                     : FullSettingsRecallJob(K_FSOP_TRIES, 0, nullptr);
+    }
+    // A Corlan 2 file stored from the simulated controller as it is after Scramble(seed).
+    std::string StoredCorlanFile(int seed) {
+        PowerUp(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
+        Scramble(seed);
+        const std::string file = Path("stored.fsgf");
+        EXPECT_EQ(StartStore(file), 1);
+        EXPECT_EQ(Run(true), 1);
+        return file;
     }
 
     BUTTON buttons[4] = {};
@@ -164,7 +183,12 @@ TEST_F(FullSettings, StoreChangeRecallGivesEveryRegisterOfTheTablesItsStoredValu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.product.label);
         PowerUp(c.product.system, c.product.controller);
+        SimNodeUseSeparateMaps();
+        const int other =
+            c.product.controller == K_ELBOW_CONTROLLER ? K_HAND_WRIST_CONTROLLER : K_ELBOW_CONTROLLER;
+        SimNodeControllerMap(other)[131] = Map(131);
         Scramble(3);
+        Scramble(3, other);
         const int mode131 = Map(131);
         ASSERT_NE(mode131 & 0x0F, 0) << "a control mode is set";
         const std::string file = Path("patient.fsgf");
@@ -186,15 +210,20 @@ TEST_F(FullSettings, StoreChangeRecallGivesEveryRegisterOfTheTablesItsStoredValu
         EXPECT_EQ(stored.substr(stored.size() - 16), "<<-END-OF-FILE\n\n");
         // The arm system's elbow section runs directly into the end of the file.
         EXPECT_EQ(stored.find("<<-END-OF-GROUP\n<<-END-OF-FILE") != std::string::npos, c.titles.size() == 1);
-        for (const auto& section : sections) {
-            EXPECT_EQ(section.size(), 176u + 256u);
-            for (const auto& [key, value] : section) {
-                const int expected = key.first == 0 ? Map(key.second) : GLBL_SimNode.extEEPROMCell;
-                ASSERT_EQ(value, expected) << key.first << "@" << key.second;
-            }
+        // Each section holds its own controller's settings (hand/wrist first, then the elbow).
+        const int owners[2] = {K_HAND_WRIST_CONTROLLER, K_ELBOW_CONTROLLER};
+        for (size_t i = 0; i < sections.size(); ++i) {
+            EXPECT_EQ(sections[i].size(), 176u + 256u);
+            const auto& map = SimNodeControllerMap(owners[i]);
+            const auto& ext = SimNodeControllerExtEEPROM(owners[i]);
+            for (const auto& [key, value] : sections[i])
+                ASSERT_EQ(value, key.first == 0 ? map[size_t(key.second)] : ext[size_t(key.second)])
+                    << i << ": " << key.first << "@" << key.second;
         }
+        if (sections.size() == 2) EXPECT_NE(sections[0], sections[1]);
 
         Scramble(101);
+        Scramble(101, other);
         UseProduct(c.product.system, c.product.controller);
         ASSERT_EQ(StartRecall(file), 1);
         EXPECT_EQ(GLBL_BackgroundJob, K_JOB_FULL_SETTINGS_RECALL);
@@ -204,12 +233,15 @@ TEST_F(FullSettings, StoreChangeRecallGivesEveryRegisterOfTheTablesItsStoredValu
         EXPECT_EQ(GLBL_BackgroundJob, 0);
         EXPECT_EQ(GLBL_ActiveController, c.product.controller)
             << "the recall ends on the controller it began with";
-        for (const auto& [key, value] : sections.back()) {
-            if (key.first == 0)
-                ASSERT_EQ(Map(key.second), value) << key.second;
-            else
-                ASSERT_EQ(GLBL_SimNode.extEEPROMCell, value) << key.second;
+        // Every section reached its own controller.
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const auto& map = SimNodeControllerMap(owners[i]);
+            const auto& ext = SimNodeControllerExtEEPROM(owners[i]);
+            for (const auto& [key, value] : sections[i])
+                ASSERT_EQ(key.first == 0 ? map[size_t(key.second)] : ext[size_t(key.second)], value)
+                    << i << ": " << key.first << "@" << key.second;
         }
+        EXPECT_EQ(SimNodeControllerMap(owners[0])[131], mode131);
         EXPECT_TRUE(boxes.boxes.empty());
     }
 }
@@ -301,7 +333,8 @@ TEST_F(FullSettingsFiles, AnAddressTableTakesCommentsAndThePrefixFormsAndSkipsMi
 }
 
 TEST_F(FullSettingsFiles, AnInternalEntryOutsideTheCellsItsOffsetReachesRefusesTheTableAndNamesIt) {
-    for (const char* bad : {"0x0100", "0x0201", "0x0050"}) {
+    // The write command reaches the cells 0x0101 to 0x01B0 and no others.
+    for (const char* bad : {"0x0100", "0x01B1", "0x0200", "0x0050"}) {
         boxes.boxes.clear();
         Table(std::string("IEEWEA_KEY_SEARCH_LIMIT=2\nIEEWEA_00000000=0x0101\nIEEWEA_00000001=") + bad +
               "\n");
@@ -311,8 +344,8 @@ TEST_F(FullSettingsFiles, AnInternalEntryOutsideTheCellsItsOffsetReachesRefusesT
         EXPECT_THAT(boxes.boxes[0].text, HasSubstr("TEST.INI"));
         EXPECT_THAT(boxes.boxes[0].text, HasSubstr(std::string("IEEWEA_00000001=") + bad));
     }
-    Table("IEEWEA_KEY_SEARCH_LIMIT=2\nIEEWEA_00000000=0x0101\nIEEWEA_00000001=0x0200\n");
-    EXPECT_EQ(EEPROMWriteEnabledAddrs(K_FSOP_START), 1) << "the last cell the offset reaches";
+    Table("IEEWEA_KEY_SEARCH_LIMIT=2\nIEEWEA_00000000=0x0101\nIEEWEA_00000001=0x01B0\n");
+    EXPECT_EQ(EEPROMWriteEnabledAddrs(K_FSOP_START), 1) << "the last cell the write command reaches";
 }
 
 TEST_F(FullSettingsFiles, TheReaderReportsMalformedFieldsSkipsMaskedEntriesAndFindsTheMarkersInAnyCase) {
@@ -364,21 +397,22 @@ TEST_F(FullSettingsFiles, TheReaderReportsMalformedFieldsSkipsMaskedEntriesAndFi
     EXPECT_EQ(FsgfReader(K_FSOP_NEXT_ENTRY, nullptr, nullptr, &g, &a, &v, &m), K_FSGF_END_OF_FILE);
     ASSERT_EQ(FsgfReader(K_FSOP_NEXT_ENTRY, nullptr, nullptr, &g, &a, &v, &m), 1);
     EXPECT_EQ(FsgfReader(K_FSOP_NEXT_ENTRY, nullptr, nullptr, &g, &a, &v, &m), K_FSGF_FILE_ENDED);
-    EXPECT_EQ(FsgfReader(K_FSOP_START, nullptr, &kind), -2) << "no further section";
+    EXPECT_EQ(FsgfReader(K_FSOP_START, nullptr, &kind), K_FSGF_FILE_ENDED) << "no further section";
     FsgfReader(K_FSOP_DONE);
     EXPECT_EQ(FsgfReader(K_FSOP_NEXT_ENTRY, nullptr, nullptr, &g, &a, &v, &m), -2) << "closed";
 
     const struct {
         const char* label;
         const char* bytes;
+        int result;
     } unreadable[] = {
-        {"no date line", "K9HANDWRIST_V1.1.0<<-FirmwareTitle\n0000@0101=0001&00FF\n"},
-        {"unknown kind", "SOMETHING_V1<<-FirmwareTitle\n2012<<-FileCreationDate\n"},
-        {"no title", "0000@0101=0001&00FF\n<<-END-OF-FILE\n"},
+        {"no date line", "K9HANDWRIST_V1.1.0<<-FirmwareTitle\n0000@0101=0001&00FF\n", -2},
+        {"unknown kind", "SOMETHING_V1<<-FirmwareTitle\n2012<<-FileCreationDate\n", -2},
+        {"no title", "0000@0101=0001&00FF\n<<-END-OF-FILE\n", K_FSGF_FILE_ENDED},
     };
     for (const auto& c : unreadable) {
         Spit(Path("bad.fsgf"), c.bytes);
-        EXPECT_EQ(FsgfReader(K_FSOP_START, Path("bad.fsgf").c_str(), &kind), -2) << c.label;
+        EXPECT_EQ(FsgfReader(K_FSOP_START, Path("bad.fsgf").c_str(), &kind), c.result) << c.label;
         FsgfReader(K_FSOP_DONE);
     }
     EXPECT_EQ(FsgfReader(K_FSOP_START, Path("missing.fsgf").c_str(), &kind), -2);
@@ -480,6 +514,190 @@ TEST_F(FullSettings, ARecallOfATruncatedFileProgramsNothingPastTheDamageAndSaysS
     }
 }
 
+// Each limit of tries, against a simulated controller that answers wrongly or not at all: the job ends
+// with its own two texts, more tries than its limit counted, no file written, and register 131 with the
+// mode bits it had.
+TEST_F(FullSettings, AJobAgainstAMisbehavingControllerEndsAfterItsTriesWithItsTextsAndRegister131Restored) {
+    const std::string file = StoredCorlanFile(3);
+    const std::string stored = Slurp(file);
+    const struct {
+        const char* label;
+        bool store;
+        std::function<void(SIM_FAULTS&)> fault;
+        const char* line1;
+        const char* line2;
+        int tries;
+    } cases[] = {
+        {"recall, an internal cell never takes its value", false, [](SIM_FAULTS& f) { f.stuckCell = 0x110; },
+         "Unable to program all settings!", "Communications problem!", 51},
+        {"recall, an external cell never takes its value", false,
+         [](SIM_FAULTS& f) { f.stuckExtCell = 0x410; }, "Unable to program all settings!",
+         "Communications problem!", 51},
+        {"recall, register 131 never takes its value", false, [](SIM_FAULTS& f) { f.stuckCell = 131; },
+         "Unable to program all settings!", "Communications problem!", 51},
+        {"recall, an external cell's read is never answered", false,
+         [](SIM_FAULTS& f) { f.unansweredExtCell = 0x410; }, "Unable to program all settings!", "Failure!",
+         61},
+        {"recall, the controller is silent from the start", false,
+         [](SIM_FAULTS& f) { f.silentAfterPackets = 1; }, "Unable to program all settings!", "Failure!", 16},
+        {"recall, the controller falls silent during the job", false,
+         [](SIM_FAULTS& f) { f.silentAfterPackets = 120; }, "Unable to program all settings!",
+         "Communications problem!", 51},
+        {"store, register 131 never takes its value", true, [](SIM_FAULTS& f) { f.stuckCell = 131; },
+         "Communications Error!", "Failure!", 31},
+        {"store, an external cell's read is never answered", true,
+         [](SIM_FAULTS& f) { f.unansweredExtCell = 0x410; }, "Unable to read back all settings.",
+         "Communications Problem!", 61},
+        {"store, the controller is silent from the start", true,
+         [](SIM_FAULTS& f) { f.silentAfterPackets = 1; }, "Unable to read back all settings.",
+         "Communications Problem!", 16},
+        {"store, the controller falls silent during the job", true,
+         [](SIM_FAULTS& f) { f.silentAfterPackets = 120; }, "Communications Error!", "Failure!", 31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PowerUp(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
+        Scramble(101);
+        const int mode131 = Map(131);
+        ASSERT_NE(mode131 & 0x0F, 0);
+        c.fault(GLBL_SimNode.faults);
+        const std::string target = c.store ? Path("new.fsgf") : file;
+        ASSERT_EQ(c.store ? StartStore(target) : StartRecall(target), 1);
+        EXPECT_EQ(Run(c.store), 0);
+        EXPECT_EQ(Line(0), c.line1);
+        EXPECT_EQ(Line(1), c.line2);
+        EXPECT_EQ(JobTries(c.store), c.tries);
+        EXPECT_EQ(Map(131), mode131) << "the controller is back in its control mode";
+        EXPECT_EQ(GLBL_BackgroundJob, 0);
+        if (c.store) EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_EQ(Slurp(file), stored);
+    }
+
+    // The cell that never takes its value is written no more often than the tries allow.
+    PowerUp(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
+    Scramble(101);
+    GLBL_SimNode.faults.stuckCell = 0x110;
+    ASSERT_EQ(StartRecall(file), 1);
+    EXPECT_EQ(Run(false), 0);
+    int writes = 0;
+    for (const auto& r : GLBL_SimNode.requests)
+        writes += r.command == 'J' && r.d[0] == 0x110 - 257;
+    EXPECT_GT(writes, 1);
+    EXPECT_LE(writes, 50);
+}
+
+TEST_F(FullSettings, AJobStoppedByItsCallerOrTheProgramsEndGivesRegister131ItsModeBitsBack) {
+    const std::string file = StoredCorlanFile(3);
+    PowerUp(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
+    Scramble(101);
+    const int mode131 = Map(131);
+    ASSERT_EQ(StartRecall(file), 1);
+    Run(false, [&](int) {
+        if (Line(2) == "120") {
+            EXPECT_EQ(Map(131), mode131 & 0xF0);
+            FullSettingsRecallJob(K_FSOP_STOP, 0, nullptr);
+        }
+    });
+    EXPECT_EQ(Map(131), mode131);
+    EXPECT_EQ(GLBL_BackgroundJob, 0);
+}
+
+TEST_F(FullSettings, WithoutItsAddressTableAJobWritesNothingAndSaysSo) {
+    const std::string file = StoredCorlanFile(3);
+    const std::string stored = Slurp(file);
+    const std::string table = Slurp(Path("CL2EEADR.INI"));
+    auto without = [&](const char* section) {
+        std::string t = table;
+        const size_t at = t.find(std::string("[") + section + "]");
+        const size_t end = t.find('[', at + 1);
+        return t.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const struct {
+        const char* label;
+        bool store;
+        bool tableFile;
+        const char* missingSection;
+    } cases[] = {
+        {"store, no table file", true, false, nullptr},
+        {"store, no internal read-back section", true, true, "INTERNAL_EEPROM_READ_BACK_ADDRESSES"},
+        {"store, no external read-back section", true, true, "EXTERNAL_EEPROM_READ_BACK_ADDRESSES"},
+        {"recall, no table file", false, false, nullptr},
+        {"recall, no internal write-enabled section", false, true, "INTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES"},
+        {"recall, no external write-enabled section", false, true, "EXTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(Path("CL2EEADR.INI"));
+        if (c.tableFile) Spit(Path("CL2EEADR.INI"), without(c.missingSection));
+        PowerUp(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
+        Scramble(101);
+        const auto before = SimNodeMap;
+        ASSERT_EQ(c.store ? StartStore(file) : StartRecall(file), 1);
+        EXPECT_EQ(Run(c.store), 0);
+        EXPECT_EQ(Line(0), "Cannot read address table!");
+        EXPECT_EQ(Line(1), "Failure!");
+        EXPECT_EQ(Slurp(file), stored) << "the file is not written";
+        for (const auto& r : GLBL_SimNode.requests) {
+            EXPECT_FALSE(r.command == 'R' && r.d[0] * 256 + r.d[1] == 131) << "the control mode stays";
+            EXPECT_NE(r.command, 'J') << "nothing programmed";
+            EXPECT_NE(r.command, 'E') << "nothing programmed";
+        }
+        for (int a = 257; a <= 432; ++a)
+            ASSERT_EQ(Map(a), before[size_t(a)]) << "nothing programmed: " << a;
+        EXPECT_EQ(GLBL_BackgroundJob, 0);
+    }
+}
+
+TEST_F(FullSettings, AnArmFileWhoseSecondSectionCannotBeIdentifiedIsNoSuccess) {
+    PowerUp(K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER);
+    SimNodeUseSeparateMaps();
+    Scramble(3);
+    const std::string file = Path("arm.fsgf");
+    ASSERT_EQ(StartStore(file), 1);
+    ASSERT_EQ(Run(true), 1);
+    const std::string whole = Slurp(file);
+    const size_t elbow = whole.find("K9ELBOWCONTROL_V1.2.0<<-FirmwareTitle");
+    ASSERT_NE(elbow, std::string::npos);
+    const struct {
+        const char* label;
+        std::string bytes;
+        int result;
+        const char* line1;
+        const char* line2;
+    } cases[] = {
+        {"an unknown firmware",
+         whole.substr(0, elbow) + "K9WRIST_V9<<-FirmwareTitle" + whole.substr(elbow + 21 + 16), 0,
+         "Error reading the input file!", "Failure!"},
+        {"no date line",
+         whole.substr(0, elbow) + "K9ELBOWCONTROL_V1.2.0<<-FirmwareTitle\n0000@0101=0001&00FF\n", 0,
+         "Error reading the input file!", "Failure!"},
+        {"no further section", whole.substr(0, elbow) + "<<-END-OF-FILE\n\n", 1, "All settings programmed!",
+         "Process completed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Spit(file, c.bytes);
+        UseProduct(K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER);
+        ASSERT_EQ(StartRecall(file), 1);
+        EXPECT_EQ(Run(false), c.result);
+        EXPECT_EQ(Line(0), c.line1);
+        EXPECT_EQ(Line(1), c.line2);
+        EXPECT_EQ(GLBL_BackgroundJob, 0);
+    }
+}
+
+TEST_F(FullSettings, ASecondStoreShowsNothingOfTheFirstOnesOutcome) {
+    StoredCorlanFile(3);
+    ASSERT_EQ(Line(1), "Done.");
+    ASSERT_EQ(StartStore(Path("second.fsgf")), 1);
+    clock.Advance(20);
+    FullSettingsStoreJob(K_FSJOB_STEP, 0, nullptr, 0, 0);
+    EXPECT_EQ(Line(0), "Acquiring Firmware Version...");
+    EXPECT_EQ(Line(1), "");
+    EXPECT_EQ(Line(2), "");
+    EXPECT_EQ(Line(3), "");
+}
+
 class FullSettingsPacing : public LinkFixture {
 protected:
     void SetUp() override {
@@ -492,7 +710,8 @@ protected:
                                    scratch.Path(K_DEVCAPS_FILE));
         Spit(scratch.Path("CL2EEADR.INI"),
              "[INTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\nIEEWEA_KEY_SEARCH_LIMIT=1\n"
-             "IEEWEA_00000000=0x0101\n");
+             "IEEWEA_00000000=0x0101\n"
+             "[EXTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\nXEEWEA_KEY_SEARCH_LIMIT=0\n");
         previousCalls = GLBL_FsgfCalls;
         GLBL_FsgfCalls.SetButtonText = RecordStatusText;
         GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;

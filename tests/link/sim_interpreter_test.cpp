@@ -187,6 +187,63 @@ TEST_F(SimInterpreter, EachCommandChangesTheMapAsItsTableSaysAndIsAnswered) {
     EXPECT_EQ(GLBL_ExitRequested, 0);
 }
 
+TEST_F(SimInterpreter, TheExternalEEPROMKeepsEachCellAndTheFaultModesMisbehaveAsNamed) {
+    Start();
+    Run('E', 0x04, 0x10, 0x11, 0, 0, 0);
+    Run('E', 0x04, 0x11, 0x22, 0, 0, 0);
+    Run('I', 0x04, 0x10, 0, 0, 0, 0);
+    EXPECT_EQ(Map(164), 0x11) << "each cell keeps its own value";
+    Run('I', 0x04, 0x11, 0, 0, 0, 0);
+    EXPECT_EQ(Map(164), 0x22);
+
+    GLBL_SimNode.faults.stuckExtCell = 0x0410;
+    Run('E', 0x04, 0x10, 0x99, 0, 0, 0);
+    Run('I', 0x04, 0x10, 0, 0, 0, 0);
+    EXPECT_EQ(Map(164), 0x11) << "a stuck external cell keeps its value";
+
+    GLBL_SimNode.faults.unansweredExtCell = 0x0411;
+    Run('I', 0x04, 0x11, 0, 0, 0, 0);
+    EXPECT_EQ(Map(163), 0x10) << "an unanswered read leaves the echo as it was";
+    EXPECT_EQ(Map(164), 0x11);
+
+    GLBL_SimNode.faults.stuckCell = 0x110;
+    Map(0x110) = 5;
+    Run('J', 0x110 - 257, 0x77, K_INT_EEPROM_GROUP[0], K_INT_EEPROM_GROUP[1], K_INT_EEPROM_GROUP[2], 4);
+    Run('W', 0x01, 0x10, 0x77, 0, 0, 0);
+    EXPECT_EQ(Map(0x110), 5) << "no command changes a stuck cell";
+    Run('W', 0x01, 0x11, 0x77, 0, 0, 0);
+    EXPECT_EQ(Map(0x111), 0x77);
+
+    GLBL_SimNode.faults.silentAfterPackets = 2;
+    EXPECT_EQ(Run('W', 0x01, 0x12, 1, 0, 0, 0), 0);
+    EXPECT_GT(lastReplyLength, 0);
+    EXPECT_EQ(Run('W', 0x01, 0x12, 2, 0, 0, 0), 0);
+    EXPECT_EQ(lastReplyLength, 0) << "silent from the second packet on";
+    EXPECT_EQ(Map(0x112), 2) << "a silent controller still takes commands";
+}
+
+TEST_F(SimInterpreter, WithSeparateMapsEachArmControllerKeepsItsOwnMapAndExternalEEPROM) {
+    UseProduct(K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER);
+    Start();
+    SimNodeUseSeparateMaps();
+    Run('W', 0x01, 0x20, 0x11, 0, 0, 0);
+    Run('E', 0x04, 0x00, 0x12, 0, 0, 0);
+    UseProduct(K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER);
+    Start();
+    EXPECT_EQ(Map(0x120), 0) << "the elbow's map is its own";
+    Run('W', 0x01, 0x20, 0x21, 0, 0, 0);
+    Run('E', 0x04, 0x00, 0x22, 0, 0, 0);
+    EXPECT_EQ(SimNodeControllerMap(K_HAND_WRIST_CONTROLLER)[0x120], 0x11);
+    EXPECT_EQ(SimNodeControllerExtEEPROM(K_HAND_WRIST_CONTROLLER)[0x400], 0x12);
+    UseProduct(K_CTRL_SYSTEM_OSTREL_ARM_3, K_HAND_WRIST_CONTROLLER);
+    Start();
+    EXPECT_EQ(Map(0x120), 0x11);
+    Run('I', 0x04, 0x00, 0, 0, 0, 0);
+    EXPECT_EQ(Map(164), 0x12);
+    EXPECT_EQ(SimNodeControllerMap(K_ELBOW_CONTROLLER)[0x120], 0x21);
+    EXPECT_EQ(SimNodeControllerExtEEPROM(K_ELBOW_CONTROLLER)[0x400], 0x22);
+}
+
 TEST_F(SimInterpreter, IllegalAddressesFromThePortAreIgnoredAndStillAnswered) {
     Start();
     const std::array<unsigned char, K_SIM_MAP_SIZE> before = SimNodeMap;

@@ -20,6 +20,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
+#include "link/CSRC_FullSettings.h"
 #include "support/ProgramWiring.h"
 
 #include <QCloseEvent>
@@ -353,6 +354,34 @@ TEST_F(MainWindow, EscapeAndClosingAreIgnoredWhileABackgroundJobHoldsTheSlot) {
     EXPECT_EQ(GLBL_ExitRequested, 0);
     EXPECT_EQ(form->Terminated(), 0);
     EXPECT_TRUE(form->isVisible());
+}
+
+// A fatal message or the lost-link dialog's exit ends the program even while a settings job runs; the job
+// is stopped first, so that it gives the controller its control mode back over the link still open.
+TEST_F(MainWindow, AnEndOfTheProgramWhileASettingsJobRunsStopsTheJobFirst) {
+    const auto saved = GLBL_SchedCalls;
+    static std::vector<std::string> calls;
+    calls.clear();
+    GLBL_SchedCalls.FullSettingsStoreJob = [](int op, int, const void*, int, int) {
+        if (op == K_FSOP_STOP) calls.push_back("store stopped");
+        return 1;
+    };
+    GLBL_SchedCalls.FullSettingsRecallJob = [](int op, int, const void*) {
+        if (op == K_FSOP_STOP) {
+            calls.push_back("recall stopped");
+            ReleaseBackgroundJob();
+        }
+        return 1;
+    };
+    GLBL_BackgroundJob = K_JOB_FULL_SETTINGS_RECALL;
+    GLBL_ExitRequested = 1;
+    form->TMR_SchedMainTimer();
+    EXPECT_EQ(form->Terminated(), 1);
+    EXPECT_EQ(calls, std::vector<std::string>({"store stopped", "recall stopped"}));
+    EXPECT_EQ(GLBL_BackgroundJob, 0);
+    GLBL_ExitRequested = 0;
+    GLBL_BackgroundJob = 0;
+    GLBL_SchedCalls = saved;
 }
 
 TEST_F(MainWindow, ClosingTheWindowEndsTheProgramFromTheNextTick) {
