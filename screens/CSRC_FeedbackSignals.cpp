@@ -21,7 +21,6 @@ constexpr int K_HW_BUTTONS = 12;
 constexpr uint32_t K_SLEEP_ROW_DATE = 20021212u;
 constexpr uint32_t K_TACTRA_ROW_DATE = 20050927u;
 constexpr uint32_t K_TD_ROW_DATE = 20050127u;
-constexpr int K_ITEM_ABSENT = -126;
 constexpr int K_READ_ONLY_BYTE = int(0x80000001u);
 
 // The bit of register 148 that each of buttons 1-6 (hand/wrist) or 0-5 (elbow) shows.
@@ -90,7 +89,8 @@ int HwPrepare(SCREEN_STATE& st) {
     b[7]->Visible = b[8]->Visible = sleepRow ? 1 : 0;
     const int tactra = GetCfgItemVariantCode("TactraMode");
     if (tactra == -2) return -2;
-    const bool tactraRow = tactra != K_ITEM_ABSENT && GLBL_HandDevCaps.TactraControlType >= K_TACTRA_ROW_DATE;
+    const bool tactraRow =
+        tactra != K_CFG_ITEM_ABSENT && GLBL_HandDevCaps.TactraControlType >= K_TACTRA_ROW_DATE;
     b[9]->Visible = b[10]->Visible = tactraRow ? 1 : 0;
     b[11]->Visible = GLBL_ActiveController == K_HAND_WRIST_CONTROLLER &&
                              GLBL_HandDevCaps.TD_InterfaceHardwareType >= K_TD_ROW_DATE

@@ -35,7 +35,6 @@ constexpr int K_LOCK_CFG_REG = 396;
 constexpr int K_STREAM_WATCH_TICKS = 16;
 constexpr int K_FLAG_REFRESH_TICKS = 4;
 constexpr uint32_t K_TACTRA_CHOICE_DATE = 20050927u;
-constexpr int K_ITEM_ABSENT = -126;
 
 const char* const K_HW_ITEMS[K_HW_CFG_ITEMS] = {"ReverseHandPolarity",  "ReverseWristPolarity",
                                                 "HandSwAutoCalEnabled", "PwrUpAutoCalEnabled",
@@ -159,7 +158,7 @@ int HwPrepare(SCREEN_STATE& st) {
 
     const int tactra = GetCfgItemVariantCode("TactraMode");
     if (tactra == -2) return -2;
-    if (tactra == K_ITEM_ABSENT || GLBL_HandDevCaps.TactraControlType < K_TACTRA_CHOICE_DATE)
+    if (tactra == K_CFG_ITEM_ABSENT || GLBL_HandDevCaps.TactraControlType < K_TACTRA_CHOICE_DATE)
         b[4]->Visible = 0;
     if (GLBL_ControllerIsExternal == 0) b[1]->Visible = b[5]->Visible = b[6]->Visible = 0;
     const bool combinedArm = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM;
@@ -182,8 +181,8 @@ int HwPrepare(SCREEN_STATE& st) {
     const int powerUp = GetCfgItemVariantCode("PwrUpAutoCalEnabled");
     const int handSwitch = GetCfgItemVariantCode("HandSwAutoCalEnabled");
     if (powerUp == -2 || handSwitch == -2) return -2;
-    b[3]->Visible = powerUp != K_ITEM_ABSENT ? 1 : 0;
-    b[2]->Visible = handSwitch != K_ITEM_ABSENT && GLBL_ActiveController == K_HAND_WRIST_CONTROLLER &&
+    b[3]->Visible = powerUp != K_CFG_ITEM_ABSENT ? 1 : 0;
+    b[2]->Visible = handSwitch != K_CFG_ITEM_ABSENT && GLBL_ActiveController == K_HAND_WRIST_CONTROLLER &&
                             (GLBL_HandDevCaps.SupportsHandSwAutoCal & 0xFF) == 1
                         ? 1
                         : 0;
@@ -374,7 +373,7 @@ int ElbowPrepare(SCREEN_STATE& st) {
     b[5]->Visible = 1;
     const int powerUp = GetCfgItemVariantCode("PwrUpAutoCalEnabled");
     if (powerUp == -2) return -2;
-    b[2]->Visible = powerUp != K_ITEM_ABSENT ? 1 : 0;
+    b[2]->Visible = powerUp != K_CFG_ITEM_ABSENT ? 1 : 0;
     b[0]->Visible = b[3]->Visible = b[4]->Visible = 1;
     for (int i = 0; i < 4; ++i)
         if (b[i]->Visible) DrawDescription(b[i], K_ELBOW_DESCRIPTIONS[i]);
