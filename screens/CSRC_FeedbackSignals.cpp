@@ -206,6 +206,7 @@ const SCREEN_DEF& HwDef() {
         d.name = "Scrn_FeedbackSignalBtns";
         d.ownId = K_SCREEN_ID_FEEDBACK_SIGNALS;
         d.kind = K_SCREEN_OTHER;
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REBUILD;
         d.navigation = K_NAV_CYCLE;
         d.helpTopics = {"Vantor_Arm_Feedback_Signals", "Corlan_2_Feedback_Signals",
@@ -337,6 +338,7 @@ const SCREEN_DEF& ElbowDef() {
         d.name = "Scrn_ElbowFeedbackSignalBtns";
         d.ownId = K_SCREEN_ID_ELBOW_FEEDBACK_SIGNALS;
         d.kind = K_SCREEN_OTHER;
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REBUILD;
         d.selectableCount = K_ELBOW_BUTTONS;
         d.firstSelected = K_ELBOW_LEAVE_BTN;

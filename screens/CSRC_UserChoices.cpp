@@ -286,6 +286,8 @@ const SCREEN_DEF& HwDef() {
         d.name = "Scrn_ManageAllSwitchCtrlBtns";
         d.ownId = K_SCREEN_ID_USER_CHOICES;
         d.kind = K_SCREEN_SETTINGS;
+        // A click presses its option: these buttons show no values to step.
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REREAD;
         d.skipPleaseWait = true;
         d.navigation = K_NAV_WRAP_DISTANCE;
@@ -424,6 +426,8 @@ const SCREEN_DEF& ElbowDef() {
         d.name = "Scrn_ManageAllElbowSwitchCtrlBtns";
         d.ownId = K_SCREEN_ID_ELBOW_USER_CHOICES;
         d.kind = K_SCREEN_SETTINGS;
+        // A click presses its option: these buttons show no values to step.
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REREAD;
         d.skipPleaseWait = true;
         d.selectableCount = K_ELBOW_BUTTONS;
