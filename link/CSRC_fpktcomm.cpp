@@ -507,7 +507,15 @@ int AccessScaledRegister(int op, int* result, int userValue, int address, int po
         // "Exit Program" in the lost-communications dialog) none of them may keep the program waiting.
         if (GLBL_ExitRequested == 1) break;
         if (r != 1) continue;
-        const int held = width == 1 ? (back & 0xFF) : back;
+        int held = width == 1 ? (back & 0xFF) : back;
+        if (change && held != raw) {
+            // A controller that streams may have sent the value before it took the write: only the next
+            // delivery tells whether it holds something else, and only then is the value written again.
+            ClearFreshBits(address, width);
+            if (WriteRegisterConfirmed(&back, nullptr, -width, address, polls) == 1)
+                held = width == 1 ? (back & 0xFF) : back;
+            if (GLBL_ExitRequested == 1) break;
+        }
         if (!change || held == raw) {
             if (result) *result = toUser(held);
             return 1;

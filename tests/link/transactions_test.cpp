@@ -513,3 +513,33 @@ TEST_F(Transactions, AScaledChangeWithManyTriesMakesOneTryOnceTheProgramIsToStop
     GLBL_RegAttrs[10] = savedAttr;
     GLBL_RegAttrIdx[608] = savedIdx;
 }
+
+TEST_F(Transactions, AScaledChangeIsWrittenOnceEvenWhenStreamedValuesFromBeforeTheWriteComeFirst) {
+    GLBL_RegAttrs[5] = {-400, 0, 200, 0, 100, 200, 0, 200, 0};
+    GLBL_RegAttrIdx[606] = 5;
+    ctl.SetFault(Fault::StreamInFlight);
+    const struct {
+        const char* what;
+        int clampAt; // the largest value the controller keeps, -1: none
+        int user, held;
+        size_t writes;
+        int result;
+    } cases[] = {
+        {"taken", -1, 21, 21, 1, 1},
+        // A value the controller does not keep is still written once per try, and never reported as done.
+        {"refused", 15, 21, 15, 5, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctl.packets.clear();
+        ctl.clampMax.clear();
+        if (c.clampAt >= 0) ctl.clampMax[606] = c.clampAt;
+        ctl.memory[606] = 40;
+        int shown = -1;
+        EXPECT_EQ(AccessScaledRegister('C', &shown, c.user, 606, 300, 5), c.result);
+        EXPECT_EQ(ctl.Commands(87).size(), c.writes);
+        EXPECT_EQ(shown, c.held);
+        EXPECT_EQ(ctl.memory[606], c.held);
+        Drain();
+    }
+}
