@@ -517,6 +517,8 @@ TEST_F(Transactions, AScaledChangeWithManyTriesMakesOneTryOnceTheProgramIsToStop
 TEST_F(Transactions, AScaledChangeIsWrittenOnceEvenWhenStreamedValuesFromBeforeTheWriteComeFirst) {
     GLBL_RegAttrs[5] = {-400, 0, 200, 0, 100, 200, 0, 200, 0};
     GLBL_RegAttrIdx[606] = 5;
+    // Frames the controller streamed while the program was busy wait in the port, and two more are on the
+    // line when the write arrives.
     ctl.SetFault(Fault::StreamInFlight);
     const struct {
         const char* what;
@@ -535,6 +537,8 @@ TEST_F(Transactions, AScaledChangeIsWrittenOnceEvenWhenStreamedValuesFromBeforeT
         ctl.clampMax.clear();
         if (c.clampAt >= 0) ctl.clampMax[606] = c.clampAt;
         ctl.memory[606] = 40;
+        for (int i = 0; i < 6; ++i)
+            ctl.Stream({606});
         int shown = -1;
         EXPECT_EQ(AccessScaledRegister('C', &shown, c.user, 606, 300, 5), c.result);
         EXPECT_EQ(ctl.Commands(87).size(), c.writes);
