@@ -38,6 +38,7 @@ int CurNodeCfgValue(int index) {
 }
 
 constexpr uint32_t K_HALF_CLOCK = K_MS_CLOCK_RESTART / 2;
+constexpr int K_DRAIN_BEFORE_WRITE = 64; // packets taken at most before a scaled change is written
 
 uint32_t Now() {
     return GetMsTickCount();
@@ -496,6 +497,11 @@ int AccessScaledRegister(int op, int* result, int userValue, int address, int po
     const auto toUser = [&](int back) {
         return ScaleIntoRange(R.userMin, R.userMax, back, R.rawMin, R.rawMax);
     };
+    // The packets already waiting left the controller before the write: taking them now keeps them from
+    // passing for its read-back (a full receive queue holds about thirty).
+    if (change)
+        for (int n = 0; n < K_DRAIN_BEFORE_WRITE && IsPacketCode(ReceivePump()); ++n) {
+        }
     int r = -2;
     int misses = 0;
     int heldBack = -1;
@@ -507,7 +513,15 @@ int AccessScaledRegister(int op, int* result, int userValue, int address, int po
         // "Exit Program" in the lost-communications dialog) none of them may keep the program waiting.
         if (GLBL_ExitRequested == 1) break;
         if (r != 1) continue;
-        const int held = width == 1 ? (back & 0xFF) : back;
+        int held = width == 1 ? (back & 0xFF) : back;
+        if (change && held != raw) {
+            // A controller that streams may have sent the value before it took the write: only the next
+            // delivery tells whether it holds something else, and only then is the value written again.
+            ClearFreshBits(address, width);
+            if (WriteRegisterConfirmed(&back, nullptr, -width, address, polls) == 1)
+                held = width == 1 ? (back & 0xFF) : back;
+            if (GLBL_ExitRequested == 1) break;
+        }
         if (!change || held == raw) {
             if (result) *result = toUser(held);
             return 1;

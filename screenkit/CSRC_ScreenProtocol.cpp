@@ -145,12 +145,25 @@ int BuildStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
     return def.ownId;
 }
 
+bool ClickSteps(const SCREEN_DEF& def, SCREEN_STATE& st) {
+    switch (def.mouseRule) {
+        case K_MOUSE_ENTER:
+            return false;
+        case K_MOUSE_STEPS:
+            return true;
+        case K_MOUSE_STEPS_ON_VALUES:
+            return def.clickSteps && def.clickSteps(st, st.selectedIdx) == 1;
+        default:
+            return def.kind == K_SCREEN_SETTINGS;
+    }
+}
+
 // The key of this step: a mouse action on the operation buttons first, then the key queue; 0 for none.
 int NextInput(const SCREEN_DEF& def, SCREEN_STATE& st) {
     int code = K_NO_VALUE;
     const int reachable = SelectableCount(def, st);
     if (reachable > 0 && MouseHitButtons(st.buttons, 0, reachable - 1, &st.selectedIdx, &code) == 1) {
-        if (def.kind == K_SCREEN_MENU) return K_KEY_ENTER;
+        if (!ClickSteps(def, st)) return K_KEY_ENTER;
         int key = 0;
         if (MouseCodeToKey(code, &key) == 1 && key != 0) return key;
     }

@@ -55,6 +55,16 @@ constexpr int K_SCREEN_MENU = 1;
 constexpr int K_SCREEN_SETTINGS = 2;
 constexpr int K_SCREEN_OTHER = 3;
 
+// What a mouse hit on an operation button counts as; each screen takes the rule its own description gives.
+// By kind: menus and other screens take any hit as Enter, settings screens as with K_MOUSE_STEPS.
+constexpr int K_MOUSE_BY_KIND = 0;
+constexpr int K_MOUSE_ENTER = 1; // any hit selects its button and counts as Enter
+// A hit on another button selects it and counts as Enter; a left click on the selected button is '+', a
+// right click '-'.
+constexpr int K_MOUSE_STEPS = 2;
+// As K_MOUSE_STEPS where the screen's clickSteps hook says the selected button takes steps, else Enter.
+constexpr int K_MOUSE_STEPS_ON_VALUES = 3;
+
 // Staleness rules.
 constexpr int K_STALE_NONE = 0;
 constexpr int K_STALE_REBUILD = 1;
@@ -117,6 +127,7 @@ struct SCREEN_DEF {
     int firstSelected = 0; // the button selected when the build ends
     bool useColumns = false;
     NAV_COLUMNS columns{};
+    int mouseRule = K_MOUSE_BY_KIND;
 
     // Hooks, all optional. Results 1 for done, -2 for a failed controller transaction.
     // After the buttons are loaded: load further sets and boxes, set each button's Visible.
@@ -132,6 +143,8 @@ struct SCREEN_DEF {
     // A step key on the selected button: 1 with the register and the new user value when the button shows
     // a value that the key steps, else 0.
     std::function<int(SCREEN_STATE&, int key, int* reg, int* userValue)> stepValue;
+    // With K_MOUSE_STEPS_ON_VALUES: 1 when operation button `index` shows a value that clicks step.
+    std::function<int(SCREEN_STATE&, int index)> clickSteps;
     // Keys of the screen's own (Ctrl+W, Alt+A ...): 1 when taken (it may set nextTarget), else 0.
     std::function<int(SCREEN_STATE&, int key)> ownKey;
     // Settings screens on leaving: 1 when an edited value differs from the working copy.

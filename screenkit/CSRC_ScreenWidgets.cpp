@@ -603,7 +603,7 @@ int GetCfgItemVariantCode(const char* name) {
     if (index < 0 || locations == nullptr || StoreRecallBtnNamesAndTags == nullptr ||
         index >= StoreRecallBtnNamesAndTags->NumberOfButtons)
         return -2;
-    return locations[index];
+    return static_cast<signed char>(locations[index]);
 }
 
 void ResetScreenWidgets() {

@@ -63,8 +63,10 @@ std::string LimbFrameFileName(int frame);
 // index; 27 when there is nothing to choose.
 int RunAuxOptionChooser(int x, int y, const char* const* texts, int count, int initial);
 
-// The display-location code of a node-configuration item on the connected controller (130: not shown),
-// or -2.
+// The display-location code of a node-configuration item on the connected controller, the location byte
+// read as a signed byte: K_CFG_ITEM_ABSENT (the byte 130) when the item does not exist there; -2 when the
+// code cannot be had.
+constexpr int K_CFG_ITEM_ABSENT = -126;
 int GetCfgItemVariantCode(const char* name);
 
 // Tests and a new program folder: forget the decoded pictures and every widget's state.

@@ -21,7 +21,6 @@ constexpr int K_HW_BUTTONS = 12;
 constexpr uint32_t K_SLEEP_ROW_DATE = 20021212u;
 constexpr uint32_t K_TACTRA_ROW_DATE = 20050927u;
 constexpr uint32_t K_TD_ROW_DATE = 20050127u;
-constexpr int K_ITEM_ABSENT = -126;
 constexpr int K_READ_ONLY_BYTE = int(0x80000001u);
 
 // The bit of register 148 that each of buttons 1-6 (hand/wrist) or 0-5 (elbow) shows.
@@ -90,7 +89,8 @@ int HwPrepare(SCREEN_STATE& st) {
     b[7]->Visible = b[8]->Visible = sleepRow ? 1 : 0;
     const int tactra = GetCfgItemVariantCode("TactraMode");
     if (tactra == -2) return -2;
-    const bool tactraRow = tactra != K_ITEM_ABSENT && GLBL_HandDevCaps.TactraControlType >= K_TACTRA_ROW_DATE;
+    const bool tactraRow =
+        tactra != K_CFG_ITEM_ABSENT && GLBL_HandDevCaps.TactraControlType >= K_TACTRA_ROW_DATE;
     b[9]->Visible = b[10]->Visible = tactraRow ? 1 : 0;
     b[11]->Visible = GLBL_ActiveController == K_HAND_WRIST_CONTROLLER &&
                              GLBL_HandDevCaps.TD_InterfaceHardwareType >= K_TD_ROW_DATE
@@ -206,6 +206,7 @@ const SCREEN_DEF& HwDef() {
         d.name = "Scrn_FeedbackSignalBtns";
         d.ownId = K_SCREEN_ID_FEEDBACK_SIGNALS;
         d.kind = K_SCREEN_OTHER;
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REBUILD;
         d.navigation = K_NAV_CYCLE;
         d.helpTopics = {"Vantor_Arm_Feedback_Signals", "Corlan_2_Feedback_Signals",
@@ -337,6 +338,7 @@ const SCREEN_DEF& ElbowDef() {
         d.name = "Scrn_ElbowFeedbackSignalBtns";
         d.ownId = K_SCREEN_ID_ELBOW_FEEDBACK_SIGNALS;
         d.kind = K_SCREEN_OTHER;
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REBUILD;
         d.selectableCount = K_ELBOW_BUTTONS;
         d.firstSelected = K_ELBOW_LEAVE_BTN;

@@ -227,6 +227,12 @@ int Update(HAND_SCREEN& s, SCREEN_STATE& st) {
     return 1;
 }
 
+bool IsValueButton(const HAND_SCREEN& s, int index) {
+    for (const HAND_VALUE& v : s.values)
+        if (v.button == index) return true;
+    return false;
+}
+
 int StepValue(HAND_SCREEN& s, SCREEN_STATE& st, int key, int* reg, int* userValue) {
     for (size_t i = 0; i < s.values.size(); ++i) {
         const HAND_VALUE& v = s.values[i];
@@ -273,6 +279,8 @@ SCREEN_DEF MakeDef(HAND_SCREEN& s, const char* name, int id, int buttons, const 
     d.kind = K_SCREEN_SETTINGS;
     d.staleRule = K_STALE_REREAD;
     d.navigation = K_NAV_CENTRE_SCAN;
+    d.mouseRule = K_MOUSE_STEPS_ON_VALUES;
+    d.clickSteps = [&s](SCREEN_STATE&, int index) { return IsValueButton(s, index) ? 1 : 0; };
     d.buttonCount = buttons;
     d.titles = {title, title, title};
     d.titleX = {210, 210, 210};

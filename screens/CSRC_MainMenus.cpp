@@ -171,6 +171,7 @@ const SCREEN_DEF& HwMenuDef() {
         d.name = "Scrn_EMG_MainMenu";
         d.ownId = K_SCREEN_ID_HW_MAIN_MENU;
         d.kind = K_SCREEN_MENU;
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REBUILD;
         d.navigation = K_NAV_CENTRE_SCAN;
         d.buttonCount = 0; // loaded by the screen, which checks the count
@@ -286,6 +287,8 @@ const SCREEN_DEF& ElbowMenuDef() {
         d.name = "Scrn_K9_Elbow_MainMenu";
         d.ownId = K_SCREEN_ID_ELBOW_MAIN_MENU;
         d.kind = K_SCREEN_MENU;
+        // A click on the selected button steps, and every step key presses it here.
+        d.mouseRule = K_MOUSE_STEPS;
         d.staleRule = K_STALE_REBUILD;
         d.selectableCount = K_ELBOW_MENU_BUTTONS; // the previous or next visible button, wrapping
         d.titles = {"K9 Elbow Controller Main Menu", "K9 Elbow Controller Main Menu",
@@ -511,6 +514,7 @@ int TypeOwnKey(SCREEN_STATE& st, int key) {
 SCREEN_DEF TypeDefBase() {
     SCREEN_DEF d;
     d.kind = K_SCREEN_OTHER;
+    d.mouseRule = K_MOUSE_ENTER;
     d.selectableCount = 7;
     d.prepare = TypePrepare;
     d.draw = TypeDraw;

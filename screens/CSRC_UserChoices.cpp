@@ -35,7 +35,6 @@ constexpr int K_LOCK_CFG_REG = 396;
 constexpr int K_STREAM_WATCH_TICKS = 16;
 constexpr int K_FLAG_REFRESH_TICKS = 4;
 constexpr uint32_t K_TACTRA_CHOICE_DATE = 20050927u;
-constexpr int K_ITEM_ABSENT = -126;
 
 const char* const K_HW_ITEMS[K_HW_CFG_ITEMS] = {"ReverseHandPolarity",  "ReverseWristPolarity",
                                                 "HandSwAutoCalEnabled", "PwrUpAutoCalEnabled",
@@ -159,7 +158,7 @@ int HwPrepare(SCREEN_STATE& st) {
 
     const int tactra = GetCfgItemVariantCode("TactraMode");
     if (tactra == -2) return -2;
-    if (tactra == K_ITEM_ABSENT || GLBL_HandDevCaps.TactraControlType < K_TACTRA_CHOICE_DATE)
+    if (tactra == K_CFG_ITEM_ABSENT || GLBL_HandDevCaps.TactraControlType < K_TACTRA_CHOICE_DATE)
         b[4]->Visible = 0;
     if (GLBL_ControllerIsExternal == 0) b[1]->Visible = b[5]->Visible = b[6]->Visible = 0;
     const bool combinedArm = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM;
@@ -182,8 +181,8 @@ int HwPrepare(SCREEN_STATE& st) {
     const int powerUp = GetCfgItemVariantCode("PwrUpAutoCalEnabled");
     const int handSwitch = GetCfgItemVariantCode("HandSwAutoCalEnabled");
     if (powerUp == -2 || handSwitch == -2) return -2;
-    b[3]->Visible = powerUp != K_ITEM_ABSENT ? 1 : 0;
-    b[2]->Visible = handSwitch != K_ITEM_ABSENT && GLBL_ActiveController == K_HAND_WRIST_CONTROLLER &&
+    b[3]->Visible = powerUp != K_CFG_ITEM_ABSENT ? 1 : 0;
+    b[2]->Visible = handSwitch != K_CFG_ITEM_ABSENT && GLBL_ActiveController == K_HAND_WRIST_CONTROLLER &&
                             (GLBL_HandDevCaps.SupportsHandSwAutoCal & 0xFF) == 1
                         ? 1
                         : 0;
@@ -287,6 +286,8 @@ const SCREEN_DEF& HwDef() {
         d.name = "Scrn_ManageAllSwitchCtrlBtns";
         d.ownId = K_SCREEN_ID_USER_CHOICES;
         d.kind = K_SCREEN_SETTINGS;
+        // A click presses its option: these buttons show no values to step.
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REREAD;
         d.skipPleaseWait = true;
         d.navigation = K_NAV_WRAP_DISTANCE;
@@ -374,7 +375,7 @@ int ElbowPrepare(SCREEN_STATE& st) {
     b[5]->Visible = 1;
     const int powerUp = GetCfgItemVariantCode("PwrUpAutoCalEnabled");
     if (powerUp == -2) return -2;
-    b[2]->Visible = powerUp != K_ITEM_ABSENT ? 1 : 0;
+    b[2]->Visible = powerUp != K_CFG_ITEM_ABSENT ? 1 : 0;
     b[0]->Visible = b[3]->Visible = b[4]->Visible = 1;
     for (int i = 0; i < 4; ++i)
         if (b[i]->Visible) DrawDescription(b[i], K_ELBOW_DESCRIPTIONS[i]);
@@ -425,6 +426,8 @@ const SCREEN_DEF& ElbowDef() {
         d.name = "Scrn_ManageAllElbowSwitchCtrlBtns";
         d.ownId = K_SCREEN_ID_ELBOW_USER_CHOICES;
         d.kind = K_SCREEN_SETTINGS;
+        // A click presses its option: these buttons show no values to step.
+        d.mouseRule = K_MOUSE_ENTER;
         d.staleRule = K_STALE_REREAD;
         d.skipPleaseWait = true;
         d.selectableCount = K_ELBOW_BUTTONS;

@@ -513,3 +513,37 @@ TEST_F(Transactions, AScaledChangeWithManyTriesMakesOneTryOnceTheProgramIsToStop
     GLBL_RegAttrs[10] = savedAttr;
     GLBL_RegAttrIdx[608] = savedIdx;
 }
+
+TEST_F(Transactions, AScaledChangeIsWrittenOnceEvenWhenStreamedValuesFromBeforeTheWriteComeFirst) {
+    GLBL_RegAttrs[5] = {-400, 0, 200, 0, 100, 200, 0, 200, 0};
+    GLBL_RegAttrIdx[606] = 5;
+    // Frames the controller streamed while the program was busy wait in the port, and two more are on the
+    // line when the write arrives.
+    ctl.SetFault(Fault::StreamInFlight);
+    const struct {
+        const char* what;
+        int clampAt; // the largest value the controller keeps, -1: none
+        int user, held;
+        size_t writes;
+        int result;
+    } cases[] = {
+        {"taken", -1, 21, 21, 1, 1},
+        // A value the controller does not keep is still written once per try, and never reported as done.
+        {"refused", 15, 21, 15, 5, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctl.packets.clear();
+        ctl.clampMax.clear();
+        if (c.clampAt >= 0) ctl.clampMax[606] = c.clampAt;
+        ctl.memory[606] = 40;
+        for (int i = 0; i < 6; ++i)
+            ctl.Stream({606});
+        int shown = -1;
+        EXPECT_EQ(AccessScaledRegister('C', &shown, c.user, 606, 300, 5), c.result);
+        EXPECT_EQ(ctl.Commands(87).size(), c.writes);
+        EXPECT_EQ(shown, c.held);
+        EXPECT_EQ(ctl.memory[606], c.held);
+        Drain();
+    }
+}

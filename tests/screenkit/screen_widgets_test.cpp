@@ -362,7 +362,7 @@ TEST_F(ScreenWidgetsTest, TheChooserShowsAtMostFourOptionsAndReturnsThePickedOne
     EXPECT_EQ(RunAuxOptionChooser(100, 100, texts, 3, 1), 0);
 }
 
-TEST_F(ScreenWidgetsTest, AnItemsVariantCodeIsItsPlaceOnTheConnectedControllerOr130) {
+TEST_F(ScreenWidgetsTest, AnItemsVariantCodeIsItsPlaceOnTheConnectedControllerOrMinus126WhenAbsent) {
     std::filesystem::copy_file(std::string(KELVANE_DATA_DIR) + "/CL2BTNS.STG", scratch.Path("CL2BTNS.STG"));
     const VX_DIVA_DEV_CAPS savedCaps = GLBL_HandDevCaps;
     const int savedExternal = GLBL_ControllerIsExternal;
@@ -380,21 +380,31 @@ TEST_F(ScreenWidgetsTest, AnItemsVariantCodeIsItsPlaceOnTheConnectedControllerOr
         const char* name;
         int external;
         int reg121;
+        int reg130;
         int number; // the display-location number the controller's state gives
+        bool absent;
     };
     // No single-site firmware date: the older-scheme bit (32) is always there.
     const CASE cases[] = {
-        {"THRESH_EMG_B", 0, 0x00, 2 | 32},        {"HandSwAutoCalEnabled", 0, 0x00, 2 | 32},
-        {"HandSwAutoCalEnabled", 1, 0x00, 32},    {"ReverseHandPolarity", 1, 0x02, 1 | 32},
-        {"WristSleepTimer", 0, 0x02, 1 | 2 | 32}, {"TactraMode", 0, 0x00, 2 | 32},
+        {"THRESH_EMG_B", 0, 0x00, 6, 2 | 32, false},
+        {"HandSwAutoCalEnabled", 0, 0x00, 6, 2 | 32, false},
+        {"HandSwAutoCalEnabled", 1, 0x00, 6, 32, true},
+        {"ReverseHandPolarity", 1, 0x02, 6, 1 | 32, false},
+        {"WristSleepTimer", 0, 0x02, 6, 1 | 2 | 32, true},
+        {"TactraMode", 0, 0x00, 6, 2 | 32, true},
+        {"TactraMode", 0, 0x00, 0x16, 2 | 4 | 32, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << " external " << c.external << " 121=" << c.reg121);
+        SCOPED_TRACE(testing::Message()
+                     << c.name << " external " << c.external << " 121=" << c.reg121 << " 130=" << c.reg130);
         GLBL_ControllerIsExternal = c.external;
-        Put({{130, 6}, {96, 0}, {121, c.reg121}});
-        EXPECT_EQ(GetCfgItemVariantCode(c.name), placeOf(c.name, c.number));
+        Put({{130, c.reg130}, {96, 0}, {121, c.reg121}});
+        const int code = GetCfgItemVariantCode(c.name);
+        if (c.absent)
+            EXPECT_EQ(code, -126);
+        else
+            EXPECT_EQ(code, placeOf(c.name, c.number));
     }
-    EXPECT_EQ(placeOf("HandSwAutoCalEnabled", 32), 130);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(GetCfgItemVariantCode("NoSuchItem"), -2);
     EXPECT_EQ(boxes.boxes.size(), 1u) << "an unknown name is reported";

@@ -9,6 +9,7 @@
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_fpktcomm.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
@@ -114,6 +115,22 @@ protected:
         GLBL_RxRing = RX_RING{};
         ClearAllFreshBits();
         ResetRegTimeStamps();
+    }
+    // Whether the control mode carries the grip force sensor (register 130 bit 4): only then does the
+    // controller's configuration hold the sensor's items. The mode byte is read as the main menu reads it
+    // before it leads on.
+    void GripSensor(bool fitted) {
+        Sim(130) = static_cast<unsigned char>(fitted ? Sim(130) | 0x10 : Sim(130) & ~0x10);
+        ASSERT_EQ(ReadRegister(130, 300, 5, 0, -1, 1000, 0), Sim(130));
+    }
+    // An item that the controller's configuration lacks: its display location is the byte 130 on every
+    // page of the loaded button set.
+    static void MarkItemAbsent(const char* name) {
+        const int index = GetNodeCfgIdxByName(name);
+        ASSERT_GE(index, 0) << name;
+        ASSERT_NE(StoreRecallBtnNamesAndTags, nullptr);
+        for (int a = 0; a < StoreRecallBtnNamesAndTags->NmbrOfDspLocArys; ++a)
+            StoreRecallBtnNamesAndTags->DispLocArrays[a][index] = 130;
     }
     // Every control mode supported by the firmware of both controllers.
     static void SupportAllModes() {

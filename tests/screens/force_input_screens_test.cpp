@@ -96,7 +96,7 @@ TEST_F(ForceScreens, StepKeysMoveTheSelectedValueByItsStepWithinItsLimits) {
         Press(c.key);
         const int expected = std::clamp(start + c.step, a.limitMin, a.limitMax);
         EXPECT_EQ(UserNow(c.reg), expected);
-        EXPECT_GE(WritesTo(c.reg, from), 1);
+        EXPECT_EQ(WritesTo(c.reg, from), 1) << "one write per key";
         EXPECT_EQ(Press(K_ESCAPE), 1014) << "the leave step comes next";
     }
 }
@@ -121,7 +121,7 @@ TEST_F(ForceScreens, TheServoScreensOutputGainChangesWhileAutoCalRefusesTheInput
     size_t from = RequestCount();
     Press(K_PLUS);
     EXPECT_EQ(UserNow(607), 31);
-    EXPECT_GE(WritesTo(607, from), 1);
+    EXPECT_EQ(WritesTo(607, from), 1);
     const BUTTON* input = GLBL_BUTTONS[6];
     Click(K_MOUSE_LEFT, input->TLXploc + 5, input->TLYploc + 5);
     clock.Advance(160);

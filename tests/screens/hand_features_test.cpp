@@ -87,6 +87,38 @@ TEST_F(HandFeatures, TactraOptionButtonsToggleTheirBitsWithTheGuardedOptionComma
     }
 }
 
+TEST_F(HandFeatures, AClickOnTheSelectedButtonPressesItAndOnAValueButtonStepsIt) {
+    const auto clickSelected = [](int index, int button) {
+        const BUTTON* b = GLBL_BUTTONS[index];
+        Click(button, b->TLXploc + b->LRwide / 2, b->TLYploc + b->TBhigh / 2);
+    };
+    Sim(K_TACTRA_OPTIONS_REG) = 0;
+    Quiet();
+    ASSERT_EQ(BuildAndRun(Tactra, K_SCREEN_ID_TACTRA), K_SCREEN_ID_TACTRA);
+    // A value: a left click adds its small step, a right click takes it away.
+    Select(Tactra, 7, K_SCREEN_ID_TACTRA);
+    const int before = UserValue(1274);
+    clickSelected(7, K_MOUSE_LEFT);
+    ASSERT_EQ(Step(Tactra), K_SCREEN_ID_TACTRA);
+    EXPECT_EQ(UserValue(1274), before + 1);
+    clickSelected(7, K_MOUSE_RIGHT);
+    ASSERT_EQ(Step(Tactra), K_SCREEN_ID_TACTRA);
+    EXPECT_EQ(UserValue(1274), before);
+    // An option button: the click switches its bit.
+    Select(Tactra, 8, K_SCREEN_ID_TACTRA);
+    clickSelected(8, K_MOUSE_LEFT);
+    ASSERT_EQ(Step(Tactra), K_SCREEN_ID_TACTRA);
+    EXPECT_EQ(Sim(K_TACTRA_OPTIONS_REG) & 1, 1);
+    // A button that leads elsewhere: the click leaves.
+    Select(Tactra, 0, K_SCREEN_ID_TACTRA);
+    const int pressCode = GLBL_BUTTONS[0]->PressCode;
+    clickSelected(0, K_MOUSE_LEFT);
+    int r = K_SCREEN_ID_TACTRA;
+    for (int i = 0; i < 4 && r == K_SCREEN_ID_TACTRA; ++i)
+        r = Step(Tactra);
+    EXPECT_EQ(r, pressCode);
+}
+
 TEST_F(HandFeatures, LeavingClasmoAfterAChangeOffersTheStoreFirst) {
     ASSERT_EQ(BuildAndRun(Clasmo, K_SCREEN_ID_CLASMO), K_SCREEN_ID_CLASMO);
     const int pressCode = GLBL_BUTTONS[0]->PressCode;

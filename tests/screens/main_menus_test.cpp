@@ -7,6 +7,7 @@
 #include "link/CSRC_NodeCfgSets.h"
 #include "screenkit/CSRC_ScreenWidgets.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
+#include "screens/CSRC_StoreRecallScreens.h"
 #include "shell/CSRC_ScreenDispatch.h"
 #include "storage/CSRC_TextFilePack.h"
 #include "support/UIPgmSettingsText.h"
@@ -464,6 +465,167 @@ TEST_F(ControlType, TheModeInForceIsShownOnItsButtonInTheSecondColours) {
     for (int i = 1; i < 7; ++i) {
         const BUTTON* b = GLBL_BUTTONS[i];
         EXPECT_EQ(b->BackColor, b->PressCode == 8 ? b->BackColor1 : b->BackColor0) << i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The mouse on the menus, the control-type, user choices and feedback screens: a hit selects its button
+// and counts as Enter, also on the button already selected.
+
+class MouseClicks : public MenuScreensTest {
+protected:
+    // A place to click: operation button `index` of GLBL_BUTTONS, or (x, y) on a screen whose buttons are
+    // its own (index -1).
+    struct SPOT {
+        int index;
+        int x = 0, y = 0;
+    };
+    void ClickOn(const SPOT& at, int button = K_MOUSE_LEFT) {
+        if (at.index >= 0) {
+            const BUTTON* b = GLBL_BUTTONS[at.index];
+            Click(button, b->TLXploc + b->LRwide / 2, b->TLYploc + b->TBhigh / 2);
+        } else {
+            Click(button, at.x, at.y);
+        }
+    }
+    struct SCREEN {
+        const char* name;
+        int system, controller;
+        std::function<int(int)> run; // the screen with its argument
+        int arg;                     // its return target, -32767 for a screen that takes none
+        int own;
+    };
+    // Enters the screen and runs it into its running state.
+    void Enter(const SCREEN& screen) {
+        UseProduct(screen.system, screen.controller);
+        RemapBackgroundColor(screen.controller == K_ELBOW_CONTROLLER ? 6 : 3);
+        SetMode(6);
+        ASSERT_EQ(AcquireRefNodeCfgSet(), 1);
+        if (screen.arg != K_SCRN_RUN_STEP) screen.run(screen.arg);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(Step([&] { return screen.run(K_SCRN_RUN_STEP); }), screen.own);
+    }
+    // Clicks and steps until the screen leaves (at most four steps): its result.
+    int ClickAndLeave(const SCREEN& screen, const SPOT& at) {
+        ClickOn(at);
+        int r = screen.own;
+        for (int i = 0; i < 4 && r == screen.own; ++i)
+            r = Step([&] { return screen.run(K_SCRN_RUN_STEP); });
+        return r;
+    }
+
+    static inline const SCREEN K_HW_MENU{"500",
+                                         K_CTRL_SYSTEM_CORLAN_2,
+                                         K_HAND_WRIST_CONTROLLER,
+                                         [](int) { return Scrn_EMG_MainMenu(); },
+                                         K_SCRN_RUN_STEP,
+                                         500};
+    static inline const SCREEN K_ELBOW_MENU{"10060",
+                                            K_CTRL_SYSTEM_OSTREL_ARM_3,
+                                            K_ELBOW_CONTROLLER,
+                                            [](int) { return Scrn_K9_Elbow_MainMenu(); },
+                                            K_SCRN_RUN_STEP,
+                                            10060};
+    static inline const SCREEN K_HW_TYPE{
+        "1400", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, Scrn_SelectControlType, 500, 1400};
+    static inline const SCREEN K_ELBOW_TYPE{
+        "11400", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER, Scrn_SelectElbowControlType, 10060, 11400};
+    static inline const SCREEN K_HW_CHOICES{
+        "400", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, Scrn_ManageAllSwitchCtrlBtns, 500, 400};
+    static inline const SCREEN K_ELBOW_CHOICES{
+        "10400", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER, Scrn_ManageAllElbowSwitchCtrlBtns, 10060,
+        10400};
+    static inline const SCREEN K_HW_FEEDBACK{
+        "410", K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, Scrn_FeedbackSignalBtns, 400, 410};
+    static inline const SCREEN K_ELBOW_FEEDBACK{
+        "10410", K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER, Scrn_ElbowFeedbackSignalBtns, 10400, 10410};
+};
+
+TEST_F(MouseClicks, AClickOnTheSelectedButtonOrOnAnotherPressesIt) {
+    SupportAllModes();
+    const struct {
+        const char* what;
+        const SCREEN& screen;
+        SPOT at;
+        int result;
+    } cases[] = {
+        {"LOOK AND SET, selected", K_HW_MENU, {0}, 600},
+        {"USER CHOICES", K_HW_MENU, {1}, 400},
+        {"LOOK AND SET, selected", K_ELBOW_MENU, {-1, 60, 80}, 10600},
+        {"USER CHOICES", K_ELBOW_MENU, {-1, 60, 153}, 10400},
+        {"LEAVE THIS SCREEN, selected", K_HW_TYPE, {0}, 500},
+        {"LEAVE THIS SCREEN, selected", K_ELBOW_TYPE, {0}, 10060},
+        {"Leave this screen, selected", K_HW_CHOICES, {13}, 500},
+        {"feedback signals", K_HW_CHOICES, {14}, 410},
+        {"Leave this screen, selected", K_ELBOW_CHOICES, {-1, 110, 140}, 10060},
+        {"User Feedback Options...", K_ELBOW_CHOICES, {-1, 110, 170}, 10410},
+        {"back, selected", K_HW_FEEDBACK, {0}, 400},
+        {"Leave This Screen, selected", K_ELBOW_FEEDBACK, {-1, 295, 160}, 10400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen.name) + ": " + c.what);
+        Enter(c.screen);
+        EXPECT_EQ(ClickAndLeave(c.screen, c.at), c.result);
+    }
+}
+
+TEST_F(MouseClicks, OnTheUserChoicesAClickOnTheSelectedFeedbackButtonStillOpensTheFeedbackScreen) {
+    Enter(K_HW_CHOICES);
+    // The feedback button stands right of the leave button.
+    QueueKey(K_KEY_RIGHT);
+    ASSERT_EQ(Step([] { return Scrn_ManageAllSwitchCtrlBtns(K_SCRN_RUN_STEP); }), 400);
+    ASSERT_EQ(Highlighted(15), 14);
+    EXPECT_EQ(ClickAndLeave(K_HW_CHOICES, {14}), 410);
+}
+
+TEST_F(MouseClicks, AModeButtonClickedChangesTheControlMode) {
+    SupportAllModes();
+    const struct {
+        const SCREEN& screen;
+        int mode;
+    } cases[] = {{K_HW_TYPE, 8}, {K_ELBOW_TYPE, 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.name);
+        Enter(c.screen);
+        int index = -1;
+        for (int i = 1; i < 7; ++i)
+            if (GLBL_BUTTONS[i]->PressCode == c.mode) index = i;
+        ASSERT_GE(index, 1);
+        log.clear();
+        ClickOn({index});
+        EXPECT_EQ(Step([&] { return c.screen.run(K_SCRN_RUN_STEP); }), c.screen.own);
+        EXPECT_EQ(Sim(130) & 15, c.mode);
+        EXPECT_EQ(log.size() >= 2 ? log[1] : "", "mode " + std::to_string(c.mode));
+    }
+}
+
+TEST_F(MouseClicks, AClickTogglesAnOptionAndASecondClickOnItTogglesItBack) {
+    GLBL_HandDevCaps.SingleSiteControlModeType = 20050101u;
+    const struct {
+        const char* what;
+        const SCREEN& screen;
+        SPOT at;
+        int reg, bit;
+    } cases[] = {
+        {"Hand Polarity", K_HW_CHOICES, {0}, 0x79, 5},
+        {"Elbow Polarity", K_ELBOW_CHOICES, {-1, 110, 200}, 0x79, 5},
+        {"auto-cal completed, beep", K_HW_FEEDBACK, {1}, 148, 6},
+        {"battery low, beep", K_ELBOW_FEEDBACK, {-1, 295, 270}, 148, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen.name) + ": " + c.what);
+        Enter(c.screen);
+        const int before = (Sim(c.reg) >> c.bit) & 1;
+        for (const int expected : {before ^ 1, before}) {
+            ClickOn(c.at);
+            EXPECT_EQ(Step([&] { return c.screen.run(K_SCRN_RUN_STEP); }), c.screen.own);
+            EXPECT_EQ((Sim(c.reg) >> c.bit) & 1, expected);
+            Step([&] { return c.screen.run(K_SCRN_RUN_STEP); });
+        }
+        QueueKey(K_KEY_ESCAPE);
+        for (int i = 0; i < 4 && Step([&] { return c.screen.run(K_SCRN_RUN_STEP); }) == c.screen.own; ++i) {
+        }
+        Scrn_SaveRecallSettings(-1);
     }
 }
 

@@ -107,7 +107,7 @@ TEST_F(SwitchWindowScreens, TheSwitchWindowStepsWithinTheLimitsOfItsRecord) {
         Press(c.key);
         EXPECT_EQ(Sim(116), 5 * c.expected);
         // At the limit the limit is written again.
-        EXPECT_GE(RequestsOf(116, from, 87) + RequestsOf(116, from, 82), 1);
+        EXPECT_EQ(RequestsOf(116, from, 87) + RequestsOf(116, from, 82), 1);
     }
 }
 

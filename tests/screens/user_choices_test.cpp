@@ -111,6 +111,71 @@ TEST_F(UserChoices, TheButtonsFollowTheSystemTheWiringAndTheFirmware) {
     }
 }
 
+TEST_F(UserChoices, OptionsTheControllersConfigurationLacksAreHiddenAndThoseItHoldsShown) {
+    GLBL_HandDevCaps.TactraControlType = 20060101u;
+    GLBL_HandDevCaps.SupportsHandSwAutoCal = 1;
+    const struct {
+        const char* what;
+        int external;       // hand-switch auto-calibration exists only on an internal controller
+        bool gripSensor;    // the grip force sensor's mode exists only where the control mode has it
+        const char* absent; // an item the configuration lacks, or none
+        int button;
+        int visible;
+    } cases[] = {
+        {"Tactra Control Enabled, item present", 0, true, nullptr, 4, 1},
+        {"Tactra Control Enabled, item absent", 0, false, nullptr, 4, 0},
+        {"Auto-Cal Enabled by Hand-Switch, item present", 0, false, nullptr, 2, 1},
+        {"Auto-Cal Enabled by Hand-Switch, item absent", 1, false, nullptr, 2, 0},
+        {"Auto-Cal Enabled by Power-Up, item present", 0, false, nullptr, 3, 1},
+        {"Auto-Cal Enabled by Power-Up, item absent", 0, false, "PwrUpAutoCalEnabled", 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLBL_ControllerIsExternal = c.external;
+        SetMode(6);
+        GripSensor(c.gripSensor);
+        if (c.absent) MarkItemAbsent(c.absent);
+        Enter();
+        EXPECT_EQ(GLBL_BUTTONS[c.button]->Visible, c.visible);
+        // A hidden option cannot be reached with the keys either.
+        bool reached = false;
+        for (int i = 0; i < 16; ++i) {
+            QueueKey(K_KEY_DOWN);
+            ASSERT_EQ(Step(Choices), 400);
+            reached = reached || Highlighted(15) == c.button;
+        }
+        EXPECT_EQ(reached, c.visible == 1);
+        EXPECT_EQ(PressAndLeave(Choices, K_KEY_ESCAPE, 400), 500);
+    }
+}
+
+TEST_F(UserChoices, TheElbowsPowerUpAutoCalOptionShowsOnlyWhereTheConfigurationHoldsIt) {
+    UseProduct(K_CTRL_SYSTEM_OSTREL_ARM_3, K_ELBOW_CONTROLLER);
+    RemapBackgroundColor(6);
+    const auto elbow = [] { return Scrn_ManageAllElbowSwitchCtrlBtns(K_SCRN_RUN_STEP); };
+    for (const bool absent : {false, true}) {
+        SCOPED_TRACE(absent ? "absent" : "present");
+        SetMode(6);
+        if (absent) MarkItemAbsent("PwrUpAutoCalEnabled");
+        ASSERT_EQ(AcquireRefNodeCfgSet(), 1);
+        Scrn_ManageAllElbowSwitchCtrlBtns(10060);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(Step(elbow), 10400);
+        // The option's button sits at (100, 250) with its description beside it.
+        const QImage picture = MainPicture();
+        const QRgb background = picture.pixel(2, 2);
+        int drawn = 0;
+        for (int y = 250; y < 270; ++y)
+            for (int x = 100; x < 400; ++x)
+                drawn += picture.pixel(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y) != background;
+        if (absent)
+            EXPECT_EQ(drawn, 0);
+        else
+            EXPECT_GT(drawn, 100);
+        EXPECT_EQ(PressAndLeave(elbow, K_KEY_ESCAPE, 10400), 10060);
+    }
+}
+
 TEST_F(UserChoices, LockOverrideIsOnWhileItsBitsAreClearAndPressingItTurnsItOff) {
     UseProduct(K_CTRL_SYSTEM_VANTOR_ARM, K_HAND_WRIST_CONTROLLER);
     GLBL_ControllerIsExternal = 1;
@@ -142,6 +207,7 @@ protected:
         GLBL_HandDevCaps.TactraControlType = 20060101u;
         GLBL_HandDevCaps.TD_InterfaceHardwareType = 20060101u;
         GLBL_ControllerIsExternal = 1;
+        GripSensor(true);
         reads.clear();
         sent.clear();
         GLBL_FeedbackCalls.ReadRegister = [](int address, int polls, int rounds, int cancel, int ref, int age,
@@ -230,16 +296,19 @@ TEST_F(FeedbackSignals, TheRowsFollowTheWiringAndTheFirmwareDates) {
         const char* what;
         int external, controller;
         uint32_t singleSite, tactra, td;
+        bool gripSensor; // the configuration holds the grip force sensor's mode
         std::vector<int> hidden;
     } cases[] = {
-        {"all", 1, K_HAND_WRIST_CONTROLLER, 20021212u, 20050927u, 20050127u, {}},
-        {"internal", 0, K_HAND_WRIST_CONTROLLER, 20021212u, 20050927u, 20050127u, {3, 4}},
-        {"old sleep", 1, K_HAND_WRIST_CONTROLLER, 20021211u, 20050927u, 20050127u, {7, 8}},
-        {"old sensor", 1, K_HAND_WRIST_CONTROLLER, 20021212u, 20050926u, 20050127u, {9, 10}},
-        {"old detection", 1, K_HAND_WRIST_CONTROLLER, 20021212u, 20050927u, 20050126u, {11}},
+        {"all", 1, K_HAND_WRIST_CONTROLLER, 20021212u, 20050927u, 20050127u, true, {}},
+        {"internal", 0, K_HAND_WRIST_CONTROLLER, 20021212u, 20050927u, 20050127u, true, {3, 4}},
+        {"old sleep", 1, K_HAND_WRIST_CONTROLLER, 20021211u, 20050927u, 20050127u, true, {7, 8}},
+        {"old sensor", 1, K_HAND_WRIST_CONTROLLER, 20021212u, 20050926u, 20050127u, true, {9, 10}},
+        {"no sensor item", 1, K_HAND_WRIST_CONTROLLER, 20021212u, 20050927u, 20050127u, false, {9, 10}},
+        {"old detection", 1, K_HAND_WRIST_CONTROLLER, 20021212u, 20050927u, 20050126u, true, {11}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        GripSensor(c.gripSensor);
         GLBL_ControllerIsExternal = c.external;
         GLBL_HandDevCaps.SingleSiteControlModeType = c.singleSite;
         GLBL_HandDevCaps.TactraControlType = c.tactra;
@@ -356,6 +425,8 @@ TEST_F(StoredSets, TheShownButtonsOfEveryScreenLieOnThePictureApartWithTheirWhol
         SCOPED_TRACE(c.name);
         UseProduct(c.system, c.name == std::string("11400") ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER);
         SetMode(6);
+        // The grip sensor's rows and option too.
+        if (c.name == std::string("400") || c.name == std::string("410")) GripSensor(true);
         clock.Advance(100);
         ASSERT_GT(c.enter(), 0);
         std::vector<const BUTTON*> shown;

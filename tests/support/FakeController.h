@@ -30,6 +30,7 @@ public:
         NeverAnswer,       // packets are taken but nothing comes back
         BadCheckBytes,     // every answer fails its check byte
         Unplugged,         // writes to the port fail
+        StreamInFlight,    // stream frames sent before a write was taken arrive ahead of its answer
     };
     static constexpr std::array<uint8_t, 3> K_HAND_WRIST{0x7E, 0x81, 0xFF};
     static constexpr std::array<uint8_t, 3> K_ELBOW{0xE7, 0x18, 0x77};
@@ -112,6 +113,7 @@ private:
                 return;
             }
             case 82:
+                StreamBeforeWrite({a});
                 Store(a, d[2]);
                 Reply({a}, true);
                 return;
@@ -124,6 +126,7 @@ private:
                 for (int i = 0; i < w; ++i) {
                     list.push_back(a + i);
                 }
+                StreamBeforeWrite(list);
                 // Multi-byte values are clamped as a whole, high byte first.
                 long long v = 0;
                 for (int i = 0; i < w; ++i)
@@ -149,6 +152,13 @@ private:
             default:
                 Reply({});
         }
+    }
+
+    // What the streaming controller had already sent when a write came in: the old values.
+    void StreamBeforeWrite(const std::vector<int>& addresses) {
+        if (fault_ != Fault::StreamInFlight) return;
+        for (int i = 0; i < 2; ++i)
+            Reply(addresses, false, true);
     }
 
     void Store(int a, int v) {
