@@ -193,6 +193,17 @@ SCREEN_STATE NewScreenState(const SCREEN_DEF& def);
 // the screen (the result is then -31000).
 int RunScreenStep(const SCREEN_DEF& def, SCREEN_STATE& st, int arg);
 
+// The screen that the running scheduler step runs, or that the last step ran, so that the shell can ask
+// before the program ends with a change that only the controller's working memory holds. The scheduler
+// forgets it before each step: a step that runs no screen of this skeleton leaves none.
+void ForgetSteppedScreen();
+// 1 when that screen is a running settings screen whose edited values differ from those it started with
+// (leaving it would offer the store-and-recall screen), else 0.
+int SteppedScreenHasUnstoredChange();
+// With such a change: its next step leaves for the store-and-recall screen, which then goes on to
+// `target`; 1. Otherwise nothing happens; 0.
+int LeaveSteppedScreenToStore(int target);
+
 // The screen's title and help topic for the current control system (GLBL_ControlSystem).
 const char* ScreenTitleOfSystem(const SYSTEM_TEXTS& texts);
 // Opens the screen's help topic of the current control system (or the one it picked at build); the

@@ -5,11 +5,13 @@
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
@@ -34,6 +36,32 @@ int GLBL_DrawnCursorOff = 1;
 namespace {
 
 constexpr int K_STOP_PUMP_MS = 1000;
+
+constexpr const char* K_UNSTORED_CAPTION = "Settings Not Stored";
+constexpr const char* K_UNSTORED_TEXT =
+    "The settings changed on this screen are not stored in the controller:\n"
+    "they are lost when the prosthesis is switched off.\n\n"
+    "Store them before the program ends?\n\n"
+    "Yes: go to the store screen (the program ends when you leave it).\n"
+    "No: end the program without storing them.\n"
+    "Cancel: stay on this screen.";
+
+bool gAskingBeforeEnd = false;
+
+// Escape and the window's close would end the program with a change that only the controller's working
+// memory holds, and the prosthesis loses it when it is switched off: the user decides first. 1 when the
+// program may end now; 0 when it stays, on the screen or on its way to the store-and-recall screen.
+int MayEndProgramNow() {
+    if (SteppedScreenHasUnstoredChange() != 1) return 1;
+    gAskingBeforeEnd = true;
+    const int answer = AppMessageBox(K_UNSTORED_TEXT, K_UNSTORED_CAPTION, MB_YESNOCANCEL | MB_ICONWARNING);
+    gAskingBeforeEnd = false;
+    // The Escape that brought the question (or answered it) is not a press that a later wait may act on.
+    GetAsyncKeyState(VK_ESCAPE);
+    if (GLBL_ExitRequested == 1 || answer == IDNO) return 1;
+    if (answer == IDYES) LeaveSteppedScreenToStore(K_END_PROGRAM);
+    return 0;
+}
 
 // The 17 x 11 arrow, transparent around it: a black outline filled white. It points left with its tip
 // in the middle of the left edge, which the mouse handler places on the mouse position.
@@ -284,6 +312,11 @@ QFileDialog* TFRM_MainScreen::SaveMainScreenDialog() {
 }
 
 void TFRM_MainScreen::FormKeyDown(int virtualKey, int shiftState) {
+    // An Escape that does not end the program is not left for the screen either: the screen would end it.
+    if (virtualKey == VK_ESCAPE && gAskingBeforeEnd) return;
+    if (virtualKey == VK_ESCAPE && GLBL_BackgroundJob == 0 && GLBL_ExitRequested != 1 &&
+        MayEndProgramNow() == 0)
+        return;
     // Tab is not queued here: the scheduler polls it and queues one plain Tab code per press, Shift or not.
     if (virtualKey != VK_TAB) TranslateKeyToScanCode(virtualKey, shiftState);
     if (virtualKey == VK_ESCAPE && GLBL_BackgroundJob == 0) GLBL_ExitRequested = 1;
@@ -380,7 +413,9 @@ void TFRM_MainScreen::PlaceComponents() {
 }
 
 bool TFRM_MainScreen::FormCloseQuery() {
-    if (GLBL_BackgroundJob == 0) GLBL_ExitRequested = 1;
+    // A close while the question is open waits for its answer.
+    if (GLBL_BackgroundJob == 0 && !gAskingBeforeEnd && (GLBL_ExitRequested == 1 || MayEndProgramNow() == 1))
+        GLBL_ExitRequested = 1;
     return false;
 }
 
