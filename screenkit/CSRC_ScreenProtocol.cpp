@@ -263,10 +263,10 @@ void ForgetSteppedScreen() {
 
 int SteppedScreenHasUnstoredChange() {
     const STEPPED_SCREEN s = gStepped;
-    if (s.def == nullptr || s.st == nullptr || s.def->kind != K_SCREEN_SETTINGS || !s.def->editedDiffers)
-        return 0;
-    if (s.st->state != K_SCRN_RUNNING) return 0;
-    return s.def->editedDiffers(*s.st) != 0 ? 1 : 0;
+    if (s.def == nullptr || s.st == nullptr || s.def->kind != K_SCREEN_SETTINGS) return 0;
+    const auto& test = s.def->unstoredChange ? s.def->unstoredChange : s.def->editedDiffers;
+    if (!test || s.st->state != K_SCRN_RUNNING) return 0;
+    return test(*s.st) != 0 ? 1 : 0;
 }
 
 int LeaveSteppedScreenToStore(int target) {

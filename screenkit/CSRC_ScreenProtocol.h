@@ -132,6 +132,10 @@ struct SCREEN_DEF {
     std::function<int(SCREEN_STATE&, int key)> ownKey;
     // Settings screens on leaving: 1 when an edited value differs from the working copy.
     std::function<int(SCREEN_STATE&)> editedDiffers;
+    // Settings screens, asked when the program is about to end: 1 when a value shown differs from the
+    // working copy. Asked between steps, so it must neither talk to the controller nor draw; unset:
+    // editedDiffers, for screens whose test does neither.
+    std::function<int(SCREEN_STATE&)> unstoredChange;
     // Leaving menus and other screens: the result in place of the next target (K_NO_VALUE: the target).
     std::function<int(SCREEN_STATE&)> leaveResult;
     // The paragraph group of the operation buttons when the screen picks it at build ("OPBTN_..."); empty

@@ -404,6 +404,9 @@ protected:
             if (arg != K_SCRN_RUN_STEP) storeTargets.push_back(arg);
             return K_END_PROGRAM;
         };
+        RunTheSettingsScreen();
+    }
+    static void RunTheSettingsScreen() {
         GLBL_SchedCalls.Scrn_Welcome = [](int) {
             results.push_back(RunScreenStep(Def(), State(), K_SCRN_RUN_STEP));
             return 100;
@@ -524,7 +527,7 @@ TEST_F(MainWindowOnASettingsScreen, NoQuestionWhileAJobRunsOrWhenTheProgramEndsF
         EXPECT_EQ(GLBL_ExitRequested, c.ends ? 1 : 0);
         EXPECT_EQ(form->Terminated(), c.ends ? 1 : 0);
         GLBL_BackgroundJob = 0;
-        SetUp(); // the scheduler's calls as the fixture set them
+        RunTheSettingsScreen();
     }
     changed = false;
     GLBL_ExitRequested = 0;
