@@ -9,6 +9,7 @@
 #include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
@@ -400,6 +401,7 @@ protected:
         GLBL_ScreenCalls.AutoCalScreen = [](int) { return K_END_PROGRAM; };
         GLBL_ScreenCalls.ReadAutoCalStatus = [](int) { return 1; };
         GLBL_ScreenCalls.CommPortFlushRx = [](int) { return 0; };
+        GLBL_RuntimeCalls.AsksBeforeEnding = MainWindowAsksBeforeEnding;
         GLBL_ScreenCalls.SaveRecallScreen = [](int arg) {
             if (arg != K_SCRN_RUN_STEP) storeTargets.push_back(arg);
             return K_END_PROGRAM;
@@ -436,7 +438,14 @@ TEST_F(MainWindowOnASettingsScreen, EscapeOrCloseAfterAChangeAsksFirstAndEachAns
         const char* way;
         std::function<void(TFRM_MainScreen*)> stop;
     } ways[] = {
-        {"Escape", [](TFRM_MainScreen* window) { KeyInjector(window).Tap(Qt::Key_Escape); }},
+        {"Escape",
+         [](TFRM_MainScreen* window) {
+             // Only the press: the release comes while the question's modal box is open, and Qt gives the
+             // window behind it no key events.
+             KeyInjector(window).Press(Qt::Key_Escape);
+             QCoreApplication::sendPostedEvents(); // the question comes once the key has passed
+             QCoreApplication::processEvents();
+         }},
         {"close", [](TFRM_MainScreen* window) { EXPECT_FALSE(window->close()); }},
     };
     enum OUTCOME { ENDS, STAYS, STORES };
@@ -470,8 +479,9 @@ TEST_F(MainWindowOnASettingsScreen, EscapeOrCloseAfterAChangeAsksFirstAndEachAns
                 EXPECT_EQ(boxes.boxes[0].flags & MB_TYPEMASK, MB_YESNOCANCEL);
             }
             EXPECT_EQ(GLBL_ExitRequested, c.outcome == ENDS ? 1 : 0);
-            // The Escape that was answered is no press that a later wait would end the program on.
+            // The Escape that was answered is neither pressed nor down for a later wait.
             if (c.answer != 0) EXPECT_EQ(PollFormKey(VK_ESCAPE, form), 0);
+            KeyStateClearForTests();
             form->TMR_SchedMainTimer();
             form->TMR_SchedMainTimer();
             EXPECT_EQ(form->Terminated(), c.outcome == ENDS ? 1 : 0);
@@ -533,7 +543,34 @@ TEST_F(MainWindowOnASettingsScreen, NoQuestionWhileAJobRunsOrWhenTheProgramEndsF
     GLBL_ExitRequested = 0;
 }
 
-// A close request that arrives while the question is open (the window system's, say) waits for its answer.
+// A step waiting inside DelayMs sees Escape before the key's event reaches the window: with a change not
+// yet stored the wait leaves the decision to the question, which the key's event then asks.
+TEST_F(MainWindowOnASettingsScreen, AWaitThatSeesEscapeEndsTheProgramOnlyWithoutAnUnstoredChange) {
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "a change not yet stored" : "no change");
+        FreshWindowOnTheScreen();
+        changed = change;
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDCANCEL};
+        KeyStateInjectForTests(VK_ESCAPE, true);
+        const int waited = DelayMs(30);
+        KeyStateInjectForTests(VK_ESCAPE, false);
+        EXPECT_EQ(waited == -2204, !change);
+        EXPECT_EQ(GLBL_ExitRequested, change ? 0 : 1);
+        EXPECT_TRUE(boxes.boxes.empty()) << "the wait itself asks nothing";
+        if (!change) continue;
+        KeyInjector(form).Tap(Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, K_QUESTION_CAPTION);
+        EXPECT_EQ(GLBL_ExitRequested, 0);
+    }
+    KeyStateClearForTests();
+    changed = false;
+    GLBL_ExitRequested = 0;
+}
+
+// A close request or another Escape that arrives while the question is open waits for its answer.
 TEST_F(MainWindowOnASettingsScreen, ACloseWhileTheQuestionIsOpenDoesNotEndTheProgramBehindIt) {
     FreshWindowOnTheScreen();
     changed = true;
@@ -542,9 +579,12 @@ TEST_F(MainWindowOnASettingsScreen, ACloseWhileTheQuestionIsOpenDoesNotEndThePro
         SetMessageBoxHook([&](const std::string&, const std::string& caption, unsigned) {
             if (caption == K_QUESTION_CAPTION) ++questions;
             form->close();
+            KeyInjector(form).Tap(Qt::Key_Escape); // another Escape does not ask again
+            QCoreApplication::sendPostedEvents();
             return IDCANCEL;
         });
     KeyInjector(form).Tap(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
     SetMessageBoxHook(previous);
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(GLBL_ExitRequested, 0);
