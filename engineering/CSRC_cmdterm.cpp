@@ -42,6 +42,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -341,15 +342,18 @@ int CmdTermDiagEntered(int slot, int key) {
 
 int SavePktDataGroupFile(const char* path) {
     if (!path || !*path) return -2;
+    std::array<char[24], K_CMDTERM_DIAG_SLOTS> keys{};
+    std::array<std::string, K_CMDTERM_DIAG_SLOTS> texts;
+    std::array<PROFILE_WRITE, K_CMDTERM_DIAG_SLOTS> writes{};
     for (int slot = 0; slot < K_CMDTERM_DIAG_SLOTS; ++slot) {
-        char key[24];
-        std::snprintf(key, sizeof key, "PacketDataItem_%02X", slot);
-        QLineEdit* entry =
-            FRM_CommandTerminal ? FRM_CommandTerminal->TBX_BG_CmdTermDiag[size_t(slot)] : nullptr;
-        const std::string text = entry ? entry->text().toStdString() : std::string(K_PDG_NO_ENTRY);
-        if (WritePrivateProfileString(K_PDG_SECTION, key, text.c_str(), path) == 0) return -2;
+        const size_t i = size_t(slot);
+        std::snprintf(keys[i], sizeof keys[i], "PacketDataItem_%02X", slot);
+        QLineEdit* entry = FRM_CommandTerminal ? FRM_CommandTerminal->TBX_BG_CmdTermDiag[i] : nullptr;
+        texts[i] = entry ? entry->text().toStdString() : std::string(K_PDG_NO_ENTRY);
+        writes[i] = {K_PDG_SECTION, keys[i], texts[i].c_str()};
     }
-    return 1;
+    // The file the user named, exactly; all sixteen entries land together or the file stays as it was.
+    return WritePrivateProfileStringsAt(writes.data(), writes.size(), path) == 1 ? 1 : -2;
 }
 
 int LoadPktDataGroupFile(const char* path) {
@@ -943,10 +947,13 @@ std::string TFRM_CommandTerminal::AskPktDataGroupFile(bool save) {
     request.fileName = GLBL_AppEnvMgr.LoadSelectedAuxFileName();
     request.filter = K_PDG_FILTER;
     request.filterIndex = SameIgnoringCase(ExtensionOf(request.fileName), ".txt") ? 2 : 1;
+    // The extension goes on before the dialog asks about replacing a file, so it asks about this one.
+    request.completeName = [](const std::string& path, int filterIndex) {
+        if (ExtensionOf(path).size() >= 4) return path;
+        return path + (filterIndex == 2 ? ".txt" : ".pdg");
+    };
     if (RunFileDialog(request) != 1) return {};
-    std::string path = request.fileName;
-    if (save && ExtensionOf(path).size() < 4) path += request.filterIndex == 2 ? ".txt" : ".pdg";
-    return path;
+    return request.fileName;
 }
 
 void TFRM_CommandTerminal::MNU_CmdTermFileOpenPktDataGrpClick() {

@@ -2,12 +2,12 @@
 
 #include "engineering/EMGGraph.h"
 #include "engineering/EMGGraphForm.h"
+#include "platform/CSRC_FileDialog.h"
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,9 +49,18 @@ bool AskPrintDialog(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+// The ".pdf" goes on before the dialog asks about replacing a file, so it asks about the file written.
 QString AskPdfFile() {
-    return QFileDialog::getSaveFileName(PrintDataForm1, "Save the page as a PDF file", "EMG trace.pdf",
-                                        "PDF files (*.pdf)");
+    FILE_DIALOG_REQUEST request;
+    request.save = true;
+    request.title = "Save the page as a PDF file";
+    request.fileName = "EMG trace.pdf";
+    request.filter = "PDF files (*.pdf)|*.pdf";
+    request.completeName = [](const std::string& path, int) {
+        return QString::fromStdString(path).endsWith(".pdf", Qt::CaseInsensitive) ? path : path + ".pdf";
+    };
+    if (RunFileDialog(request) != 1) return {};
+    return QString::fromStdString(request.fileName);
 }
 
 QLineEdit* NewEdit(QWidget* parent, const char* name, const char* caption, int y) {

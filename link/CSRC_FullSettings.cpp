@@ -928,7 +928,9 @@ int FsgfWriter(int op, int a, const char* text, int b, int c) {
         case K_FSOP_START: {
             w = WRITER{};
             if (!text || !*text) return -2;
-            const std::string path = ResolveDataFilePath(text);
+            // The name the user chose, spelt as chosen: a file whose name differs only in case is another
+            // patient's file, not this one.
+            const std::string path = text;
             std::error_code ec;
             if (std::filesystem::is_directory(path, ec)) return -2;
             // The file is put in place only at the end; a folder that cannot take it fails now.

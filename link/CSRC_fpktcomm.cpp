@@ -149,10 +149,7 @@ void FpktcommResetState() {
 int ReceivePump() {
     int result = K_RX_NO_PACKET;
     if (GLBL_ExitRequested == 1) return result;
-    if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2) {
-        RequestProgramShutDown(0);
-        return result;
-    }
+    if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2 && StopOnEscape() == 1) return result;
     const bool demo = GLBL_DemoMode == 1;
     const int port = GLBL_CommPortIdx;
     if (!demo) {

@@ -1,8 +1,12 @@
 #include "platform/CSRC_FileDialog.h"
 
+#include "platform/CSRC_MsgBox.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 #include <cctype>
 
@@ -37,6 +41,20 @@ std::string AnyCasePattern(const std::string& pattern) {
     }
     return out;
 }
+
+// A file (or a link to one) that a save would replace; a folder is not, and the write then fails on it.
+bool WouldReplace(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    struct stat target {};
+    return !(stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode));
+}
+
+// IDYES to replace the file, IDNO to choose again; anything else (a box closed without an answer) gives up.
+int ConfirmReplace(const std::string& path) {
+    const std::string text = path + " already exists.\nDo you want to replace it?";
+    return PlatformMessageBox(text.c_str(), "Confirm Save As", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+}
 } // namespace
 
 FileDialogHook SetFileDialogHook(FileDialogHook hook) {
@@ -67,9 +85,10 @@ FILE_DIALOG_RESULT PlatformFileDialog(const FILE_DIALOG_REQUEST& request) {
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // The any-case patterns are globs that only Qt's own dialog is sure to understand.
+    // The any-case patterns are globs that only Qt's own dialog is sure to understand. The dialog's own
+    // overwrite question would be about the name typed, not the one the caller completes and writes.
     QFileDialog::Options options = QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog;
-    if (request.save && !request.overwritePrompt) options |= QFileDialog::DontConfirmOverwrite;
+    if (request.save) options |= QFileDialog::DontConfirmOverwrite;
     dialog.setOptions(options);
     dialog.setDirectory(QString::fromStdString(request.folder));
     QStringList filters;
@@ -91,9 +110,22 @@ int RunFileDialog(FILE_DIALOG_REQUEST& request) {
     FILE_DIALOG_REQUEST asked = request;
     asked.overwritePrompt = request.save;
     asked.fileMustExist = !request.save;
-    const FILE_DIALOG_RESULT result = PlatformFileDialog(asked);
-    if (!result.accepted) return 0;
-    request.fileName = result.path;
-    request.filterIndex = result.filterIndex;
-    return 1;
+    // Each round is the user's: the dialog again after "No", until a name is taken or the user gives up.
+    for (;;) {
+        const FILE_DIALOG_RESULT result = PlatformFileDialog(asked);
+        if (!result.accepted) return 0;
+        std::string path = result.path;
+        if (request.save && request.completeName) path = request.completeName(path, result.filterIndex);
+        const int answer = request.save && WouldReplace(path) ? ConfirmReplace(path) : IDYES;
+        if (answer == IDYES) {
+            request.fileName = path;
+            request.filterIndex = result.filterIndex;
+            return 1;
+        }
+        if (answer != IDNO) return 0;
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos) asked.folder = path.substr(0, slash + 1);
+        asked.fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+        asked.filterIndex = result.filterIndex;
+    }
 }

@@ -203,6 +203,14 @@ short GetAsyncKeyState(int virtualKey) {
     return short((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
 }
 
+void KeyStateForgetKey(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey >= K_VK_COUNT) return;
+    const size_t vk = size_t(virtualKey);
+    gKeys.down[vk] = false;
+    gKeys.pressed[vk] = false;
+    gKeys.serverDown[vk] = false;
+}
+
 void KeyStateNoteMessagesPumped() {
     ++gKeys.pumpCount;
 }

@@ -49,6 +49,10 @@ void KeyStateResetState();
 // wait that pumps none), the events cannot tell: then it asks the display server, where that is possible.
 short GetAsyncKeyState(int virtualKey);
 
+// Takes the key as up and not pressed since the last call. Qt gives a window behind a modal one no key
+// events, so a key released while a modal box was open would otherwise stay down for the polls.
+void KeyStateForgetKey(int virtualKey);
+
 // The message pump tells the key state that the waiting messages have been handled, so the events are
 // up to date even when there were none.
 void KeyStateNoteMessagesPumped();

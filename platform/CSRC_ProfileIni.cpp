@@ -588,9 +588,7 @@ bool PROFILE_ApplyWrite(PROFILE_File& file, const char* section, const char* key
 
 // Loads the file, applies every write in order and replaces the file once: 1, or 0 when the file
 // cannot be read or written or a write is refused (the file then stays as it was).
-int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const char* fileName) {
-    if (fileName == nullptr || *fileName == '\0') return 0;
-    const std::string path = ResolveDataFilePath(fileName);
+int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const std::string& path) {
     PROFILE_File file;
     const PROFILE_LoadResult loaded = PROFILE_Load(path, file);
     if (loaded == PROFILE_LoadResult::Unreadable) return 0;
@@ -606,11 +604,17 @@ int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const char* fi
 } // namespace
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
+    if (fileName == nullptr || *fileName == '\0') return 0;
     const PROFILE_WRITE write{section, key, value};
-    return PROFILE_WriteAllOf(&write, 1, fileName);
+    return PROFILE_WriteAllOf(&write, 1, ResolveDataFilePath(fileName));
 }
 
 int WritePrivateProfileStrings(const PROFILE_WRITE* writes, size_t count, const char* fileName) {
-    if (writes == nullptr && count > 0) return 0;
-    return PROFILE_WriteAllOf(writes, count, fileName);
+    if ((writes == nullptr && count > 0) || fileName == nullptr || *fileName == '\0') return 0;
+    return PROFILE_WriteAllOf(writes, count, ResolveDataFilePath(fileName));
+}
+
+int WritePrivateProfileStringsAt(const PROFILE_WRITE* writes, size_t count, const char* path) {
+    if ((writes == nullptr && count > 0) || path == nullptr || *path == '\0') return 0;
+    return PROFILE_WriteAllOf(writes, count, path);
 }

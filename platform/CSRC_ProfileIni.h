@@ -35,3 +35,7 @@ struct PROFILE_WRITE {
 // that a crash leaves all of them or none. 1 on success; 0 when any write is refused or the file cannot
 // be written, and then the file is unchanged.
 int WritePrivateProfileStrings(const PROFILE_WRITE* writes, size_t count, const char* fileName);
+// WritePrivateProfileStrings on the file at exactly this path, for a file the user named: the program's own
+// data files are found whatever the case of their names, but a file the user chose is not another one
+// whose name differs only in case.
+int WritePrivateProfileStringsAt(const PROFILE_WRITE* writes, size_t count, const char* path);

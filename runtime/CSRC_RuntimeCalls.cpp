@@ -15,11 +15,14 @@ void NoSimulator(int) {}
 MAIN_WINDOW_PARTS NoMainWindow() {
     return {};
 }
+int NoQuestion() {
+    return 0;
+}
 
 } // namespace
 
 RUNTIME_CALLS DefaultRuntimeCalls() {
-    return {NoPacket, Nothing, Nothing, NoTimedMessage, NoSimulator, NoMainWindow};
+    return {NoPacket, Nothing, Nothing, NoTimedMessage, NoSimulator, NoMainWindow, NoQuestion};
 }
 
 RUNTIME_CALLS GLBL_RuntimeCalls = DefaultRuntimeCalls();

@@ -29,6 +29,10 @@ struct RUNTIME_CALLS {
     // Stops (silent 1) or resumes (silent 0) the simulated controller's answers.
     void (*SilenceSimulator)(int silent);
     MAIN_WINDOW_PARTS (*MainWindow)();
+    // 1 when the main window asks the user before the program ends (a settings screen holds a change
+    // that only the controller's working memory has): an Escape that a wait sees then leaves the decision
+    // to the key's own event.
+    int (*AsksBeforeEnding)();
 };
 extern RUNTIME_CALLS GLBL_RuntimeCalls;
 

@@ -78,16 +78,20 @@ int DelayMs(uint32_t n) {
     int result = 0;
     const uint32_t start = GetMsTickCount();
     while (n > MsElapsed(start, GetMsTickCount())) {
-        if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) != 0 && GLBL_BackgroundJob == 0) {
-            RequestProgramShutDown(0);
+        if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) != 0 && GLBL_BackgroundJob == 0 && StopOnEscape() == 1)
             return K_ESC_ABORT;
-        }
         if (GLBL_PumpMsgsInDelays != 0) ProcessMessages();
         SysSleepMs(3);
         result = GLBL_RuntimeCalls.ReceivePump();
         if (result == K_ESC_ABORT) return result;
     }
     return result;
+}
+
+int StopOnEscape() {
+    if (GLBL_RuntimeCalls.AsksBeforeEnding() == 1) return 0;
+    RequestProgramShutDown(0);
+    return 1;
 }
 
 void DelaySeconds(uint32_t n) {

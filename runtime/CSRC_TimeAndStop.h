@@ -35,6 +35,9 @@ int PollFormKey(int virtualKey, QWidget* window);
 int ClaimBackgroundJob(int jobCode);
 void ReleaseBackgroundJob();
 void RequestProgramShutDown(int unused);
+// An Escape that a wait saw: requests the stop (RequestProgramShutDown) and returns 1, unless the main
+// window is to ask the user first, which it does when the key's own event arrives: then 0.
+int StopOnEscape();
 void ShowFatalErrorMessage(const char* text);
 // The fatal path in one call: the message, the request to stop the program, and -2 for the caller to
 // return.

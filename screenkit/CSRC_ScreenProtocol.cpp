@@ -259,6 +259,37 @@ int LeaveStep(const SCREEN_DEF& def, SCREEN_STATE& st) {
 int GLBL_AutoCalLeftRunning = 0;
 
 namespace {
+// The screen stepped now or last; a step run from inside another screen's step hands back to the outer one.
+struct STEPPED_SCREEN {
+    const SCREEN_DEF* def = nullptr;
+    SCREEN_STATE* st = nullptr;
+};
+STEPPED_SCREEN gStepped;
+int gStepDepth = 0;
+
+int RunScreenStepBody(const SCREEN_DEF& def, SCREEN_STATE& st);
+} // namespace
+
+void ForgetSteppedScreen() {
+    gStepped = STEPPED_SCREEN{};
+}
+
+int SteppedScreenHasUnstoredChange() {
+    const STEPPED_SCREEN s = gStepped;
+    if (s.def == nullptr || s.st == nullptr || s.def->kind != K_SCREEN_SETTINGS) return 0;
+    const auto& test = s.def->unstoredChange ? s.def->unstoredChange : s.def->editedDiffers;
+    if (!test || s.st->state != K_SCRN_RUNNING) return 0;
+    return test(*s.st) != 0 ? 1 : 0;
+}
+
+int LeaveSteppedScreenToStore(int target) {
+    if (SteppedScreenHasUnstoredChange() != 1) return 0;
+    gStepped.st->nextTarget = target;
+    gStepped.st->state = K_SCRN_LEAVING;
+    return 1;
+}
+
+namespace {
 // The calibration and store/recall screens belong to the screens above; until the shell wires them, no
 // screen runs.
 int NoScreen(int) {
@@ -287,6 +318,8 @@ SCREEN_CALLS GLBL_ScreenCalls = DefaultScreenCalls();
 void ScreenProtocolResetState() {
     GLBL_ScreenCalls = DefaultScreenCalls();
     GLBL_AutoCalLeftRunning = 0;
+    gStepped = STEPPED_SCREEN{};
+    gStepDepth = 0;
 }
 
 int InitialScreenState(const SCREEN_DEF& def) {
@@ -386,6 +419,18 @@ int RunScreenStep(const SCREEN_DEF& def, SCREEN_STATE& st, int arg) {
         st.nextTarget = K_NO_VALUE;
         return K_END_PROGRAM;
     }
+    const STEPPED_SCREEN outer = gStepped;
+    const bool nested = gStepDepth > 0;
+    ++gStepDepth;
+    gStepped = STEPPED_SCREEN{&def, &st};
+    const int result = RunScreenStepBody(def, st);
+    --gStepDepth;
+    if (nested) gStepped = outer;
+    return result;
+}
+
+namespace {
+int RunScreenStepBody(const SCREEN_DEF& def, SCREEN_STATE& st) {
     const uint32_t now = GetMsTickCount();
     st.callInterval = MsElapsed(st.prevCallTime, now);
     st.prevCallTime = now;
@@ -436,6 +481,7 @@ int RunScreenStep(const SCREEN_DEF& def, SCREEN_STATE& st, int arg) {
     }
     return result;
 }
+} // namespace
 
 int WidgetKeyDisposition(int key, int selectedIdx, int widgetIdx, std::initializer_list<int> actionKeys) {
     if (selectedIdx != widgetIdx || IsNavPrevKey(key) || IsNavNextKey(key)) return K_KEY_PASSED_ON;

@@ -149,6 +149,10 @@ struct SCREEN_DEF {
     std::function<int(SCREEN_STATE&, int key)> ownKey;
     // Settings screens on leaving: 1 when an edited value differs from the working copy.
     std::function<int(SCREEN_STATE&)> editedDiffers;
+    // Settings screens, asked when the program is about to end: 1 when a value shown differs from the
+    // working copy. Asked between steps, so it must neither talk to the controller nor draw; unset:
+    // editedDiffers, for screens whose test does neither.
+    std::function<int(SCREEN_STATE&)> unstoredChange;
     // Leaving menus and other screens: the result in place of the next target (K_NO_VALUE: the target).
     std::function<int(SCREEN_STATE&)> leaveResult;
     // The paragraph group of the operation buttons when the screen picks it at build ("OPBTN_..."); empty
@@ -209,6 +213,17 @@ SCREEN_STATE NewScreenState(const SCREEN_DEF& def);
 // One step of a screen. arg -32767 runs the step; any other value becomes the return target and resets
 // the screen (the result is then -31000).
 int RunScreenStep(const SCREEN_DEF& def, SCREEN_STATE& st, int arg);
+
+// The screen that the running scheduler step runs, or that the last step ran, so that the shell can ask
+// before the program ends with a change that only the controller's working memory holds. The scheduler
+// forgets it before each step: a step that runs no screen of this skeleton leaves none.
+void ForgetSteppedScreen();
+// 1 when that screen is a running settings screen whose edited values differ from those it started with
+// (leaving it would offer the store-and-recall screen), else 0.
+int SteppedScreenHasUnstoredChange();
+// With such a change: its next step leaves for the store-and-recall screen, which then goes on to
+// `target`; 1. Otherwise nothing happens; 0.
+int LeaveSteppedScreenToStore(int target);
 
 // The screen's title and help topic for the current control system (GLBL_ControlSystem).
 const char* ScreenTitleOfSystem(const SYSTEM_TEXTS& texts);

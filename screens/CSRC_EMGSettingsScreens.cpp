@@ -507,17 +507,21 @@ int OwnKey(SCREEN& s, const SCREEN_DEF& def, int key) {
     return 1;
 }
 
-int EditedDiffers(SCREEN& s) {
-    int changed = !s.v->elbow && s.leavingRefresh != 0 ? 1 : 0;
-    if (s.autoCalEnabled != 0 || GLBL_ScrNodeCfgSet == nullptr) return changed;
+int ValuesDiffer(const SCREEN& s) {
+    if (s.autoCalEnabled != 0 || GLBL_ScrNodeCfgSet == nullptr) return 0;
     for (size_t i = 0; i < K_REGISTERS.size(); ++i) {
         const int idx = s.cfgIdx[i];
         if (idx < 0 || idx >= GLBL_ScrNodeCfgSet->size) continue;
         const REG_ATTR& r = RegAttrOf(K_REGISTERS[i]);
         const int entry = ScaleIntoRange(0, r.userMax, GLBL_ScrNodeCfgSet->mem[idx], r.rawMin, r.rawMax);
-        if (entry != s.values[i]) changed = 1;
+        if (entry != s.values[i]) return 1;
     }
-    return changed;
+    return 0;
+}
+
+int EditedDiffers(SCREEN& s) {
+    const int refreshed = !s.v->elbow && s.leavingRefresh != 0 ? 1 : 0;
+    return refreshed != 0 || ValuesDiffer(s) != 0 ? 1 : 0;
 }
 
 SCREEN_DEF MakeDef(SCREEN& s) {
@@ -549,6 +553,8 @@ SCREEN_DEF MakeDef(SCREEN& s) {
         return OwnKey(s, none, key);
     };
     def.editedDiffers = [&s](SCREEN_STATE&) { return EditedDiffers(s); };
+    // The power-level refresh belongs to the leaving step; between steps only the values tell.
+    def.unstoredChange = [&s](SCREEN_STATE&) { return ValuesDiffer(s); };
     return def;
 }
 

@@ -397,6 +397,15 @@ int OwnKey(const SCREEN_DEF& def, const FORCE_VARIANT& v, FORCE_STATE& f, SCREEN
     return 1;
 }
 
+int ValuesDiffer(const FORCE_VARIANT& v, const FORCE_STATE& f) {
+    for (int i = 0; i < v.valueCount; ++i) {
+        const EDITED_VALUE& e = f.values[size_t(i)];
+        if (f.autoCal != 0 && e.reg != v.autoCalFreeReg) continue;
+        if (EditedValueChanged(e)) return 1;
+    }
+    return 0;
+}
+
 int EditedDiffers(const FORCE_VARIANT& v, const FORCE_STATE& f) {
     int changed = 0;
     if (!v.servo) {
@@ -404,11 +413,7 @@ int EditedDiffers(const FORCE_VARIANT& v, const FORCE_STATE& f) {
         // The elbow's screen asks too, but only its values count.
         if (!v.elbow && power != 0) changed = 1;
     }
-    for (int i = 0; i < v.valueCount; ++i) {
-        const EDITED_VALUE& e = f.values[size_t(i)];
-        if (f.autoCal != 0 && e.reg != v.autoCalFreeReg) continue;
-        if (EditedValueChanged(e)) changed = 1;
-    }
+    if (ValuesDiffer(v, f) != 0) changed = 1;
     return changed;
 }
 
@@ -436,6 +441,8 @@ SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_STATE& f) {
         return r == 1 ? 1 : 0;
     };
     def.editedDiffers = [pv, pf](SCREEN_STATE&) { return EditedDiffers(*pv, *pf); };
+    // The power level is asked of the controller; between steps only the values tell.
+    def.unstoredChange = [pv, pf](SCREEN_STATE&) { return ValuesDiffer(*pv, *pf); };
     return def;
 }
 

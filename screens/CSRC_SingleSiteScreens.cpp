@@ -573,16 +573,20 @@ int HwRun(SCREEN_STATE& st) {
     return end(K_SCREEN_ID_SNGL_SETTINGS, st.state);
 }
 
-int HwEditedDiffers(SCREEN_STATE&) {
+int HwValuesDiffer(SCREEN_STATE&) {
     const HW_GATES g = HwGates();
-    const bool power = ManagePwrLevelCtrlBtns(PowerButtons(), -4001, -1, -1) != 0;
-    if (power || Differs(gHw.outputGain, gHw.idxOutput, K_OUTPUT_GAIN_REG)) return 1;
+    if (Differs(gHw.outputGain, gHw.idxOutput, K_OUTPUT_GAIN_REG)) return 1;
     if ((g.older || gHw.firstFlag) && Differs(gHw.midPoint, gHw.idxMid, K_MIDPOINT_REG)) return 1;
     if (g.coasting && Differs(gHw.coasting, gHw.idxCoasting, K_COASTING_REG)) return 1;
     if (gHw.autoCal == 0 && (Differs(gHw.gain, gHw.idxGain, K_GAIN_REG) ||
                              Differs(gHw.homeThresh, gHw.idxHome, K_HOME_THRESH_REG)))
         return 1;
     return 0;
+}
+
+int HwEditedDiffers(SCREEN_STATE& st) {
+    const bool power = ManagePwrLevelCtrlBtns(PowerButtons(), -4001, -1, -1) != 0;
+    return power || HwValuesDiffer(st) != 0 ? 1 : 0;
 }
 
 SCREEN_DEF HwDef() {
@@ -597,6 +601,8 @@ SCREEN_DEF HwDef() {
     d.draw = HwDraw;
     d.update = HwRun;
     d.editedDiffers = HwEditedDiffers;
+    // The power level is asked of the controller; between steps only the values tell.
+    d.unstoredChange = HwValuesDiffer;
     return d;
 }
 

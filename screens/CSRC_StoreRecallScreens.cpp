@@ -362,18 +362,19 @@ void GiveJobButtons(bool store, BUTTON** display) {
     }
 }
 
-FILE_DIALOG_RESULT AskForFile(bool save) {
+// The path of the file chosen, empty when the user cancelled. A store's name gets its ".fsgf" before the
+// dialog asks whether to replace a file, so the question is about the file that will be written.
+std::string AskForFile(bool save) {
     FILE_DIALOG_REQUEST request;
     request.save = save;
-    request.overwritePrompt = save;
-    request.fileMustExist = !save;
     request.folder = GLBL_AppEnvMgr.LoadActiveCfgFilesFolder();
     request.fileName = GLBL_AppEnvMgr.LoadSelectedCfgFileName();
     request.filter = K_FSGF_DIALOG_FILTER;
     request.filterIndex = FullSettingsFilterIndex(request.fileName);
-    const FILE_DIALOG_RESULT result = PlatformFileDialog(request);
+    if (save) request.completeName = [](const std::string& path, int) { return FullSettingsStoreName(path); };
+    const int chosen = RunFileDialog(request);
     if (GLBL_DemoMode != 1) GLBL_ScreenCalls.CommPortFlushRx(GLBL_CommPortIdx);
-    return result;
+    return chosen == 1 ? request.fileName : std::string();
 }
 
 void RememberChosenFile(const std::string& path) {
@@ -637,9 +638,8 @@ int Scrn_ManageFullRememberOps() {
 }
 
 int StartFullSettingsStoreDialog(BUTTON** display) {
-    const FILE_DIALOG_RESULT chosen = AskForFile(true);
-    if (chosen.accepted) {
-        const std::string name = FullSettingsStoreName(chosen.path);
+    const std::string name = AskForFile(true);
+    if (!name.empty()) {
         RememberChosenFile(name);
         GiveJobButtons(true, display);
         FullSettingsStoreJob(K_FSOP_STORE_FILE, 0, name.c_str(), 0, 0);
@@ -650,13 +650,13 @@ int StartFullSettingsStoreDialog(BUTTON** display) {
 }
 
 int StartFullSettingsRecallDialog(BUTTON** display) {
-    const FILE_DIALOG_RESULT chosen = AskForFile(false);
-    if (chosen.accepted) {
-        RememberChosenFile(chosen.path);
+    const std::string name = AskForFile(false);
+    if (!name.empty()) {
+        RememberChosenFile(name);
         GiveJobButtons(false, display);
-        FullSettingsRecallJob(K_FSOP_RECALL_FILE, 0, chosen.path.c_str());
+        FullSettingsRecallJob(K_FSOP_RECALL_FILE, 0, name.c_str());
         FullSettingsRecallJob(K_FSOP_START, 0, nullptr);
     }
     GLBL_AppEnvMgr.ChangeToProgramFolder();
-    return chosen.accepted ? 1 : 0;
+    return name.empty() ? 0 : 1;
 }

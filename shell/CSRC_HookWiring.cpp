@@ -59,8 +59,9 @@ MAIN_WINDOW_PARTS MainWindowParts() {
 } // namespace
 
 void WireLayerHooks() {
-    GLBL_RuntimeCalls = {ReceivePump,    CloseLinkPort,  DiscardLinkInput, ShowTimedErrorMessageInStatusLine,
-                         SimNodeSilence, MainWindowParts};
+    GLBL_RuntimeCalls = {
+        ReceivePump,    CloseLinkPort,   DiscardLinkInput,          ShowTimedErrorMessageInStatusLine,
+        SimNodeSilence, MainWindowParts, MainWindowAsksBeforeEnding};
 
     SetObjTypeReaderWriter(K_OBJTYPE_VX_DIVA_DEV_CAPS, ReadOrWriteDevCapsRecord);
     SetCfgBtnDisplayModeLookup(DisplayModeStr2Code);

@@ -6,11 +6,13 @@
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,33 @@ int GLBL_DrawnCursorOff = 1;
 
 namespace {
 
+// The question before the end is on its way or open: further Escapes and closes wait for its answer.
+bool gQuestionPending = false;
+
 constexpr int K_STOP_PUMP_MS = 1000;
+
+constexpr const char* K_UNSTORED_CAPTION = "Settings Not Stored";
+constexpr const char* K_UNSTORED_TEXT =
+    "The settings changed on this screen are not stored in the controller:\n"
+    "they are lost when the prosthesis is switched off.\n\n"
+    "Store them before the program ends?\n\n"
+    "Yes: go to the store screen (the program ends when you leave it).\n"
+    "No: end the program without storing them.\n"
+    "Cancel: stay on this screen.";
+
+// Escape and the window's close would end the program with a change that only the controller's working
+// memory holds, and the prosthesis loses it when it is switched off: the user decides first. 1 when the
+// program is to end now; 0 when it stays, on the screen or on its way to the store-and-recall screen.
+int AskBeforeEnding() {
+    gQuestionPending = true;
+    const int answer = AppMessageBox(K_UNSTORED_TEXT, K_UNSTORED_CAPTION, MB_YESNOCANCEL | MB_ICONWARNING);
+    // The Escape that brought the question is no press for a later wait, and its release went to the box.
+    KeyStateForgetKey(VK_ESCAPE);
+    gQuestionPending = false;
+    if (GLBL_ExitRequested == 1 || answer == IDNO) return 1;
+    if (answer == IDYES) LeaveSteppedScreenToStore(K_END_PROGRAM);
+    return 0;
+}
 
 // The 17 x 11 arrow, transparent around it: a black outline filled white. It points left with its tip
 // in the middle of the left edge, which the mouse handler places on the mouse position.
@@ -91,6 +120,11 @@ void ShowDesktopIconsAndTaskbar() {}
 
 } // namespace
 
+int MainWindowAsksBeforeEnding() {
+    if (GLBL_BackgroundJob != 0 || GLBL_ExitRequested == 1) return 0;
+    return gQuestionPending || SteppedScreenHasUnstoredChange() == 1 ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 TMainPictureView::TMainPictureView(QWidget* parent) : QWidget(parent) {
@@ -127,6 +161,7 @@ void TMainPictureView::mouseMoveEvent(QMouseEvent* event) {
 
 TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     setObjectName("FRM_MainScreen");
+    gQuestionPending = false; // a question posted to an earlier window went with it
     // Single border with the system menu only: no minimise or maximise, not resizable.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -290,6 +325,22 @@ QFileDialog* TFRM_MainScreen::SaveMainScreenDialog() {
 }
 
 void TFRM_MainScreen::FormKeyDown(int virtualKey, int shiftState) {
+    // An Escape that leads to the question is not left for the screen either: the screen would end the
+    // program.
+    if (virtualKey == VK_ESCAPE && GLBL_BackgroundJob == 0 && GLBL_ExitRequested != 1) {
+        if (gQuestionPending) return;
+        if (SteppedScreenHasUnstoredChange() == 1) {
+            // Asked once this key's event has passed every receiver: the key state must see the press
+            // before the question's window takes the release, or Escape would stay down for the waits.
+            gQuestionPending = true;
+            QTimer::singleShot(0, this, [] {
+                gQuestionPending = false;
+                if (GLBL_BackgroundJob != 0 || GLBL_ExitRequested == 1) return;
+                if (SteppedScreenHasUnstoredChange() != 1 || AskBeforeEnding() == 1) GLBL_ExitRequested = 1;
+            });
+            return;
+        }
+    }
     // Tab is not queued here: the scheduler polls it and queues one plain Tab code per press, Shift or not.
     if (virtualKey != VK_TAB) TranslateKeyToScanCode(virtualKey, shiftState);
     if (virtualKey == VK_ESCAPE && GLBL_BackgroundJob == 0) GLBL_ExitRequested = 1;
@@ -386,7 +437,10 @@ void TFRM_MainScreen::PlaceComponents() {
 }
 
 bool TFRM_MainScreen::FormCloseQuery() {
-    if (GLBL_BackgroundJob == 0) GLBL_ExitRequested = 1;
+    // A close while the question is open waits for its answer.
+    if (GLBL_BackgroundJob != 0 || gQuestionPending) return false;
+    if (GLBL_ExitRequested == 1 || SteppedScreenHasUnstoredChange() != 1 || AskBeforeEnding() == 1)
+        GLBL_ExitRequested = 1;
     return false;
 }
 

@@ -99,3 +99,7 @@ private:
 };
 
 extern TFRM_MainScreen* FRM_MainScreen;
+
+// 1 when Escape or the window's close would first ask the user: a settings screen holds a change that
+// only the controller's working memory has, and nothing else is ending the program.
+int MainWindowAsksBeforeEnding();

@@ -14,6 +14,7 @@
 #include "runtime/CSRC_TextUtils.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
 #include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
@@ -407,6 +408,7 @@ int RunMainScheduler() {
         const int state = CheckWizardRestartRequest();
         if (state != K_NO_VALUE) GLBL_SchedState = state;
     }
+    ForgetSteppedScreen();
     const int result = RunStateStep();
     gBusy = 0;
     return result;

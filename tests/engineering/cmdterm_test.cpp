@@ -6,6 +6,7 @@
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_ProtocolGuard.h"
 #include "platform/CSRC_ProfileIni.h"
+#include "support/FileDialogRecorder.h"
 #include "runtime/CSRC_NameTables.h"
 #include "screenkit/CSRC_SmallWindows.h"
 
@@ -359,6 +360,48 @@ TEST_F(CommandTerminal, SaveAsAppendsTheFilterExtensionToANameWithoutOne) {
         EXPECT_EQ(GLBL_AppEnvMgr.BuildSelectedAuxFilePath(), scratch.Path(c.written));
     }
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The extension goes on before the question, and a file whose name differs only in case is another file.
+TEST_F(CommandTerminal, SaveAsAsksBeforeReplacingTheFileItWritesAndNoOtherFile) {
+    const std::string kept = "[PACKET_DATA_GROUP]\r\nPacketDataItem_00=old\r\n";
+    term->TBX_BG_CmdTermDiag[0]->setText("x30");
+    const struct {
+        const char* label;
+        const char* typed;
+        std::vector<int> answers;
+        const char* askedAbout; // null: no question
+        const char* written;    // null: nothing written
+        size_t dialogs;
+    } cases[] = {
+        {"typed without extension, refused, then cancelled", "group", {IDNO}, "group.pdg", nullptr, 2},
+        {"typed without extension, replaced", "group", {IDYES}, "group.pdg", "group.pdg", 1},
+        {"the same name in other capitals", "Group.pdg", {}, nullptr, "Group.pdg", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Spill(scratch.Path("group.pdg"), kept);
+        std::filesystem::remove(scratch.Path("Group.pdg"));
+        FileDialogRecorder dialogs;
+        boxes.boxes.clear();
+        boxes.answers.assign(c.answers.begin(), c.answers.end());
+        dialogs.Choose(scratch.Path(c.typed));
+        term->MNU_CmdTermFileSavePktDataGrpAs->trigger();
+        EXPECT_EQ(dialogs.requests.size(), c.dialogs);
+        if (c.askedAbout) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text,
+                      scratch.Path(c.askedAbout) + " already exists.\nDo you want to replace it?");
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+        const bool replaced = c.written && std::string(c.written) == "group.pdg";
+        EXPECT_EQ(Slurp(scratch.Path("group.pdg")) == kept, !replaced);
+        if (c.written) {
+            EXPECT_NE(Slurp(scratch.Path(c.written)).find("PacketDataItem_00=x30"), std::string::npos);
+            EXPECT_EQ(GLBL_AppEnvMgr.BuildSelectedAuxFilePath(), scratch.Path(c.written));
+        }
+    }
 }
 
 TEST_F(CommandTerminal, AGroupThatCannotBeWrittenIsReportedByBothSaves) {

@@ -6,6 +6,7 @@
 #include "engineering/PrintDataForm.h"
 #include "platform/CSRC_VclTimer.h"
 #include "screenkit/CSRC_DrawingLayer.h"
+#include "support/FileDialogRecorder.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/ScratchFolder.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -295,6 +297,26 @@ TEST_F(TraceWindows, TheEditsFillThePatientBlock) {
     EXPECT_EQ(View()->DateDataLabel->text(), "2026-12-18");
     EXPECT_EQ(View()->LocationDataLabel->text(), "Clinic 4");
     EXPECT_EQ(View()->NotesDataLabel->text(), "Left forearm, sites 2 cm apart");
+}
+
+// The ".pdf" goes on before the question, so an existing page is not replaced unasked.
+TEST(TracePdfFile, ThePdfDialogAsksAboutTheFileWithItsExtension) {
+    ScratchFolder scratch("kelvane-trace-file");
+    Spill(scratch.Path("trace.pdf"), "an earlier page");
+    const std::function<QString()> choose = GLBL_PrintPageCalls.ChoosePdfFile; // the program's own dialog
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "replaced" : "refused, then cancelled");
+        FileDialogRecorder dialogs;
+        MessageBoxRecorder boxes;
+        boxes.answers = {answer};
+        dialogs.Choose(scratch.Path("trace"));
+        const QString path = choose();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text,
+                  scratch.Path("trace.pdf") + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(path.toStdString(), answer == IDYES ? scratch.Path("trace.pdf") : std::string());
+        EXPECT_EQ(dialogs.requests.size(), answer == IDYES ? 1u : 2u);
+    }
 }
 
 TEST_F(TraceWindows, PrintPageWithoutAPrinterOffersAPdfFileAndSaysWhereItWent) {

@@ -272,6 +272,17 @@ TEST_F(FullSettings, TheWriterWritesEntriesAndTheEndOfTheFileExactlyAndNothingAf
     EXPECT_EQ(FsgfWriter(K_FSOP_START, 0, Path("no-such-folder/x.fsgf").c_str()), -2);
 }
 
+TEST_F(FullSettings, TheWriterWritesTheFileAsNamedAndLeavesOneWhoseNameDiffersOnlyInCase) {
+    const std::string other = Path("patient.fsgf");
+    Spit(other, "another patient's settings\n");
+    const std::string file = Path("Patient.fsgf");
+    ASSERT_EQ(FsgfWriter(K_FSOP_START, 0, file.c_str()), 1);
+    EXPECT_EQ(FsgfWriter(K_FSOP_WRITE_LINE, 0, "K9HANDWRIST_V1.1.0<<-FirmwareTitle"), 1);
+    ASSERT_EQ(FsgfWriter(K_FSOP_DONE), 1);
+    EXPECT_EQ(Slurp(file), "K9HANDWRIST_V1.1.0<<-FirmwareTitle\n<<-END-OF-FILE\n\n");
+    EXPECT_EQ(Slurp(other), "another patient's settings\n");
+}
+
 TEST(FullSettingsIds, TheControllerKindIsFoundAnywhereInTheIdentifierIgnoringCase) {
     const struct {
         const char* id;

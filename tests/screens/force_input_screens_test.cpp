@@ -190,6 +190,28 @@ TEST_F(ForceScreens, LeavingAfterAThresholdChangeOffersStoreAndRecallOnlyWithAut
     }
 }
 
+// The check before the program ends runs between steps, perhaps inside another step's wait: it tells a
+// change from the values alone and sends nothing (the leaving step's power-level check asks the
+// controller).
+TEST_F(ForceScreens, TheUnstoredChangeCheckSeesAThresholdChangeWithoutTalkingToTheController) {
+    Product(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, 14);
+    SetUser(608, 30);
+    selectable_ = 13;
+    Run(Scrn_HW_DualForceSettingsCtl, 1014, 11);
+    size_t sent = RequestCount();
+    EXPECT_EQ(SteppedScreenHasUnstoredChange(), 0);
+    EXPECT_EQ(RequestCount(), sent);
+    Press(K_PLUS);
+    ASSERT_EQ(UserNow(608), 31);
+    for (int i = 0; i < 6; ++i) { // until the screen shows what it wrote
+        clock.Advance(160);
+        screen_();
+    }
+    sent = RequestCount();
+    EXPECT_EQ(SteppedScreenHasUnstoredChange(), 1);
+    EXPECT_EQ(RequestCount(), sent);
+}
+
 TEST_F(ForceScreens, AnUntouchedValueWithAUserMinimumAboveZeroDoesNotLookChanged) {
     // A gain record whose user range does not start at 0: converting the working copy onto 0 .. maximum
     // would differ from what the screen reads.

@@ -132,6 +132,49 @@ TEST_F(RelaxTimerScreens, Screen1100PressesOnAnyOtherKeyButStepsOnlyOnItsAdjustB
     EXPECT_EQ(storeTargets.back(), 500);
 }
 
+// What the program asks before it ends: a value changed on the screen and not yet stored, and where
+// "store" sends the user (the store-and-recall screen, which then ends the program).
+TEST_F(RelaxTimerScreens, AChangedRelaxTimerIsAnUnstoredChangeUntilItIsBackWhereItStarted) {
+    Product(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, 6);
+    SetUser(117, 10);
+    screen_ = Scrn_RelaxTimerCtrl;
+    id_ = 1100;
+    ASSERT_EQ(Enter(screen_, id_), id_);
+    // Steps long enough for the screen to show what the controller holds.
+    const auto steps = [this] {
+        for (int i = 0; i < 6; ++i) {
+            clock.Advance(160);
+            EXPECT_EQ(screen_(), id_);
+        }
+    };
+    steps();
+    EXPECT_EQ(SteppedScreenHasUnstoredChange(), 0) << "nothing changed yet";
+    EXPECT_EQ(LeaveSteppedScreenToStore(K_END_PROGRAM), 0);
+    steps(); // the screen stays
+
+    Press(K_RIGHT);
+    Press(K_PLUS);
+    steps();
+    ASSERT_EQ(UserNow(117), 11);
+    EXPECT_EQ(SteppedScreenHasUnstoredChange(), 1);
+    ForgetSteppedScreen(); // a scheduler step that runs no screen
+    EXPECT_EQ(SteppedScreenHasUnstoredChange(), 0);
+    steps();
+    EXPECT_EQ(SteppedScreenHasUnstoredChange(), 1) << "known again once the screen steps";
+    Press(K_MINUS);
+    steps();
+    ASSERT_EQ(UserNow(117), 10);
+    EXPECT_EQ(SteppedScreenHasUnstoredChange(), 0) << "back at the value it started with";
+
+    Press(K_PLUS);
+    steps();
+    ASSERT_EQ(LeaveSteppedScreenToStore(K_END_PROGRAM), 1);
+    EXPECT_EQ(Leave(Scrn_RelaxTimerCtrl, 1100), 1200);
+    ASSERT_FALSE(storeTargets.empty());
+    EXPECT_EQ(storeTargets.back(), K_END_PROGRAM)
+        << "the store-and-recall screen ends the program afterwards";
+}
+
 TEST_F(RelaxTimerScreens, Screen1100LeftAndRightMoveBetweenTheColumnAndItsAdjustButton) {
     struct CASE {
         int from, key, to;

@@ -345,6 +345,50 @@ TEST_F(StoreRecallScreens, StoreNamesGetTheirExtensionAndTheFilterFollowsTheSele
         EXPECT_EQ(FullSettingsFilterIndex(f.name), f.index) << f.name;
 }
 
+// A patient's file is replaced only when the user said so about that very file: the ".fsgf" goes on before
+// the question, and a file whose name differs only in case is another patient's.
+TEST_F(StoreRecallScreens, AStoreAsksBeforeReplacingTheFileItWritesAndNoOtherFile) {
+    std::filesystem::create_directories(scratch.Path("Patients"));
+    std::ofstream(scratch.Path("Patients/smith.fsgf")) << "Smith's settings\n";
+    std::ofstream(scratch.Path("Patients/jones.fsgf")) << "Jones's settings\n";
+    const struct {
+        const char* label;
+        const char* typed;
+        std::vector<int> answers;
+        const char* askedAbout; // null: no question
+        const char* stored;     // the name the job writes; null: no job
+        size_t dialogs;
+    } cases[] = {
+        {"typed without extension, refused, then cancelled", "smith", {IDNO}, "smith.fsgf", nullptr, 2},
+        {"typed without extension, replaced", "smith", {IDYES}, "smith.fsgf", "smith.fsgf", 1},
+        {"the same name in other capitals is a new file", "Jones.fsgf", {}, nullptr, "Jones.fsgf", 1},
+        {"a new name", "brown", {}, nullptr, "brown.fsgf", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetStoreRecallScreens();
+        FileDialogRecorder dialogs;
+        boxes.boxes.clear();
+        boxes.answers.assign(c.answers.begin(), c.answers.end());
+        dialogs.Choose(scratch.Path("Patients/") + c.typed);
+        EXPECT_EQ(Scrn_ManageFullRememberOps(), K_SCREEN_ID_FULL_REMEMBER);
+        Key(K_KEY_ENTER); // "STORE all settings into a computer file"
+        EXPECT_EQ(Scrn_ManageFullRememberOps(), K_SCREEN_ID_FULL_REMEMBER);
+        EXPECT_EQ(dialogs.requests.size(), c.dialogs);
+        if (c.askedAbout) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, scratch.Path("Patients/") + c.askedAbout +
+                                               " already exists.\nDo you want to replace it?");
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+        EXPECT_EQ(FullSettingsStoreJob(K_FSOP_RUNNING, 0, nullptr, 0, 0), c.stored ? 1 : 0);
+        if (c.stored) EXPECT_EQ(GLBL_AppEnvMgr.GetSelectedCfgFileName(), c.stored);
+        FullSettingsStoreJob(K_FSOP_STOP, 0, nullptr, 0, 0);
+        EXPECT_EQ(Slurp(scratch.Path("Patients/jones.fsgf")), "Jones's settings\n");
+    }
+}
+
 TEST_F(StoreRecallScreens, TheFileOperationsStartTheJobsWithTheChosenFilesAndRememberTheFolder) {
     FileDialogRecorder dialogs;
     EXPECT_EQ(Scrn_ManageFullRememberOps(), K_SCREEN_ID_FULL_REMEMBER);

@@ -9,8 +9,10 @@
 #include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_RuntimeCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
@@ -21,6 +23,7 @@
 #include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
 #include "link/CSRC_FullSettings.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/ProgramWiring.h"
 
 #include <QCloseEvent>
@@ -390,6 +393,231 @@ TEST_F(MainWindow, ClosingTheWindowEndsTheProgramFromTheNextTick) {
     EXPECT_EQ(GLBL_ExitRequested, 1);
     EXPECT_LT(RunUntilTerminated(1000), 100);
     EXPECT_EQ(form->Terminated(), 1);
+}
+
+// A settings screen on the screens' skeleton whose change the test decides, run by the scheduler in place of
+// the welcome screen, with the store-and-recall screen recorded.
+class MainWindowOnASettingsScreen : public MainWindow {
+protected:
+    static inline bool changed = false;
+    static inline std::vector<int> storeTargets;
+    static inline std::vector<int> results;
+
+    static const SCREEN_DEF& Def() {
+        static const SCREEN_DEF def = [] {
+            SCREEN_DEF d;
+            d.name = "Scrn_TestSettings";
+            d.ownId = 600;
+            d.kind = K_SCREEN_SETTINGS;
+            d.staleRule = K_STALE_NONE;
+            d.editedDiffers = [](SCREEN_STATE&) { return changed ? 1 : 0; };
+            return d;
+        }();
+        return def;
+    }
+    static SCREEN_STATE& State() {
+        static SCREEN_STATE st = NewScreenState(Def());
+        return st;
+    }
+
+    void SetUp() override {
+        MainWindow::SetUp();
+        changed = false;
+        storeTargets.clear();
+        results.clear();
+        GLBL_ScreenCalls.AcquireScrNodeCfgSet = [] { return 1; };
+        GLBL_ScreenCalls.RefNodeCfgDiffers = [] { return 0; };
+        GLBL_ScreenCalls.AutoCalScreen = [](int) { return K_END_PROGRAM; };
+        GLBL_ScreenCalls.ReadAutoCalStatus = [](int) { return 1; };
+        GLBL_ScreenCalls.CommPortFlushRx = [](int) { return 0; };
+        GLBL_RuntimeCalls.AsksBeforeEnding = MainWindowAsksBeforeEnding;
+        GLBL_ScreenCalls.SaveRecallScreen = [](int arg) {
+            if (arg != K_SCRN_RUN_STEP) storeTargets.push_back(arg);
+            return K_END_PROGRAM;
+        };
+        RunTheSettingsScreen();
+    }
+    static void RunTheSettingsScreen() {
+        GLBL_SchedCalls.Scrn_Welcome = [](int) {
+            results.push_back(RunScreenStep(Def(), State(), K_SCRN_RUN_STEP));
+            return 100;
+        };
+    }
+
+    // A fresh main window whose scheduler has brought the screen to its running state.
+    void FreshWindowOnTheScreen() {
+        GLBL_ExitRequested = 0;
+        delete form;
+        form = FRM_MainScreen = new TFRM_MainScreen;
+        ShowAndActivate(*form);
+        RunScreenStep(Def(), State(), 10060); // starts again, as a return target does
+        for (int i = 0; i < 5 && State().state != K_SCRN_RUNNING; ++i)
+            form->TMR_SchedMainTimer();
+        ASSERT_EQ(State().state, K_SCRN_RUNNING);
+        FlushKeyQueue();
+        storeTargets.clear();
+        results.clear();
+    }
+};
+
+constexpr const char* K_QUESTION_CAPTION = "Settings Not Stored";
+
+TEST_F(MainWindowOnASettingsScreen, EscapeOrCloseAfterAChangeAsksFirstAndEachAnswerDoesWhatItSays) {
+    const struct {
+        const char* way;
+        std::function<void(TFRM_MainScreen*)> stop;
+    } ways[] = {
+        {"Escape",
+         [](TFRM_MainScreen* window) {
+             // Only the press: the release comes while the question's modal box is open, and Qt gives the
+             // window behind it no key events.
+             KeyInjector(window).Press(Qt::Key_Escape);
+             QCoreApplication::sendPostedEvents(); // the question comes once the key has passed
+             QCoreApplication::processEvents();
+         }},
+        {"close", [](TFRM_MainScreen* window) { EXPECT_FALSE(window->close()); }},
+    };
+    enum OUTCOME { ENDS, STAYS, STORES };
+    const struct {
+        const char* label;
+        bool changed;
+        int answer; // 0: no question
+        OUTCOME outcome;
+    } cases[] = {
+        {"no change: ends at once", false, 0, ENDS},
+        {"Yes: to the store-and-recall screen, which then ends the program", true, IDYES, STORES},
+        {"No: ends without storing", true, IDNO, ENDS},
+        {"Cancel: stays on the screen", true, IDCANCEL, STAYS},
+    };
+    for (const auto& w : ways)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(w.way) + ", " + c.label);
+            FreshWindowOnTheScreen();
+            changed = c.changed;
+            MessageBoxRecorder boxes;
+            if (c.answer != 0) boxes.answers = {c.answer};
+            w.stop(form);
+
+            if (c.answer == 0) {
+                EXPECT_TRUE(boxes.boxes.empty());
+            } else {
+                ASSERT_EQ(boxes.boxes.size(), 1u);
+                EXPECT_EQ(boxes.boxes[0].caption, K_QUESTION_CAPTION);
+                EXPECT_NE(boxes.boxes[0].text.find("lost when the prosthesis is switched off"),
+                          std::string::npos);
+                EXPECT_EQ(boxes.boxes[0].flags & MB_TYPEMASK, MB_YESNOCANCEL);
+            }
+            EXPECT_EQ(GLBL_ExitRequested, c.outcome == ENDS ? 1 : 0);
+            // The Escape that was answered is neither pressed nor down for a later wait.
+            if (c.answer != 0) EXPECT_EQ(PollFormKey(VK_ESCAPE, form), 0);
+            KeyStateClearForTests();
+            form->TMR_SchedMainTimer();
+            form->TMR_SchedMainTimer();
+            EXPECT_EQ(form->Terminated(), c.outcome == ENDS ? 1 : 0);
+            if (c.outcome == ENDS) continue;
+            ASSERT_FALSE(results.empty());
+            if (c.outcome == STAYS) {
+                EXPECT_EQ(State().state, K_SCRN_RUNNING);
+                EXPECT_TRUE(storeTargets.empty());
+                for (const int r : results)
+                    EXPECT_EQ(r, 600) << "the screen goes on";
+            } else {
+                EXPECT_EQ(results[0], K_SCREEN_ID_SAVE_RECALL);
+                EXPECT_EQ(storeTargets, std::vector<int>{K_END_PROGRAM});
+            }
+        }
+    changed = false;
+    GLBL_ExitRequested = 0;
+}
+
+TEST_F(MainWindowOnASettingsScreen, NoQuestionWhileAJobRunsOrWhenTheProgramEndsForAnotherReason) {
+    const struct {
+        const char* label;
+        std::function<void(TFRM_MainScreen*)> stop;
+        bool ends;
+    } cases[] = {
+        {"Escape during a full-settings job",
+         [](TFRM_MainScreen* window) {
+             GLBL_BackgroundJob = K_JOB_FULL_SETTINGS_STORE;
+             GLBL_SchedCalls.FullSettingsStoreJob = [](int, int, const void*, int, int) { return 1; };
+             KeyInjector(window).Tap(Qt::Key_Escape);
+             EXPECT_FALSE(window->close());
+         },
+         false},
+        {"a scheduler result of -31000",
+         [](TFRM_MainScreen* window) {
+             GLBL_SchedCalls.Scrn_Welcome = [](int) { return K_END_PROGRAM; };
+             window->TMR_SchedMainTimer();
+         },
+         true},
+        {"a fatal message", [](TFRM_MainScreen*) { ShowFatalErrorMessage("Something went badly wrong"); },
+         true},
+        {"the lost-link dialog's exit", [](TFRM_MainScreen*) { GLBL_ExitRequested = 1; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FreshWindowOnTheScreen();
+        changed = true;
+        MessageBoxRecorder boxes;
+        c.stop(form);
+        for (const auto& box : boxes.boxes)
+            EXPECT_NE(box.caption, K_QUESTION_CAPTION);
+        form->TMR_SchedMainTimer();
+        EXPECT_EQ(GLBL_ExitRequested, c.ends ? 1 : 0);
+        EXPECT_EQ(form->Terminated(), c.ends ? 1 : 0);
+        GLBL_BackgroundJob = 0;
+        RunTheSettingsScreen();
+    }
+    changed = false;
+    GLBL_ExitRequested = 0;
+}
+
+// A step waiting inside DelayMs sees Escape before the key's event reaches the window: with a change not
+// yet stored the wait leaves the decision to the question, which the key's event then asks.
+TEST_F(MainWindowOnASettingsScreen, AWaitThatSeesEscapeEndsTheProgramOnlyWithoutAnUnstoredChange) {
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "a change not yet stored" : "no change");
+        FreshWindowOnTheScreen();
+        changed = change;
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDCANCEL};
+        KeyStateInjectForTests(VK_ESCAPE, true);
+        const int waited = DelayMs(30);
+        KeyStateInjectForTests(VK_ESCAPE, false);
+        EXPECT_EQ(waited == -2204, !change);
+        EXPECT_EQ(GLBL_ExitRequested, change ? 0 : 1);
+        EXPECT_TRUE(boxes.boxes.empty()) << "the wait itself asks nothing";
+        if (!change) continue;
+        KeyInjector(form).Tap(Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, K_QUESTION_CAPTION);
+        EXPECT_EQ(GLBL_ExitRequested, 0);
+    }
+    KeyStateClearForTests();
+    changed = false;
+    GLBL_ExitRequested = 0;
+}
+
+// A close request or another Escape that arrives while the question is open waits for its answer.
+TEST_F(MainWindowOnASettingsScreen, ACloseWhileTheQuestionIsOpenDoesNotEndTheProgramBehindIt) {
+    FreshWindowOnTheScreen();
+    changed = true;
+    int questions = 0;
+    const MessageBoxHook previous =
+        SetMessageBoxHook([&](const std::string&, const std::string& caption, unsigned) {
+            if (caption == K_QUESTION_CAPTION) ++questions;
+            form->close();
+            KeyInjector(form).Tap(Qt::Key_Escape); // another Escape does not ask again
+            QCoreApplication::sendPostedEvents();
+            return IDCANCEL;
+        });
+    KeyInjector(form).Tap(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+    changed = false;
 }
 
 // A shown window that refuses to close, as the wizard pages do.
