@@ -575,7 +575,7 @@ int HwRun(SCREEN_STATE& st) {
 
 int HwEditedDiffers(SCREEN_STATE&) {
     const HW_GATES g = HwGates();
-    const bool power = ManagePwrLevelCtrlBtns(PowerButtons(), -4001, -1, -1) != 0;
+    const bool power = ManagePwrLevelCtrlBtns(PowerButtons(), K_PWR_LEVEL_CHANGED_QUERY, -1, -1) != 0;
     if (power || Differs(gHw.outputGain, gHw.idxOutput, K_OUTPUT_GAIN_REG)) return 1;
     if ((g.older || gHw.firstFlag) && Differs(gHw.midPoint, gHw.idxMid, K_MIDPOINT_REG)) return 1;
     if (g.coasting && Differs(gHw.coasting, gHw.idxCoasting, K_COASTING_REG)) return 1;
