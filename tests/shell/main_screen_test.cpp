@@ -11,6 +11,7 @@
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_ScreenGeometry.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
@@ -237,6 +238,23 @@ TEST_F(MainWindow, TheImageShowsThePicture) {
     form->IMG_MainScreen->show();
     const QImage shown = form->IMG_MainScreen->grab().toImage();
     EXPECT_EQ(shown.pixelColor(400, 300), QColor(10, 200, 30));
+}
+
+// The picture starts two rows above the window's inside; the two rows it leaves at the foot take the
+// picture's background, whichever colour the screens cleared it to, not the window's teal.
+TEST_F(MainWindow, TheWindowEndsInThePicturesBackgroundWithoutAStripAtItsFoot) {
+    form->IMG_MainScreen->show();
+    for (const int background : {6, 3}) {
+        SCOPED_TRACE(background);
+        RemapBackgroundColor(background);
+        ImgClearDevice();
+        const QImage window = form->grab().toImage();
+        const QColor picture = QColorFromTColor(ImgPaletteColor(background));
+        for (const int y : {window.height() - 1, window.height() - 2, window.height() - 3})
+            for (const int x : {0, 400, window.width() - 1})
+                EXPECT_EQ(window.pixelColor(x, y), picture) << x << "," << y;
+    }
+    RemapBackgroundColor(-1);
 }
 
 TEST_F(MainWindow, MousePressesOnThePictureAreStoredForTheScreens) {
