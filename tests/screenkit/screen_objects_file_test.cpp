@@ -172,6 +172,35 @@ TEST(ScreenObjectsFile, EveryParagraphThatAScreenOrWidgetNamesLoads) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The timers' bars are filled in hundredths of a second (their registers' display reference), and their
+// value texts show seconds: 0.05 to 2.50 s for the relax, sleep and lock timers. Each bar must label its
+// ticks in the same seconds, from 0 to 2.5 at its top, or a value of "01.00" stands beside a bar at 100.
+TEST(ScreenObjectsFile, EveryTimerBarIsLabelledInTheSecondsItsValueTextShows) {
+    const char* const timers[] = {
+        "BGB_RLXDLY_TIMER",
+        "BGB_ELBOW_RLXDLY_TIMER",
+        "BGB_HAND_SLEEP_DELAY_GRAPH",
+        "BGB_WRIST_SLEEP_DELAY_GRAPH",
+        "BGB_SLEEP_DELAY_TIMER_GRAPH",
+        "BGB_ELBOW_SINGLE_SITE_RLXDLY_TIMER",
+        "BGB_ELBOW_LOCKDLY_TIMER",
+        "BGB_VANTOR_ARM_ELBOW_LOCKDLY_TIMER",
+        "BGB_SNGL_SITE_SWITCH_RATE_ELBOW_LOCKDLY_TIMER",
+    };
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    InitScreenToolkitGlobals();
+    for (const char* name : timers) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(LoadScreenBarGraph(4, name), 1);
+        const BAR_GRAPH_BOX* b = GLBL_BGBS[4];
+        EXPECT_EQ(b->TickLblDivisor, 100) << "hundredths labelled as seconds";
+        EXPECT_EQ(b->ZeroScale, 0);
+        EXPECT_DOUBLE_EQ(double(b->FullScale) / b->TickLblDivisor, 2.5);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST(ScreenObjectsFile, TheDualSiteEMGButtonsDoNotOverlapAndHoldTheirTexts) {
     const struct {
         const char* group;
