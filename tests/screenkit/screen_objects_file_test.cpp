@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -197,6 +198,36 @@ TEST(ScreenObjectsFile, EveryTimerBarIsLabelledInTheSecondsItsValueTextShows) {
         EXPECT_EQ(b->TickLblDivisor, 100) << "hundredths labelled as seconds";
         EXPECT_EQ(b->ZeroScale, 0);
         EXPECT_DOUBLE_EQ(double(b->FullScale) / b->TickLblDivisor, 2.5);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The hand/wrist single-site screen writes the toggles' heading from 24 left of the toggles and "Hand" /
+// "Wrist" 46 right of them (the longest of each, in the screen's label font): both must stand clear of
+// the button column on the left and of the gain box on the right.
+TEST(ScreenObjectsFile, TheSingleSiteTogglesTextsStandClearOfTheButtonColumnAndTheGainBox) {
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    InitScreenToolkitGlobals();
+    ASSERT_EQ(RememberButtonsGroup(GLBL_BUTTONS, 22, "OPBTN_ExtController_Scrn_SnglChanEMG_SettingsCtl",
+                                   K_SCREEN_OBJECTS_FILE, 'R'),
+              22);
+    ASSERT_EQ(LoadScreenBarGraph(0, "BGB_SingleEMGrateCtrlEMG_InputGain"), 1);
+    constexpr int K_CLEAR = 4;
+    int columnRight = 0;
+    for (int i = 0; i <= 5; ++i)
+        columnRight = std::max(columnRight, GLBL_BUTTONS[i]->TLXploc + GLBL_BUTTONS[i]->LRwide);
+    const int gainLeft = GLBL_BGBS[0]->TLXploc;
+    ImgSetFont(0, 1);
+    for (const int toggle : {20, 21}) {
+        SCOPED_TRACE(toggle);
+        const BUTTON* b = GLBL_BUTTONS[toggle];
+        const int heading = b->TLXploc - 24;
+        EXPECT_GE(heading, columnRight + K_CLEAR) << "\"Alternating\" touches the button column";
+        EXPECT_LE(heading + 16 + ImgTextWidth("Control"), gainLeft - K_CLEAR);
+        EXPECT_LE(heading + ImgTextWidth("Alternating"), gainLeft - K_CLEAR);
+        EXPECT_LE(b->TLXploc + 46 + ImgTextWidth("Wrist"), gainLeft - K_CLEAR)
+            << "the label touches the gain box";
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }
