@@ -21,6 +21,7 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include <array>
+#include <QWindow>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -190,7 +191,12 @@ void HideDrawnCursorOutsidePicture() {
     QPoint global;
     const bool overOurWindows = LastMousePosition(&global);
     const QPoint at = image->mapFromGlobal(global);
-    if (!overOurWindows ||
+    // Another of the program's windows (the trace window) may lie over the picture: a mouse over it has
+    // left the picture, wherever it is.
+    const QObject* window = LastMouseWindow();
+    const bool overOtherWindow =
+        window != nullptr && window != static_cast<const QObject*>(FRM_MainScreen->windowHandle());
+    if (!overOurWindows || overOtherWindow ||
         !(at.x() >= 1 && at.x() < image->width() && at.y() >= 1 && at.y() < image->height()))
         FRM_MainScreen->SHP_MouseCursor->hide();
 }
