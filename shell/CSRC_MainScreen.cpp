@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
@@ -121,6 +122,16 @@ void TMainPictureView::mouseMoveEvent(QMouseEvent* event) {
     if (FRM_MainScreen && window() == FRM_MainScreen)
         FRM_MainScreen->IMG_MainScreenMouseMove(event->position().toPoint().x(),
                                                 event->position().toPoint().y());
+}
+
+void TMainPictureView::enterEvent(QEnterEvent* event) {
+    if (FRM_MainScreen && window() == FRM_MainScreen)
+        FRM_MainScreen->IMG_MainScreenMouseMove(event->position().toPoint().x(),
+                                                event->position().toPoint().y());
+}
+
+void TMainPictureView::leaveEvent(QEvent*) {
+    if (FRM_MainScreen && window() == FRM_MainScreen) FRM_MainScreen->IMG_MainScreenMouseMove(-1, -1);
 }
 
 // ---------------------------------------------------------------------------------------------------------

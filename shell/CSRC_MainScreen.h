@@ -40,6 +40,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // A mouse that comes onto the picture without moving (the window appeared under it) is a move there;
+    // one that leaves it is a move outside: either way the drawn cursor follows.
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     bool pressedInside_ = false;

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -289,6 +290,22 @@ TEST_F(MainWindow, TheDrawnCursorShowsOnlyInsideItsHotRectangle) {
     GLBL_DrawnCursorOff = 1;
     form->IMG_MainScreenMouseMove(400, 300);
     EXPECT_TRUE(form->SHP_MouseCursor->isHidden());
+}
+
+// A window that appears under a still mouse gets no move, only the mouse's entering: the drawn cursor goes
+// to the mouse then, not staying where it was last; and it goes when the mouse leaves the picture.
+TEST_F(MainWindow, TheDrawnCursorFollowsTheMouseOntoThePictureAndGoesWhenItLeaves) {
+    GLBL_DrawnCursorOff = 0;
+    form->SHP_MouseCursor->show();
+    form->SHP_MouseCursor->move(8, 560);
+    QEnterEvent enter(QPointF(400, 300), QPointF(400, 300), QPointF(400, 300));
+    QCoreApplication::sendEvent(form->IMG_MainScreen, &enter);
+    EXPECT_FALSE(form->SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form->SHP_MouseCursor->pos(), QPoint(400, 295));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form->IMG_MainScreen, &leave);
+    EXPECT_TRUE(form->SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form->IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(MainWindow, TheDrawnCursorIsABlackArrowFilledWhiteWithItsTipOnTheMouse) {

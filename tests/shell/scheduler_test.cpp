@@ -1070,11 +1070,14 @@ TEST_F(Scheduler, TheDrawnCursorIsHiddenWhenTheMouseHasLeftThePictureAndTheArrow
         bool stays;
         int window = NONE; // the window the last mouse event came to
     } cases[] = {
-        {{1, 1}, true, true},           {{792, 576}, true, true},         {{0, 300}, true, false},
-        {{400, 0}, true, false},        {{793, 300}, true, false},        {{400, 577}, true, false},
+        {{1, 1}, true, true},           {{792, 576}, true, true},       {{0, 300}, true, false},
+        {{400, 0}, true, false},        {{793, 300}, true, false},      {{400, 577}, true, false},
         {{400, 300}, false, false}, // the mouse has left the windows where it was last seen
-        {{400, 300}, true, true, MAIN}, {{400, 300}, true, false, OTHER}, // it left the main window for one
-                                                                          // lying over the picture
+        {{400, 300}, true, true, MAIN}, {{500, 200}, true, true, MAIN}, // the window came under a still
+                                                                        // mouse: the cursor goes there {{400,
+                                                                        // 300}, true, false, OTHER}, // it
+                                                                        // left the main window for one lying
+                                                                        // over the picture
     };
     for (const Case& c : cases) {
         form.IMG_MainScreenMouseMove(400, 300);
@@ -1085,6 +1088,7 @@ TEST_F(Scheduler, TheDrawnCursorIsHiddenWhenTheMouseHasLeftThePictureAndTheArrow
         MousePositionInjectForTests(form.IMG_MainScreen->mapToGlobal(c.at), c.overOurWindows, window);
         Run();
         EXPECT_EQ(!form.SHP_MouseCursor->isHidden(), c.stays) << c.at.x() << "," << c.at.y();
+        if (c.stays && c.window == MAIN) EXPECT_EQ(form.SHP_MouseCursor->pos(), c.at - QPoint(0, 5));
         EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor) << c.at.x() << "," << c.at.y();
     }
     MousePositionInjectForTests(QPoint(), false);
