@@ -102,6 +102,7 @@ KeyStates gKeys;
 struct MouseState {
     QPoint global;
     bool inside = false;
+    QPointer<const QObject> window;
 };
 MouseState gMouse;
 
@@ -154,6 +155,7 @@ protected:
                 if (watched->isWindowType()) {
                     gMouse.global = static_cast<const QSinglePointEvent*>(event)->globalPosition().toPoint();
                     gMouse.inside = true;
+                    gMouse.window = watched;
                 }
                 break;
             case QEvent::Leave:
@@ -221,6 +223,10 @@ bool LastMousePosition(QPoint* global) {
     return gMouse.inside;
 }
 
+const QObject* LastMouseWindow() {
+    return gMouse.window;
+}
+
 QWidget* GetActiveWindow() {
     // Qt keeps the active window the way a thread's active window is kept: updated as the activation
     // messages are handled.
@@ -256,9 +262,10 @@ ServerKeyReader SetServerKeyReaderForTests(ServerKeyReader reader) {
     return previous;
 }
 
-void MousePositionInjectForTests(const QPoint& global, bool inside) {
+void MousePositionInjectForTests(const QPoint& global, bool inside, const QObject* window) {
     gMouse.global = global;
     gMouse.inside = inside;
+    gMouse.window = window;
 }
 
 #include <X11/Xlib.h>

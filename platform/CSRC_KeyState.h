@@ -5,6 +5,7 @@
 #pragma once
 
 class QKeyEvent;
+class QObject;
 class QPoint;
 class QWidget;
 
@@ -60,6 +61,9 @@ void KeyStateNoteMessagesPumped();
 // The mouse position in screen coordinates from the last mouse event on one of the program's windows;
 // false when the mouse has left them since (or no event came yet).
 bool LastMousePosition(QPoint* global);
+// The program window (a QWindow) that the last mouse event came to; none before the first one. Windows
+// overlap: the position alone does not tell over which one the mouse is.
+const QObject* LastMouseWindow();
 QWidget* GetActiveWindow();
 
 // The virtual-key code of a key event, 0 for a key without one. Back-tab is Tab (Shift is held).
@@ -75,4 +79,4 @@ using ServerKeyReader = int (*)(int virtualKey);
 ServerKeyReader SetServerKeyReaderForTests(ServerKeyReader reader);
 // Sets the mouse position as a mouse event on a program window would (inside), or as the mouse leaving
 // the windows would, for tests.
-void MousePositionInjectForTests(const QPoint& global, bool inside);
+void MousePositionInjectForTests(const QPoint& global, bool inside, const QObject* window = nullptr);

@@ -564,10 +564,14 @@ void ShowButtonRegValue(BUTTON* b, int value, int reg, int decimals, int integer
 
 int ShowOrHideMsgButton(BUTTON* b, int op) {
     if (b == nullptr || b->ScrnRect == nullptr) return 0;
-    const int x1 = b->TLXploc + GLBL_DrawOrigin.x, y1 = b->TLYploc + GLBL_DrawOrigin.y;
+    // Frames wider than a pixel lie outside the button's rectangle (DrawFrames): the saved area takes them
+    // in, or hiding the button leaves them behind.
+    const int frame = std::max(0, b->FrameWidth - 1);
+    const int x1 = b->TLXploc + GLBL_DrawOrigin.x - frame, y1 = b->TLYploc + GLBL_DrawOrigin.y - frame;
+    const int x2 = x1 + b->LRwide + 1 + 2 * frame, y2 = y1 + b->TBhigh + 1 + 2 * frame;
     if (op == K_MSGBTN_SHOW) {
         if (b->ScrnRect->State == 'W') return 0;
-        if (SaveOrRecallScreenRect(x1, y1, x1 + b->LRwide + 1, y1 + b->TBhigh + 1, b->ScrnRect, 'W') != 1) {
+        if (SaveOrRecallScreenRect(x1, y1, x2, y2, b->ScrnRect, 'W') != 1) {
             Fatal("Internal program failure!");
             return 0;
         }
@@ -577,7 +581,7 @@ int ShowOrHideMsgButton(BUTTON* b, int op) {
     }
     if (op == K_MSGBTN_HIDE) {
         if (b->ScrnRect->State != 'W') return 0;
-        if (SaveOrRecallScreenRect(x1, y1, x1 + b->LRwide + 1, y1 + b->TBhigh + 1, b->ScrnRect, 'R') != 1) {
+        if (SaveOrRecallScreenRect(x1, y1, x2, y2, b->ScrnRect, 'R') != 1) {
             Fatal("Internal program failure!");
             return 0;
         }

@@ -377,10 +377,18 @@ int ManagePwrLevelCtrlBtns(BUTTON** buttons, int code, int x, int y) {
     level &= 3;
     static const char* const K_TEXTS[3] = {"Quick", "Medium", "Smooth"};
     const int shownLevel = level >= 2 ? 0 : level == 1 ? 1 : 2; // the button that is on
+    // Buttons in neither of the two level colours (as built or as loaded with their screen) have shown no
+    // level yet: their first showing changes nothing the user chose, so a screen that asks on leaving
+    // must not take that redraw for a change.
+    bool levelShown = true;
+    for (int i = 0; i < 3; ++i)
+        levelShown = levelShown && buttons[i] != nullptr &&
+                     (buttons[i]->BackColor == LogicalColor(11) || buttons[i]->BackColor == LogicalColor(15));
     int redrawn = 0;
     for (int i = 0; i < 3; ++i)
         redrawn |= SetButtonTwoState(buttons[i], LogicalColor(11), LogicalColor(0), K_TEXTS[i],
                                      LogicalColor(15), LogicalColor(0), K_TEXTS[i], i == shownLevel ? 1 : 0);
+    if (code == K_PWR_LEVEL_CHANGED_QUERY && !levelShown) return 0;
     return redrawn ? 1 : 0;
 }
 

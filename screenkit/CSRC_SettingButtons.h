@@ -26,6 +26,9 @@ int ManageAutoSwitchToHandBtn(BUTTON* toggle, BUTTON* valueButton, int code, int
                               int y);
 // The power-level buttons Quick, Medium and Smooth (buttons[0..2]); a code of 0 or more chooses that
 // button's level. 1 when a button was redrawn, 0 when none changed, -2, -2009, or 3 without buttons.
+// K_PWR_LEVEL_CHANGED_QUERY asks whether the level shown changed: the first showing of buttons that
+// showed no level yet gives 0.
+constexpr int K_PWR_LEVEL_CHANGED_QUERY = -4001;
 int ManagePwrLevelCtrlBtns(BUTTON** buttons, int code, int x, int y);
 // One node-configuration item of the set shown in buttons[buttonIndex]: a numeric value stepped by the
 // step keys, or bits and flags toggled by '0'-'7', F2-F8, Space and (with enterFlag 1) Enter. 1 when

@@ -42,7 +42,7 @@ constexpr int K_FIRST_FLAG = 30;
 constexpr int K_S_BUTTON = 5;
 constexpr int K_FIRST_POWER_BUTTON = 6;
 constexpr int K_POWER_LEVEL_REFRESH = -2016;
-constexpr int K_POWER_LEVEL_LEAVING = -4001;
+constexpr int K_POWER_LEVEL_LEAVING = K_PWR_LEVEL_CHANGED_QUERY;
 constexpr int K_GAIN_BOX_A = 0, K_GAIN_BOX_B = 1;
 constexpr int K_READ_TRIES = 5;
 constexpr int K_KEY_ALT_A = 0x1E00, K_KEY_ALT_H = 0x2300, K_KEY_ALT_W = 0x1100, K_KEY_ALT_E = 0x1200,

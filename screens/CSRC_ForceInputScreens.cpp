@@ -33,7 +33,7 @@ constexpr int K_KEY_ALT_A = 0x1E00, K_KEY_ALT_H = 0x2300, K_KEY_ALT_W = 0x1100, 
               K_KEY_ALT_R = 0x1300;
 constexpr int K_KEY_ALT1 = 0x7800, K_KEY_ALT2 = 0x7900, K_KEY_ALT3 = 0x7A00;
 constexpr int K_POWER_FIRST = 6; // the power-level buttons 6-8 of the dual screens
-constexpr int K_POWER_REFRESH = -2016, K_POWER_CHANGED = -4001;
+constexpr int K_POWER_REFRESH = -2016, K_POWER_CHANGED = K_PWR_LEVEL_CHANGED_QUERY;
 constexpr int K_CTRL_MODE_REG = 130;
 
 // What sets the three screens apart.

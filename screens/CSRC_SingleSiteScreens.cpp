@@ -585,7 +585,7 @@ int HwValuesDiffer(SCREEN_STATE&) {
 }
 
 int HwEditedDiffers(SCREEN_STATE& st) {
-    const bool power = ManagePwrLevelCtrlBtns(PowerButtons(), -4001, -1, -1) != 0;
+    const bool power = ManagePwrLevelCtrlBtns(PowerButtons(), K_PWR_LEVEL_CHANGED_QUERY, -1, -1) != 0;
     return power || HwValuesDiffer(st) != 0 ? 1 : 0;
 }
 

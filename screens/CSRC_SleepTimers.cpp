@@ -29,6 +29,9 @@ constexpr int K_FIRST_SELECTED = 2;
 constexpr int K_SAVE_BTN = 5; // where 'S' takes the highlight
 constexpr int K_SLEEP_BTN = 6;
 constexpr int K_SECOND_BTN = 7;
+// The elbow screen's input graphs stand right of the input-sum box (x 380 to 430 with its ticks), which
+// would otherwise lie under them.
+constexpr int K_ELBOW_GRAPHS_X = 150, K_ELBOW_GRAPHS_Y = -12;
 constexpr int K_ELBOW_FLAG_ENTRY = 30;
 constexpr int K_KEY_ALT_A = 0x1E00;
 
@@ -372,11 +375,15 @@ int ElbowDraw(SCREEN_STATE& st) {
     DrawButton(flag);
     Text(flag->TLXploc - 4, flag->TLYploc + 14, gElbow.flagReg == K_ASLEEP_REG ? "Asleep" : "Relaxed");
     if (Manage_ElbowCtrlSigSumDisplay(K_WIDGET_BUILD, 1, b[K_SECOND_BTN], b[8]) == -2) return K_END_PROGRAM;
+    // The display reloaded its value field after the buttons were drawn: drawn again, the field knows
+    // where its value goes.
+    DrawButton(b[8]);
     if (Manage_ElbowMotorPowerDisplay(-2003, K_ELBOW_PICTURE) == -2) return K_END_PROGRAM;
     if (gElbow.row->sigAndThresh)
-        Manage_SingleEMGsigAndThreshGraph(gElbow.row->buildCode, 0, 0, K_NO_SHIFT);
+        Manage_SingleEMGsigAndThreshGraph(gElbow.row->buildCode, K_ELBOW_GRAPHS_X, K_ELBOW_GRAPHS_Y,
+                                          K_NO_SHIFT);
     else
-        Manage_SingleEMGrateCtrlGraphs(gElbow.row->buildCode, 0, 0);
+        Manage_SingleEMGrateCtrlGraphs(gElbow.row->buildCode, K_ELBOW_GRAPHS_X, K_ELBOW_GRAPHS_Y);
     return 1;
 }
 
@@ -396,9 +403,9 @@ int ElbowUpdate(SCREEN_STATE& st) {
     ShowBgbRegValue(GLBL_BGBS[0], remaining, K_REMAINING_REG);
     if (Manage_ElbowMotorPowerDisplay(K_WIDGET_UPDATE, K_ELBOW_PICTURE) == -2) return -2;
     if (gElbow.row->sigAndThresh)
-        Manage_SingleEMGsigAndThreshGraph(K_WIDGET_UPDATE, 0, 0, K_NO_SHIFT);
+        Manage_SingleEMGsigAndThreshGraph(K_WIDGET_UPDATE, K_ELBOW_GRAPHS_X, K_ELBOW_GRAPHS_Y, K_NO_SHIFT);
     else
-        Manage_SingleEMGrateCtrlGraphs(K_WIDGET_UPDATE, 0, 0);
+        Manage_SingleEMGrateCtrlGraphs(K_WIDGET_UPDATE, K_ELBOW_GRAPHS_X, K_ELBOW_GRAPHS_Y);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenGeometry.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
@@ -157,6 +159,16 @@ void TMainPictureView::mouseMoveEvent(QMouseEvent* event) {
                                                 event->position().toPoint().y());
 }
 
+void TMainPictureView::enterEvent(QEnterEvent* event) {
+    if (FRM_MainScreen && window() == FRM_MainScreen)
+        FRM_MainScreen->IMG_MainScreenMouseMove(event->position().toPoint().x(),
+                                                event->position().toPoint().y());
+}
+
+void TMainPictureView::leaveEvent(QEvent*) {
+    if (FRM_MainScreen && window() == FRM_MainScreen) FRM_MainScreen->IMG_MainScreenMouseMove(-1, -1);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
@@ -197,7 +209,7 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
 
     IMG_MainScreen = new TMainPictureView(this);
     IMG_MainScreen->setObjectName("IMG_MainScreen");
-    IMG_MainScreen->setGeometry(0, -2, K_MAIN_CLIENT_WIDTH, K_MAIN_CLIENT_HEIGHT);
+    IMG_MainScreen->setGeometry(0, -K_PICTURE_RAISED, K_MAIN_CLIENT_WIDTH, K_MAIN_CLIENT_HEIGHT);
     IMG_MainScreen->hide();
     SetMainPictureNotify([](int what) {
         if (!FRM_MainScreen) return;
@@ -205,6 +217,7 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
             FRM_MainScreen->IMG_MainScreen->repaint();
         else
             FRM_MainScreen->IMG_MainScreen->update();
+        FRM_MainScreen->update(FRM_MainScreen->PictureFoot());
     });
 
     Label1 = new QLabel(this);
@@ -434,6 +447,17 @@ void TFRM_MainScreen::PlaceComponents() {
         if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
             widget->move(widget->pos() + shift);
     fullScreenOffset_ = offset;
+}
+
+QRect TFRM_MainScreen::PictureFoot() const {
+    const QRect picture = IMG_MainScreen->geometry();
+    return QRect(picture.left(), picture.bottom() + 1, picture.width(), K_PICTURE_RAISED);
+}
+
+void TFRM_MainScreen::paintEvent(QPaintEvent*) {
+    if (IMG_MainScreen->isHidden()) return;
+    QPainter painter(this);
+    painter.fillRect(PictureFoot(), QColorFromTColor(ImgPaletteColor(GLBL_PaletteMap[0])));
 }
 
 bool TFRM_MainScreen::FormCloseQuery() {

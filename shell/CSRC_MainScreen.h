@@ -17,6 +17,8 @@ class TVclTimer;
 
 constexpr int K_MAIN_CLIENT_WIDTH = 793;
 constexpr int K_MAIN_CLIENT_HEIGHT = 577;
+// The picture sits this many rows above the window's inside, and ends as many rows short of its foot.
+constexpr int K_PICTURE_RAISED = 2;
 constexpr int K_MAIN_SCREEN_COLOR = 0x808000; // teal, as a Windows colour value (0x00BBGGRR)
 
 // The drawn cursor shows only inside this rectangle of the picture, bounds included.
@@ -38,6 +40,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // A mouse that comes onto the picture without moving (the window appeared under it) is a move there;
+    // one that leaves it is a move outside: either way the drawn cursor follows.
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     bool pressedInside_ = false;
@@ -73,6 +79,8 @@ public:
     void FormActivate();
     bool FormCloseQuery();
     void FormShow();
+    // The rows of the window's inside below the picture.
+    QRect PictureFoot() const;
 
     // 1 once the orderly stop has ended the application.
     int Terminated() const { return terminated_; }
@@ -83,6 +91,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Paints the picture's foot in the picture's background colour, so the window ends in the picture.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void RunOrderlyStop();

@@ -22,6 +22,7 @@
 #include "shell/CSRC_ScreenDispatch.h"
 
 #include <array>
+#include <QWindow>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -191,9 +192,22 @@ void HideDrawnCursorOutsidePicture() {
     QPoint global;
     const bool overOurWindows = LastMousePosition(&global);
     const QPoint at = image->mapFromGlobal(global);
-    if (!overOurWindows ||
-        !(at.x() >= 1 && at.x() < image->width() && at.y() >= 1 && at.y() < image->height()))
+    // Another of the program's windows (the trace window) may lie over the picture: a mouse over it has
+    // left the picture, wherever it is.
+    const QObject* window = LastMouseWindow();
+    const bool overOtherWindow =
+        window != nullptr && window != static_cast<const QObject*>(FRM_MainScreen->windowHandle());
+    if (!overOurWindows || overOtherWindow ||
+        !(at.x() >= 1 && at.x() < image->width() && at.y() >= 1 && at.y() < image->height())) {
         FRM_MainScreen->SHP_MouseCursor->hide();
+        return;
+    }
+    // A window that appeared under a still mouse saw no move: a drawn cursor shown elsewhere is taken to
+    // the mouse as a move would take it.
+    QLabel* drawn = FRM_MainScreen->SHP_MouseCursor;
+    const QPoint tip = QPoint(at.x(), at.y() - 5) + image->pos() + QPoint(0, K_PICTURE_RAISED);
+    if (window != nullptr && !drawn->isHidden() && drawn->pos() != tip)
+        FRM_MainScreen->IMG_MainScreenMouseMove(at.x(), at.y());
 }
 
 void ShowMainWindow(bool show) {

@@ -267,6 +267,77 @@ TEST(DataFiles, EveryNameAScreenLooksUpIsListedAtTheRegisterTheScreenEdits) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// A value that a screen lets the user change must have a row on the store screen wherever that screen
+// can be reached: a value without one is neither marked as changed nor written back, so the user cannot
+// store the change (nor undo it). Each screen's values, per product and control mode, against the display
+// locations of every display-location number under which the screen offers them. The user choices screens
+// hide an item that has no row, and no menu leads to the grip force sensor screen, so neither is listed.
+TEST(DataFiles, EveryValueAScreenLetsTheUserChangeHasARowOnTheStoreScreen) {
+    ScopedProgramWiring wiring;
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    constexpr int K_WRIST_BIT = 8; // the wrist is available: the only condition a screen adds
+    const std::vector<int> dual = {6, 10, 12, 15}, dualAll = {6, 10, 12, 14, 15}, single = {8, 9, 13},
+                           handMenu = {6, 8, 9, 10, 12, 13, 14, 15}, elbowSingle = {7, 8, 9, 11, 13};
+    const struct {
+        const char* screen;
+        unsigned files;
+        std::vector<int> modes;
+        std::vector<const char*> names;
+        int requiredBits = 0;
+    } screens[] = {
+        {"600", HANDS, dual, {"EMG_GAIN_A", "EMG_GAIN_B", "THRESH_EMG_A", "THRESH_EMG_B"}},
+        {"1000", HANDS, dualAll, {"SwitchWindowDuration", "TargetRate_A", "TargetRate_B"}},
+        {"1000 Vantor", VAN, dualAll, {"VantorArmLockTime"}},
+        {"1100", HANDS, dualAll, {"RelaxTimer"}},
+        {"1014", HANDS, {14}, {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"}},
+        {"610 EMG", HANDS, {8, 13}, {"EMG_GAIN"}},
+        {"610 force", HANDS, {9}, {"FORCE_GAIN"}},
+        {"610", HANDS, single, {"OUTPUT_GAIN", "HomeThreshold", "MidPoint", "BelowThreshMotorSpeed"}},
+        {"1010", HANDS, single, {"TargetRate"}},
+        {"1010 Vantor", VAN, single, {"VantorArmLockTime"}},
+        // by firmware, the one or the other
+        {"1310", HANDS, single, {"HandSleepTimer", "RelaxDelayDuration"}},
+        {"1310 wrist", HANDS, single, {"WristSleepTimer"}, K_WRIST_BIT},
+        {"1120", HANDS, handMenu, {"ClasmoInputGain", "ClasmoUserInputMax", "ClasmoForceMax"}},
+        {"10600", ELBOW, dual, {"EMG_GAIN_A", "EMG_GAIN_B", "THRESH_EMG_A", "THRESH_EMG_B"}},
+        {"11000", ELBOW, dualAll, {"SwitchWindowDuration", "TargetRate_A", "TargetRate_B", "LockTime"}},
+        {"11100", ELBOW, dualAll, {"RelaxTimer", "Freeswing_Level"}},
+        {"11414", ELBOW, {14}, {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"}},
+        {"11407", ELBOW, {7}, {"FORCE_GAIN", "OUTPUT_GAIN", "HomeThreshold"}},
+        {"10610", ELBOW, {8, 9, 13}, {"EMG_GAIN", "THRESH_EMG"}},
+        {"11411", ELBOW, {11}, {"EMG_GAIN", "OUTPUT_GAIN", "HomeThreshold", "MidPoint"}},
+        {"11010", ELBOW, elbowSingle, {"TargetRate", "LockTime"}},
+        {"11310", ELBOW, elbowSingle, {"SleepTimer", "Freeswing_Level"}},
+    };
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    for (unsigned file : {CL2, K9HW, VAN, ELBOW}) {
+        GLBL_HandDevCaps.ConfigBlockDefinitionFileID = FileOf(file);
+        for (int mode = 6; mode < 16; ++mode) {
+            int code = K_NAMETBL_RELOAD_MODE_BASE - mode;
+            ASSERT_NE(NameTbl_NodeCfgRegs(&code, nullptr), nullptr) << FileOf(file) << " mode " << mode;
+            for (const auto& screen : screens) {
+                if (!(screen.files & file) ||
+                    std::find(screen.modes.begin(), screen.modes.end(), mode) == screen.modes.end())
+                    continue;
+                for (const char* name : screen.names) {
+                    int index = -1;
+                    NameTbl_NodeCfgRegs(&index, name);
+                    ASSERT_GE(index, 0) << FileOf(file) << " mode " << mode << " lacks " << name;
+                    for (int number = 0; number < K_DSPLOC_COUNT; ++number) {
+                        if ((number & screen.requiredBits) != screen.requiredBits) continue;
+                        EXPECT_NE(NodeCfgDspLocArray(number)[index], 130)
+                            << "screen " << screen.screen << ", " << FileOf(file) << ", mode " << mode << ": "
+                            << name << " has no row in display-location array " << number;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // The EEPROM frame of the hand/wrist controller carries the grip and grasp settings after the first 18
 // values, and that of the combined arm the elbow lock time; the decoder stores them from index 18 on.
 TEST(DataFiles, TheEEPROMFrameExpansionLandsOnTheEntriesItCarries) {

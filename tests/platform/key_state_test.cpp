@@ -206,6 +206,7 @@ TEST(KeyState, MouseEventsOnAProgramWindowGiveThePositionAndLeavingForgetsIt) {
         QCoreApplication::sendEvent(handle, &event);
         EXPECT_TRUE(LastMousePosition(&at)) << type;
         EXPECT_EQ(at, global) << type;
+        EXPECT_EQ(LastMouseWindow(), handle) << type;
     }
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(handle, &leave);

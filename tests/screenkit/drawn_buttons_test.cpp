@@ -389,6 +389,29 @@ TEST_F(DrawnButtons, MessageButtonRestoresThePictureUnderIt) {
     EXPECT_EQ(At(220, 210), before);
 }
 
+// A frame wider than one pixel is drawn outwards from the button's rectangle: hiding the button must put
+// back the picture under the whole frame too, or an empty frame stays behind.
+TEST_F(DrawnButtons, HidingAMessageButtonWithAWideFrameLeavesNothingOfIt) {
+    for (const int shape : {0, 1}) {
+        SCOPED_TRACE(shape);
+        BUTTON* b = NewButton(shape == 0 ? "Plain" : "Rounded");
+        b->Shape = shape;
+        b->CornerRadius = 10;
+        b->FrameWidth = 3;
+        b->TLXploc = 150;
+        b->TLYploc = 180;
+        b->LRwide = 200;
+        b->TBhigh = 30;
+        b->BackColor = 14;
+        b->FrameNormColor = 15;
+        const QImage before = MainPicture().copy();
+        ASSERT_EQ(ShowOrHideMsgButton(b, K_MSGBTN_SHOW), 1);
+        ASSERT_NE(MainPicture(), before) << "the button is shown";
+        ASSERT_EQ(ShowOrHideMsgButton(b, K_MSGBTN_HIDE), 1);
+        EXPECT_EQ(MainPicture(), before);
+    }
+}
+
 TEST_F(DrawnButtons, StartUpBuildsThirtySixNamedButtonsWithTheDefaults) {
     ASSERT_NE(GLBL_BUTTONS, nullptr);
     for (int i = 0; i < K_GLBL_BUTTONS_COUNT; ++i) {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -91,6 +94,68 @@ TEST(HelpTopics, EveryTopicOfEveryTableHasItsPageInTheShippedHelpFile) {
         }
     }
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
+// The help pages give each setting in the numbers its screen shows, which are the register's user value
+// scaled by its attribute record: the gains (record 5) show 0 to 100 and step by 0.5, 10 and 25 (the
+// screens' steps 1, 20 and 50); thresholds and target rates (record 10) show 0 to 100; the relax
+// timer (record 1) 0.05 to 2.50 s and the lock time (record 14) 0.10 to 2.50 s; the switch window
+// 0.05 to 0.25 s on the hand/wrist controllers (record 16) and 0.05 to 0.50 s on the elbow and the
+// combined arm (record 11); the freeswing level (record 15) 0 to 20.
+TEST(HelpTopics, EverySettingsRangeInTheHelpIsTheOneItsScreenShows) {
+    struct Rule {
+        const char* label;
+        const char* shown; // what follows "<b>label</b> ("
+    };
+    const std::vector<Rule> common = {
+        {"Gain A / Gain B", "0 to 100)"},
+        {"Input Gain", "0 to 100; steps 0.5, 10 and 25)"},
+        {"Output Gain", "0 to 100"},
+        {"EMG Gain", "0 to 100; steps 0.5, 10 and 25)"},
+        {"Threshold A / Threshold B", "0 to 100)"},
+        {"Home Threshold", "0 to 100"},
+        {"Target Rate", "0 to 100; steps 1, 10 and 20)"},
+        {"Target Rate A / Target Rate B", "0 to 100; steps 1, 10 and 20)"},
+        {"Relax Timer", "0.05 to 2.50 s"},
+        {"Lock Time", "0.10 to 2.50 s"},
+        {"Freeswing Level", "0 to 20)"},
+    };
+    const struct {
+        const char* file;
+        const char* handSwitchWindow;  // pages of the hand/wrist controller
+        const char* elbowSwitchWindow; // pages of the elbow ("K9 Elbow")
+    } files[] = {
+        {"CORLAN 2 HELP.HLP", "0.05 to 0.25 s", nullptr},
+        {"OSTREL ARM 3 HELP.HLP", "0.05 to 0.25 s", "0.05 to 0.50 s"},
+        {"VANTOR ARM HELP.HLP", "0.05 to 0.50 s", nullptr},
+    };
+    std::set<std::string> seen;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        std::ifstream in(std::string(KELVANE_DATA_DIR) + "/" + f.file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find("0 to 200"), std::string::npos) << "the raw gain range";
+        for (const auto& rule : common) {
+            const std::string key = std::string("<b>") + rule.label + "</b> (";
+            for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+                seen.insert(rule.label);
+                EXPECT_EQ(text.substr(at + key.size(), std::strlen(rule.shown)), rule.shown) << rule.label;
+            }
+        }
+        const std::string key = "<b>Switch Window</b> (";
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const std::string heading = text.substr(text.rfind("<h2", at), 80);
+            const bool elbow = heading.find("K9 Elbow") != std::string::npos;
+            const char* shown = elbow ? f.elbowSwitchWindow : f.handSwitchWindow;
+            ASSERT_NE(shown, nullptr) << heading;
+            seen.insert("Switch Window");
+            EXPECT_EQ(text.substr(at + key.size(), std::strlen(shown)), shown) << heading;
+        }
+    }
+    for (const auto& rule : common)
+        EXPECT_TRUE(seen.count(rule.label)) << rule.label << " is on no page";
+    EXPECT_TRUE(seen.count("Switch Window"));
 }
 
 } // namespace

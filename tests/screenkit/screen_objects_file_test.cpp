@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -168,6 +169,65 @@ TEST(ScreenObjectsFile, EveryParagraphThatAScreenOrWidgetNamesLoads) {
     for (const char* single : {"ADJBTN_ElbowFreeSwingGateThresh", "DSPBTN_ElbowFreeSwingGateThresh"}) {
         SCOPED_TRACE(single);
         EXPECT_EQ(RecallSingleButton(GLBL_BUTTONS[0], single, K_SCREEN_OBJECTS_FILE), 1);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The timers' bars are filled in hundredths of a second (their registers' display reference), and their
+// value texts show seconds: 0.05 to 2.50 s for the relax, sleep and lock timers. Each bar must label its
+// ticks in the same seconds, from 0 to 2.5 at its top, or a value of "01.00" stands beside a bar at 100.
+TEST(ScreenObjectsFile, EveryTimerBarIsLabelledInTheSecondsItsValueTextShows) {
+    const char* const timers[] = {
+        "BGB_RLXDLY_TIMER",
+        "BGB_ELBOW_RLXDLY_TIMER",
+        "BGB_HAND_SLEEP_DELAY_GRAPH",
+        "BGB_WRIST_SLEEP_DELAY_GRAPH",
+        "BGB_SLEEP_DELAY_TIMER_GRAPH",
+        "BGB_ELBOW_SINGLE_SITE_RLXDLY_TIMER",
+        "BGB_ELBOW_LOCKDLY_TIMER",
+        "BGB_VANTOR_ARM_ELBOW_LOCKDLY_TIMER",
+        "BGB_SNGL_SITE_SWITCH_RATE_ELBOW_LOCKDLY_TIMER",
+    };
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    InitScreenToolkitGlobals();
+    for (const char* name : timers) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(LoadScreenBarGraph(4, name), 1);
+        const BAR_GRAPH_BOX* b = GLBL_BGBS[4];
+        EXPECT_EQ(b->TickLblDivisor, 100) << "hundredths labelled as seconds";
+        EXPECT_EQ(b->ZeroScale, 0);
+        EXPECT_DOUBLE_EQ(double(b->FullScale) / b->TickLblDivisor, 2.5);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The hand/wrist single-site screen writes the toggles' heading from 24 left of the toggles and "Hand" /
+// "Wrist" 46 right of them (the longest of each, in the screen's label font): both must stand clear of
+// the button column on the left and of the gain box on the right.
+TEST(ScreenObjectsFile, TheSingleSiteTogglesTextsStandClearOfTheButtonColumnAndTheGainBox) {
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    InitScreenToolkitGlobals();
+    ASSERT_EQ(RememberButtonsGroup(GLBL_BUTTONS, 22, "OPBTN_ExtController_Scrn_SnglChanEMG_SettingsCtl",
+                                   K_SCREEN_OBJECTS_FILE, 'R'),
+              22);
+    ASSERT_EQ(LoadScreenBarGraph(0, "BGB_SingleEMGrateCtrlEMG_InputGain"), 1);
+    constexpr int K_CLEAR = 4;
+    int columnRight = 0;
+    for (int i = 0; i <= 5; ++i)
+        columnRight = std::max(columnRight, GLBL_BUTTONS[i]->TLXploc + GLBL_BUTTONS[i]->LRwide);
+    const int gainLeft = GLBL_BGBS[0]->TLXploc;
+    ImgSetFont(0, 1);
+    for (const int toggle : {20, 21}) {
+        SCOPED_TRACE(toggle);
+        const BUTTON* b = GLBL_BUTTONS[toggle];
+        const int heading = b->TLXploc - 24;
+        EXPECT_GE(heading, columnRight + K_CLEAR) << "\"Alternating\" touches the button column";
+        EXPECT_LE(heading + 16 + ImgTextWidth("Control"), gainLeft - K_CLEAR);
+        EXPECT_LE(heading + ImgTextWidth("Alternating"), gainLeft - K_CLEAR);
+        EXPECT_LE(b->TLXploc + 46 + ImgTextWidth("Wrist"), gainLeft - K_CLEAR)
+            << "the label touches the gain box";
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }

@@ -251,6 +251,28 @@ TEST_F(DemoWidgetTest, PowerLevelButtonsSendEachChoiceAndShowTheLevelTheControll
     EXPECT_EQ(ManagePwrLevelCtrlBtns(nullptr, K_SCRN_RUNNING, -1, -1), 3);
 }
 
+// Screens ask on leaving whether the level changed; buttons loaded with their screen in its own colour
+// have shown no level yet, and their first showing is no change.
+TEST_F(DemoWidgetTest, PowerLevelChangedQueryCountsOnlyALevelThatChangedAfterItWasShown) {
+    BUTTON* buttons[3] = {MakeButton(6, "Quick", 0, 0), MakeButton(7, "Medium", 0, 0),
+                          MakeButton(8, "Smooth", 0, 0)};
+    for (BUTTON* b : buttons)
+        b->BackColor = LogicalColor(7);
+    Sim(K_POWER_LEVEL_REG) = 0x01; // Medium
+    EXPECT_EQ(ManagePwrLevelCtrlBtns(buttons, K_PWR_LEVEL_CHANGED_QUERY, -1, -1), 0);
+    EXPECT_EQ(buttons[1]->BackColor, LogicalColor(15)) << "the level is shown all the same";
+    EXPECT_EQ(ManagePwrLevelCtrlBtns(buttons, K_PWR_LEVEL_CHANGED_QUERY, -1, -1), 0);
+    Sim(K_POWER_LEVEL_REG) = 0x02; // Quick, set on the controller
+    EXPECT_TRUE(RunUntil([&] { ManagePwrLevelCtrlBtns(buttons, K_SCRN_RUNNING, -1, -1); },
+                         [&] { return buttons[0]->bval == 1; }, 3));
+    Sim(K_POWER_LEVEL_REG) = 0x00; // Smooth
+    int changed = 0;
+    EXPECT_TRUE(
+        RunUntil([&] { changed = ManagePwrLevelCtrlBtns(buttons, K_PWR_LEVEL_CHANGED_QUERY, -1, -1); },
+                 [&] { return buttons[2]->bval == 1; }, 3));
+    EXPECT_EQ(changed, 1);
+}
+
 // --- one node-configuration item ---
 
 class CfgItem : public DemoWidgetTest {

@@ -369,6 +369,30 @@ TEST_F(EMGScreens, LeavingAfterAChangeOffersToStoreFirst) {
     }
 }
 
+// A user who clicks straight away leaves before any idle step has shown the power level: the leaving
+// step's first showing of it changes nothing, so nothing is offered for storing.
+TEST_F(EMGScreens, LeavingBeforeThePowerLevelWasShownOffersNoStore) {
+    const auto keyWaits = [] { return GLBL_KeyQueue.readIdx != GLBL_KeyQueue.writeIdx; };
+    // Every step finds a key waiting: Down and Up in turn, so the selection stays on the first button.
+    int downs = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!keyWaits()) QueueKey(downs++ % 2 == 0 ? K_KEY_DOWN : K_KEY_UP);
+        ASSERT_EQ(Step(), Own()) << i;
+    }
+    for (int i = 0; i < 4 && Highlighted(14) != 1; ++i) {
+        if (!keyWaits()) QueueKey(K_KEY_DOWN);
+        ASSERT_EQ(Step(), Own());
+    }
+    ASSERT_FALSE(keyWaits());
+    ASSERT_EQ(Highlighted(14), 1) << "Main Menu";
+    for (int i = 6; i <= 8; ++i)
+        ASSERT_EQ(GLBL_BUTTONS[i]->BackColor, LogicalColor(7)) << "the level was shown: no fault to show";
+    gRec.saveRecallTargets.clear();
+    EXPECT_EQ(Press(K_KEY_ENTER), Own());
+    EXPECT_EQ(Step(), 500);
+    EXPECT_TRUE(gRec.saveRecallTargets.empty());
+}
+
 TEST_F(EMGScreens, TitlesAndHelpTopicsFollowTheControlMode) {
     const struct {
         int mode;

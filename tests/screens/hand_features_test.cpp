@@ -5,6 +5,8 @@
 
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_ProtocolGuard.h"
+#include "screenkit/CSRC_DrawnButtons.h"
+#include "screens/CSRC_StoreRecallScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,32 @@ TEST_F(HandFeatures, ACalibrationThatOnlyTheControllerKnowsOfYetSendsTheUserToIt
         EXPECT_EQ(Step(screen), K_SCREEN_ID_AUTOCAL);
         GLBL_ScreenCalls.ReadAutoCalStatus = ReadAutoCalStatus;
     }
+}
+
+// The automatic-grasp screen is offered in every mode, also where the grip force sensor is not in use
+// (single-channel EMG here): a gain raised there is one the store screen marks and offers to save.
+TEST_F(HandFeatures, AClasmoChangeInASingleChannelModeIsOfferedForSaving) {
+    SetMode(8);
+    Sim(130) &= static_cast<unsigned char>(~0x10); // no grip force sensor in use
+    int reload = K_NAMETBL_RELOAD_FROM_MODE;
+    ASSERT_NE(NameTbl_NodeCfgRegs(&reload, nullptr), nullptr);
+    ASSERT_EQ(BuildAndRun(Clasmo, K_SCREEN_ID_CLASMO), K_SCREEN_ID_CLASMO);
+    const int pressCode = GLBL_BUTTONS[0]->PressCode;
+    Select(Clasmo, 3, K_SCREEN_ID_CLASMO); // the input gain
+    const int before = Word(1280);
+    QueueKey(K_PLUS);
+    ASSERT_EQ(Step(Clasmo), K_SCREEN_ID_CLASMO);
+    ASSERT_GT(Word(1280), before);
+    Select(Clasmo, 0, K_SCREEN_ID_CLASMO);
+    ASSERT_EQ(PressAndLeave(Clasmo, K_KEY_ENTER, K_SCREEN_ID_CLASMO), K_SCREEN_ID_SAVE_RECALL);
+
+    ResetStoreRecallScreens();
+    ASSERT_EQ(Scrn_SaveRecallSettings(pressCode), K_END_PROGRAM);
+    for (int i = 0; i < 6 && std::string(ButtonText(RememberScreen1Buttons()[1])).empty(); ++i)
+        ASSERT_EQ(Step([] { return Scrn_SaveRecallSettings(K_SCRN_RUN_STEP); }), K_SCREEN_ID_SAVE_RECALL);
+    EXPECT_TRUE(RememberScreen1Buttons()[0]->Visible) << "SAVE is offered";
+    EXPECT_STREQ(ButtonText(RememberScreen1Buttons()[1]), "PROCEED without saving~adjusted settings");
+    ResetStoreRecallScreens();
 }
 
 TEST_F(HandFeatures, TheDemoControllerHoldsTheGripSettingsAndForces) {

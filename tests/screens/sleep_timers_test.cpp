@@ -81,6 +81,34 @@ TEST_F(SleepTimers, ElbowValueButtonsStepByTheirOwnSteps) {
     }
 }
 
+// The input-sum display reloads the freeswing level's value field after the screen drew its buttons; the
+// field must still show the level the controller holds, in every mode the screen serves.
+TEST_F(SleepTimers, TheElbowScreenShowsTheFreeswingLevelInItsField) {
+    for (const int mode : {7, 8, 11}) {
+        SCOPED_TRACE(mode);
+        UseElbowInMode(mode);
+        Sim(125) = 5;
+        Quiet();
+        ResetSleepTimerScreens();
+        ASSERT_EQ(BuildAndRun(ElbowSleep, K_SCREEN_ID_ELBOW_SLEEP_TIMER), K_SCREEN_ID_ELBOW_SLEEP_TIMER);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(Step(ElbowSleep), K_SCREEN_ID_ELBOW_SLEEP_TIMER);
+        const BUTTON* field = GLBL_BUTTONS[8];
+        ASSERT_GE(field->btext_X, 0) << "the field does not know where its value goes";
+        // The level as the field's font draws it, against what the picture holds there.
+        QImage& picture = MainPicture();
+        const QImage shown = picture.copy();
+        ImgSetFont(field->btext_font, field->btext_size);
+        const QRect box(field->btext_X + GLBL_DrawOrigin.x, field->btext_Y + GLBL_DrawOrigin.y,
+                        ImgTextWidth("05.00"), ImgTextHeight("05.00"));
+        ImgSetTextColors(field->btext_color, field->BackColor);
+        ImgOutTextXY(field->btext_X, field->btext_Y, "05.00");
+        const bool same = picture.copy(box) == shown.copy(box);
+        picture = shown;
+        EXPECT_TRUE(same) << "the field does not show 05.00";
+    }
+}
+
 TEST_F(SleepTimers, ElbowNavigationFollowsItsFixedTables) {
     UseElbowInMode(8);
     ASSERT_EQ(BuildAndRun(ElbowSleep, K_SCREEN_ID_ELBOW_SLEEP_TIMER), K_SCREEN_ID_ELBOW_SLEEP_TIMER);

@@ -13,6 +13,7 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenGeometry.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
@@ -30,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -243,6 +245,23 @@ TEST_F(MainWindow, TheImageShowsThePicture) {
     EXPECT_EQ(shown.pixelColor(400, 300), QColor(10, 200, 30));
 }
 
+// The picture starts two rows above the window's inside; the two rows it leaves at the foot take the
+// picture's background, whichever colour the screens cleared it to, not the window's teal.
+TEST_F(MainWindow, TheWindowEndsInThePicturesBackgroundWithoutAStripAtItsFoot) {
+    form->IMG_MainScreen->show();
+    for (const int background : {6, 3}) {
+        SCOPED_TRACE(background);
+        RemapBackgroundColor(background);
+        ImgClearDevice();
+        const QImage window = form->grab().toImage();
+        const QColor picture = QColorFromTColor(ImgPaletteColor(background));
+        for (const int y : {window.height() - 1, window.height() - 2, window.height() - 3})
+            for (const int x : {0, 400, window.width() - 1})
+                EXPECT_EQ(window.pixelColor(x, y), picture) << x << "," << y;
+    }
+    RemapBackgroundColor(-1);
+}
+
 TEST_F(MainWindow, MousePressesOnThePictureAreStoredForTheScreens) {
     struct Case {
         Qt::MouseButton button;
@@ -275,6 +294,22 @@ TEST_F(MainWindow, TheDrawnCursorShowsOnlyInsideItsHotRectangle) {
     GLBL_DrawnCursorOff = 1;
     form->IMG_MainScreenMouseMove(400, 300);
     EXPECT_TRUE(form->SHP_MouseCursor->isHidden());
+}
+
+// A window that appears under a still mouse gets no move, only the mouse's entering: the drawn cursor goes
+// to the mouse then, not staying where it was last; and it goes when the mouse leaves the picture.
+TEST_F(MainWindow, TheDrawnCursorFollowsTheMouseOntoThePictureAndGoesWhenItLeaves) {
+    GLBL_DrawnCursorOff = 0;
+    form->SHP_MouseCursor->show();
+    form->SHP_MouseCursor->move(8, 560);
+    QEnterEvent enter(QPointF(400, 300), QPointF(400, 300), QPointF(400, 300));
+    QCoreApplication::sendEvent(form->IMG_MainScreen, &enter);
+    EXPECT_FALSE(form->SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form->SHP_MouseCursor->pos(), QPoint(400, 295));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form->IMG_MainScreen, &leave);
+    EXPECT_TRUE(form->SHP_MouseCursor->isHidden());
+    EXPECT_EQ(form->IMG_MainScreen->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(MainWindow, TheDrawnCursorIsABlackArrowFilledWhiteWithItsTipOnTheMouse) {

@@ -15,6 +15,7 @@
 #include "support/KeyInjector.h"
 #include "support/MsgBoxRecorder.h"
 
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -1056,24 +1057,41 @@ TEST_F(Scheduler, TheDrawnCursorIsHiddenWhenTheMouseHasLeftThePictureAndTheArrow
     form.show();
     GLBL_SchedState = K_SCHED_CONNECT;
     GLBL_DrawnCursorOff = 0;
+    // Another program window over the picture, as the trace window lies over it.
+    QWidget other;
+    other.setGeometry(form.geometry());
+    other.show();
+    ASSERT_NE(other.windowHandle(), nullptr);
     // The mouse position is the one the last mouse event on a program window brought.
+    enum { NONE, MAIN, OTHER };
     struct Case {
         QPoint at; // in picture coordinates
         bool overOurWindows;
         bool stays;
+        int window = NONE; // the window the last mouse event came to
     } cases[] = {
-        {{1, 1}, true, true},       {{792, 576}, true, true},  {{0, 300}, true, false},
-        {{400, 0}, true, false},    {{793, 300}, true, false}, {{400, 577}, true, false},
+        {{1, 1}, true, true},           {{792, 576}, true, true},       {{0, 300}, true, false},
+        {{400, 0}, true, false},        {{793, 300}, true, false},      {{400, 577}, true, false},
         {{400, 300}, false, false}, // the mouse has left the windows where it was last seen
+        {{400, 300}, true, true, MAIN}, {{500, 200}, true, true, MAIN}, // the window came under a still
+                                                                        // mouse: the cursor goes there {{400,
+                                                                        // 300}, true, false, OTHER}, // it
+                                                                        // left the main window for one lying
+                                                                        // over the picture
     };
     for (const Case& c : cases) {
         form.IMG_MainScreenMouseMove(400, 300);
         ASSERT_FALSE(form.SHP_MouseCursor->isHidden());
-        MousePositionInjectForTests(form.IMG_MainScreen->mapToGlobal(c.at), c.overOurWindows);
+        const QObject* window = c.window == MAIN    ? static_cast<QObject*>(form.windowHandle())
+                                : c.window == OTHER ? static_cast<QObject*>(other.windowHandle())
+                                                    : nullptr;
+        MousePositionInjectForTests(form.IMG_MainScreen->mapToGlobal(c.at), c.overOurWindows, window);
         Run();
         EXPECT_EQ(!form.SHP_MouseCursor->isHidden(), c.stays) << c.at.x() << "," << c.at.y();
+        if (c.stays && c.window == MAIN) EXPECT_EQ(form.SHP_MouseCursor->pos(), c.at - QPoint(0, 5));
         EXPECT_EQ(form.IMG_MainScreen->cursor().shape(), Qt::BlankCursor) << c.at.x() << "," << c.at.y();
     }
+    MousePositionInjectForTests(QPoint(), false);
     FRM_MainScreen = nullptr;
 }
 
