@@ -120,10 +120,13 @@ bool FrameTooManyTries(FRAME& f) {
 // One register read, or read and compare, or write and read back, with the request, the wait and the
 // repeats.
 struct TXN {
-    enum { WRITE, REQUEST, CHECK } phase = REQUEST;
+    enum { WRITE, REQUEST, CLEAR, CHECK } phase = REQUEST;
     int address = 0;
     int expected = -1; // -1: whatever the register holds is the answer
     bool write = false;
+    // The fresh bit is cleared only once the request's pacing has passed: a register the controller
+    // already streams keeps arriving meanwhile in frames composed before the command that changed it.
+    bool clearAfterPace = false;
     int value = 0;
 };
 
@@ -160,10 +163,20 @@ TXN_RESULT TxnStep(FRAME& f, TXN& t) {
             t.phase = TXN::REQUEST;
             return TXN_BUSY;
         case TXN::REQUEST:
-            ClearFreshBits(t.address, 1);
+            if (!t.clearAfterPace) ClearFreshBits(t.address, 1);
             CmdRequestRegisters(t.address, 1);
             f.pace = K_FS_PACE_REQUEST;
+            if (t.clearAfterPace) {
+                t.phase = TXN::CLEAR;
+                return TXN_BUSY;
+            }
             f.wait = K_FS_WAIT_STEPS;
+            t.phase = TXN::CHECK;
+            return TXN_BUSY;
+        case TXN::CLEAR:
+            ClearFreshBits(t.address, 1);
+            f.wait = K_FS_WAIT_STEPS;
+            f.pace = 1;
             t.phase = TXN::CHECK;
             return TXN_BUSY;
         case TXN::CHECK:
@@ -655,8 +668,10 @@ int StoreStep(JOB& j) {
                 if (FsgfWriter(K_FSOP_SET_GROUP, 1) != 1) return WriteFailure(j);
                 j.state = JS_EXT_NEXT;
             } else if (r == K_FSOP_ADVANCE) {
+                // Taking the next address is no reason to let a tick pass before asking for it.
                 j.txn = ReadTxn(j.address);
                 j.state = JS_INT_READ;
+                TxnStep(j.f, j.txn);
             } else {
                 return StepperFailure(j);
             }
@@ -679,7 +694,8 @@ int StoreStep(JOB& j) {
             } else {
                 return StepperFailure(j);
             }
-            return 1;
+            if (j.state != JS_EXT_READ) return 1;
+            [[fallthrough]];
         }
         case JS_EXT_READ: {
             const int r = EEPROMReadBackStepper(K_FSJOB_STEP, j.address, &j.value);
@@ -712,6 +728,13 @@ int StoreStep(JOB& j) {
         default:
             return StepperFailure(j);
     }
+}
+
+void SendExtWrite(JOB& j) {
+    CmdWriteExtEEPROMByte(j.address, j.value);
+    j.f.pace = K_FS_PACE_EEPROM_WRITE;
+    EEPROMReadBackStepper(K_FSOP_START, j.address);
+    j.state = JS_EXT_CHECK;
 }
 
 int RecallStep(JOB& j) {
@@ -752,7 +775,8 @@ int RecallStep(JOB& j) {
                 j.f.pace = K_FS_PACE_GUARD;
                 j.state = JS_INT_WRITE;
             } else if (j.group == 1) {
-                j.state = JS_EXT_WRITE;
+                // No guard packet goes before an external write: the write itself goes out now.
+                SendExtWrite(j);
             } else {
                 return FailJob(j, "Error reading the input file!", "Failure!");
             }
@@ -776,10 +800,7 @@ int RecallStep(JOB& j) {
             return 1;
         }
         case JS_EXT_WRITE:
-            CmdWriteExtEEPROMByte(j.address, j.value);
-            j.f.pace = K_FS_PACE_EEPROM_WRITE;
-            EEPROMReadBackStepper(K_FSOP_START, j.address);
-            j.state = JS_EXT_CHECK;
+            SendExtWrite(j);
             return 1;
         case JS_EXT_CHECK: {
             int readBack = -1;
@@ -1244,6 +1265,7 @@ int EEPROMReadBackStepper(int op, int address, int* value) {
             CmdReadExtEEPROMByte(s.address);
             s.f.pace = K_FS_PACE_REQUEST;
             s.txn = CheckTxn(K_REG_EXT_ADDR_CHECK, low);
+            s.txn.clearAfterPace = true;
             s.phase = 2;
             return K_FSOP_BUSY;
         case 2: { // the controller read the cell asked for

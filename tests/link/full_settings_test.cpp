@@ -2,10 +2,12 @@
 // simulated controller of each product.
 #include "SimNodeFixture.h"
 #include "support/LinkFixture.h"
+#include "support/WireRateLine.h"
 
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_FullSettings.h"
 #include "link/CSRC_LinkMgmt.h"
+#include "link/CSRC_SerialDriver.h"
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "storage/CSRC_AppEnvMgr.h"
 
@@ -783,6 +785,50 @@ TEST_F(FullSettingsPacing, TheLinkRestsAfterEveryRequestEEPROMWriteAndReset) {
     }
     EXPECT_EQ(ctl.Commands(85).size(), 2u) << "two resets";
     EXPECT_EQ(ctl.Commands(74).size(), 1u);
+}
+
+// Over a real line a frame that is already under way when the read command of an external cell goes out
+// still carries register 163's old value, and with the custom register stream (which carries 163 once it
+// was asked for) such frames are long. The controller read each cell the first time: the store must not
+// send a read command again for any of them.
+TEST_F(FullSettings, OverA19200BaudLineTheStoreReadsEachExternalCellOnce) {
+    PowerUp(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
+    Scramble(9);
+    GLBL_DemoMode = 0;
+    const uint32_t savedCommSystem = GLBL_HandDevCaps.CommunicationSystemType;
+    GLBL_HandDevCaps.CommunicationSystemType = 20051117; // answers in the custom register stream
+    constexpr int K_PORT = 2;
+    int readCommands = 0;
+    std::string stored;
+    {
+        WireRateLine line;
+        ASSERT_EQ(CommPortOpen(K_PORT, 1024, 512), 0);
+        GLBL_CommPortIdx = K_PORT;
+        const std::string file = Path("line.fsgf");
+        ASSERT_EQ(StartStore(file), 1);
+        // As the scheduler steps it: once per 16-ms tick, the store screen pumping the link once too.
+        for (int n = 0; n < 200000 && FullSettingsStoreJob(K_FSOP_RUNNING, 0, nullptr, 0, 0) == 1; ++n) {
+            clock.Advance(16);
+            FullSettingsStoreJob(K_FSJOB_STEP, 0, nullptr, 0, 0);
+            ReceivePump();
+        }
+        EXPECT_EQ(Line(0), "Full Settings File completed!");
+        readCommands = line.commands['I'];
+        stored = Slurp(file);
+        CommPortClose(K_PORT);
+        GLBL_CommPortIdx = K_NO_VALUE;
+    }
+    GLBL_HandDevCaps.CommunicationSystemType = savedCommSystem;
+    GLBL_DemoMode = 1;
+    EXPECT_EQ(readCommands, 256) << "one read command per external cell of the table";
+    const auto sections = ParseSections(stored);
+    ASSERT_EQ(sections.size(), 1u);
+    const auto& ext = SimNodeControllerExtEEPROM(K_HAND_WRIST_CONTROLLER);
+    for (int a = 0x400; a <= 0x4FF; ++a) {
+        const auto it = sections[0].find({1, a});
+        ASSERT_NE(it, sections[0].end()) << std::hex << a;
+        EXPECT_EQ(it->second, ext[size_t(a)]) << std::hex << a;
+    }
 }
 
 } // namespace
