@@ -18,6 +18,7 @@
 // fullsettings (full-settings stores from the simulated controller, two different fittings in turn),
 // scanlog (the port scanner's log, past its ring of 50 entries) or simmode (the simulated controller's
 // forced-control-mode file).
+#include "DemoCorlan2Start.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_FullSettings.h"
 #include "link/CSRC_NodeCfgSets.h"
@@ -178,14 +179,7 @@ void FullSettingsRound(const std::function<void()>& after) {
         std::free(cwd);
         GLBL_AppEnvMgr.InitProgramFolder();
         GLBL_FsgfCalls.SetButtonText = [](BUTTON*, const char*) { return 1; };
-        SysClockUseFake(1000);
-        GLBL_DemoMode = 1;
-        GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
-        GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
-        SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
-        SimNodeResetState();
-        SysClockAdvance(2000);
-        SimNodePower(K_SIM_START);
+        StartDemoCorlan2OnFakeClock();
         for (int i = 0; i < 4; ++i) {
             status[i] = reinterpret_cast<BUTTON*>(&status[i]); // never drawn: only its identity counts
             FullSettingsStoreJob(K_FSOP_STATUS_BUTTON, K_FS_BTN_LINE1 - i, status[i], 0, 0);

@@ -8,6 +8,7 @@
 //
 // Exit status 0 when the job ended with a failure within its tries and register 131 restored; 1 when it
 // did not; 2 when it could not be set up.
+#include "DemoCorlan2Start.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_FullSettings.h"
 #include "link/CSRC_PacketFraming.h"
@@ -108,14 +109,7 @@ int main(int argc, char** argv) {
     };
 
     // A Corlan 2 hand/wrist controller in demo mode, as the program starts it.
-    SysClockUseFake(1000);
-    GLBL_DemoMode = 1;
-    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
-    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
-    SelectFamilyBytes(K_HAND_WRIST_CONTROLLER);
-    SimNodeResetState();
-    SysClockAdvance(2000);
-    SimNodePower(K_SIM_START);
+    StartDemoCorlan2OnFakeClock();
     SimNodeExecutePacket(nullptr);
     SimReplyLength = 0;
     for (int i = 0; i < 4; ++i) {
