@@ -282,6 +282,8 @@ int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int
             GLBL_CommLostCountdown = 0;
             return GetMirrorBytes(address, RegisterMirror, 1, nullptr);
         }
+        // The program is ending: the settling time is of no use to anyone (the rounds below end at once).
+        if (GLBL_ExitRequested == 1) break;
         // The phase is bounded by time, not passes: a short sleep keeps it from spinning a core.
         SysSleepMs(1);
     } while (MsElapsed(t0, Now()) < uint32_t(std::max(minPumpMs, 0)));

@@ -48,6 +48,10 @@ void KeyStateResetState();
 // for that key (the call clears it). When no window message has been handled since the previous call (a
 // wait that pumps none), the events cannot tell: then it asks the display server, where that is possible.
 short GetAsyncKeyState(int virtualKey);
+// The same read for one window: a press counts only when it was made while that window had the keyboard
+// (or when no window is known for it), so that an Escape which closed a message box is no Escape on the
+// window behind it. The read forgets the press either way.
+short GetAsyncKeyStateOn(int virtualKey, QWidget* window);
 
 // The message pump tells the key state that the waiting messages have been handled, so the events are
 // up to date even when there were none.

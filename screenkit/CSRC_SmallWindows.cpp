@@ -36,7 +36,8 @@ int ShowTimedStatusMessage(const char* text, int x, int y, int durationMs, void 
     while (GLBL_RptErr->CheckExpiry(0) == 1) {
         if (duringWait) duringWait();
         ProcessMessages();
-        if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2 || GLBL_ExitRequested == 1) {
+        // Held Escape ends the notice even while a background job runs (the stop request is then dropped).
+        if (WaitMustEnd() || PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2 || GLBL_ExitRequested == 1) {
             RequestProgramShutDown(0);
             return K_END_PROGRAM;
         }

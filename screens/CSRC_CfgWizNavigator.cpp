@@ -38,8 +38,7 @@ constexpr int K_CONN_RUNNING = -2000;
 constexpr int K_CONNECTED_PAUSE_MS = 1000;
 constexpr int K_SCAN_FRAME_PAUSE_MS = 1000;
 constexpr int K_DUAL_EMG_RATE_MODE = 6;
-constexpr uint32_t K_MODE_WAIT_PASS_MS = 16;
-constexpr int K_MODE_WAIT_PASSES = 1500;
+constexpr int K_MODE_WAIT_ROUNDS = 1500;
 constexpr int K_SUMMARY_WHITE = 0xFFFFFF;
 constexpr int K_SUMMARY_YELLOW = 0x00FFFF;
 const char* const K_ENFORCE_CAPTION = "EnforceControlModeValidity:";
@@ -212,19 +211,19 @@ int ReadModeOfActiveController(std::string& system, std::string& controller) {
     return -2;
 }
 
-// Waits for the stream of the new mode: register 606 delivered again.
-void WaitForModeStream() {
+// Waits for the stream of the new mode: register 606 delivered again. The rounds are of 1 ms (not of a
+// system tick), so a controller that never streams holds the program for about a second and a half.
+// False when the wait was cut short because the user asked to leave.
+bool WaitForModeStream() {
     ClearFreshBits(K_MODE_STREAM_PROOF_REG, 1);
-    for (int pass = 0; pass < K_MODE_WAIT_PASSES; ++pass) {
-        const uint32_t start = GetMsTickCount();
-        if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return;
+    for (int round = 0; round < K_MODE_WAIT_ROUNDS; ++round) {
+        if (GLBL_ExitRequested == 1) return false;
+        if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return GLBL_ExitRequested != 1;
         if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
         ReceivePump();
-        DelayMs(1);
-        // The count of passes was tuned to passes of one system tick.
-        const uint32_t spent = MsElapsed(start, GetMsTickCount());
-        if (spent < K_MODE_WAIT_PASS_MS) DelayMs(K_MODE_WAIT_PASS_MS - spent);
+        if (DelayMs(1) == K_ESC_ABORT) return false;
     }
+    return true;
 }
 
 std::array<QLabel*, 5> SummaryItems() {
@@ -384,7 +383,8 @@ int EnforceControlModeValidity(int switchAndVerify) {
         target = GLBL_ActiveController;
     }
     GLBL_LinkCalls.SelectActiveController(target, K_LINK_THOROUGH);
-    WaitForModeStream();
+    // The program is ending: no message about a mode it had no time to check.
+    if (!WaitForModeStream()) return -2;
 
     mode = ReadModeOfActiveController(system, controller);
     if (mode == -2) return -2;

@@ -96,9 +96,21 @@ TEST(WizConnectingTexts, TheStatusLineNamesThePortAndTheProgramLineItsVersion) {
 // A controller that takes a new control mode from the mode command (the mode is data byte 3).
 class ModeTakingController : public FakeController {
 public:
+    // Fault "silent in the new mode": after the mode command nothing streams until the mode register is
+    // asked for by name again; the tick when the silence ended is kept.
+    bool silentInNewMode = false;
+    uint32_t silenceEndedAt = 0;
+
     int Write(int h, const uint8_t* buffer, int length) override {
-        if (length == 12 && buffer[3] == 77 && buffer[6] == 'M')
+        if (length == 12 && buffer[3] == 77 && buffer[6] == 'M') {
             memory[130] = uint8_t((memory[130] & 0xF0) | (buffer[7] & 15));
+            if (silentInNewMode) SetFault(Fault::NeverAnswer);
+        }
+        if (length == 12 && buffer[3] == 68 && buffer[4] * 256 + buffer[5] == 130 && silenceEndedAt == 0 &&
+            silentInNewMode && !Commands(77).empty()) {
+            silenceEndedAt = SysTickCount();
+            SetFault(Fault::None);
+        }
         return FakeController::Write(h, buffer, length);
     }
 };
@@ -162,6 +174,55 @@ TEST_F(ModeValidity, AnUnsupportedModeIsNamedThenTheControllerIsSwitchedToDualEM
     EXPECT_EQ(modes[0].data[3], 6);
     EXPECT_LT(modeCtl.Commands(71)[0].tick, modes[0].tick) << "the guard goes first";
     EXPECT_EQ(modeCtl.memory[130] & 15, 6);
+}
+
+TEST_F(ModeValidity, TheWaitForTheNewModesStreamIsBoundedAndEndsWhenTheUserLeaves) {
+    // 1500 rounds of 1 ms against a controller that never streams in its new mode; Escape or a close
+    // request during the wait ends it at once, and no message about the mode follows.
+    struct Case {
+        const char* name;
+        uint32_t exitAfterMs; // into the wait; 0 = never
+        uint32_t minMs, maxMs;
+    };
+    const Case cases[] = {
+        // Beyond the rounds: the wait's re-requests of the register and the settling of the mode read
+        // that follows it.
+        {"nobody leaves", 0, 1500, 2000},
+        {"the program is asked to end", 200, 200, 205},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLBL_ExitRequested = 0;
+        boxes.boxes.clear();
+        ModeTakingController silent;
+        silent.silentInNewMode = true;
+        silent.memory[130] = 11;
+        CommPortClose(0);
+        ASSERT_EQ(CommPortOpen(0, 1024, 512), 0);
+        static uint32_t selectedAt;
+        selectedAt = 0;
+        GLBL_LinkCalls.SelectActiveController = [](int controller, int) {
+            GLBL_ActiveController = controller;
+            selectedAt = SysTickCount();
+            return 1;
+        };
+        SysClockSetSleepHook([&c](uint32_t tick) {
+            if (c.exitAfterMs != 0 && selectedAt != 0 && tick - selectedAt >= c.exitAfterMs)
+                GLBL_ExitRequested = 1;
+        });
+        const int result = EnforceControlModeValidity(1);
+        SysClockSetSleepHook(nullptr);
+        ASSERT_NE(selectedAt, 0u);
+        const uint32_t waited = (c.exitAfterMs == 0 ? silent.silenceEndedAt : SysTickCount()) - selectedAt;
+        EXPECT_GE(waited, c.minMs);
+        EXPECT_LE(waited, c.maxMs);
+        if (c.exitAfterMs != 0) {
+            EXPECT_EQ(result, -2);
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "only the message before the switch";
+        }
+        CommPortClose(0);
+    }
+    GLBL_ExitRequested = 0;
 }
 
 TEST_F(ModeValidity, AnUnknownSystemOrControllerIsReportedAndNothingIsSent) {
