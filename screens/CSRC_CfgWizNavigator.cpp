@@ -82,6 +82,12 @@ void PaintWindow(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
+// "Exit Program" in the scan frame: the program's orderly stop ends it, as for every other way out.
+int EndFromScanFrame() {
+    GLBL_ExitRequested = 1;
+    return K_END_PROGRAM;
+}
+
 int ConnectingBuild() {
     ReadConfiguredPort();
     ProcessMessages();
@@ -98,6 +104,11 @@ int ConnectingAttempt(TFRM_CfgWizConnecting* page) {
     page->ShowCommPortSelector(false);
     page->LBL_CfgWizConnectingWaitRequest->show();
     page->IMG_CfgWizConnectingRestart->hide();
+    // Like Restart, the scanner is no choice while the attempt runs (its waits handle clicks): a scan would
+    // take the port the attempt uses, and its "Exit Program" would only be read once the attempt failed.
+    // A failed attempt puts it back, with the port it tried.
+    page->CommScanFrame1->hide();
+    page->CommScanGroupBox->hide();
     ProcessMessages();
 
     ReadConfiguredPort();
@@ -114,7 +125,12 @@ int ConnectingAttempt(TFRM_CfgWizConnecting* page) {
         ReestablishLink();
         DelayMs(K_CONNECTED_PAUSE_MS);
         gConn.state = K_CONN_BUILD;
+        if (page->CommScanFrame1->IsScanExitRequested()) return EndFromScanFrame();
         return K_WIZCONN_CONNECTED;
+    }
+    if (page->CommScanFrame1->IsScanExitRequested()) {
+        gConn.state = K_CONN_BUILD;
+        return EndFromScanFrame();
     }
 
     const int port = SetOrGetGlobalCommPortID(K_GET_COMM_PORT, 0);
@@ -150,11 +166,7 @@ int ConnectingAttempt(TFRM_CfgWizConnecting* page) {
 int ConnectingRunning(TFRM_CfgWizConnecting* page) {
     ReceivePump();
     TCommScanFrame* frame = page->CommScanFrame1;
-    if (frame->IsScanExitRequested()) {
-        // The program's orderly stop ends it, as for every other way out.
-        GLBL_ExitRequested = 1;
-        return K_END_PROGRAM;
-    }
+    if (frame->IsScanExitRequested()) return EndFromScanFrame();
     if (!frame->IsScanSessionActive()) {
         gConn.state = K_CONN_BUILD;
         frame->SetScanSession(1, 1);

@@ -9,8 +9,10 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/scan/CommScanWizardFrame.h"
 #include "runtime/CSRC_NameTables.h"
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "support/FakeClock.h"
+#include "support/FakeController.h"
 #include "support/LinkFixture.h"
 #include "wizard/CSRC_CfgWizConnecting.h"
 #include "wizard/CSRC_CfgWizSummary.h"
@@ -366,6 +368,79 @@ TEST_F(WizConnecting, TheRestartPictureLeadsBackToTheFirstPage) {
     EXPECT_TRUE(FRM_CfgWizPg0100->isVisible());
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(WizNavigatorPending(), K_WIZNAV_WAITING);
+}
+
+// After Restart the page comes back with the scanner of the failed attempt on it. The next attempt must
+// not offer it: a scan would take the port the attempt uses, and its "Exit Program" would go unanswered
+// while the attempt runs (or for good, when the attempt connects).
+TEST_F(WizConnecting, AfterRestartTheScannerIsOffDuringTheNextAttemptAndItsExitIsAnsweredWhateverTheResult) {
+    for (const bool connects : {false, true}) {
+        SCOPED_TRACE(connects ? "the attempt connects" : "the attempt fails");
+        // A page of its own: the scan frame's exit flag, once set, stays set.
+        GLBL_ExitRequested = 0;
+        DeleteWizardWindows();
+        ResetCfgWizNavigatorState();
+        CreateWizardWindows();
+        page = FRM_CfgWizConnecting;
+        page->show();
+        FailToConnect();
+        page->IMG_CfgWizConnectingRestart->Click();
+        ASSERT_EQ(Step(), K_WIZNAV_STAY);
+        ASSERT_FALSE(page->isVisible()) << "back on page 0100";
+        page->show();
+        ASSERT_EQ(WizNavigatorPending(), K_WIZNAV_CONNECTING);
+        ASSERT_EQ(Step(), K_WIZNAV_STAY) << "build";
+
+        // A controller that answers on the port, for the attempt that connects.
+        std::unique_ptr<FakeController> controller;
+        const CONNECTION_CALLS calls = GLBL_ConnectionCalls;
+        if (connects) {
+            controller = std::make_unique<FakeController>();
+            GLBL_ConnectionCalls.SelectActiveController = [](int controller, int) {
+                GLBL_ActiveController = controller;
+                return 1;
+            };
+        }
+        // What the user sees (and can click) while the attempt waits; the first wait also brings a click on
+        // "Exit Program" that slipped in, as a queued click would.
+        struct {
+            int waits = 0;
+            bool scannerShown = false, restartShown = false;
+        } seen;
+        TFRM_CfgWizConnecting* p = page;
+        SysClockSetSleepHook([&seen, p](uint32_t) {
+            if (!p->LBL_CfgWizConnectingWaitRequest->isVisibleTo(p)) return;
+            seen.scannerShown |= p->CommScanFrame1->isVisibleTo(p) || p->CommScanGroupBox->isVisibleTo(p);
+            seen.restartShown |= p->IMG_CfgWizConnectingRestart->isVisibleTo(p);
+            if (seen.waits++ == 0) p->CommScanFrame1->ExitButton->click();
+        });
+        const int result = Scrn_CfgWizConnecting(K_WIZCONN_STEP);
+        SysClockSetSleepHook(nullptr);
+        GLBL_ConnectionCalls = calls;
+        controller.reset();
+
+        EXPECT_GT(seen.waits, 0);
+        EXPECT_FALSE(seen.scannerShown);
+        EXPECT_FALSE(seen.restartShown);
+        EXPECT_EQ(result, K_END_PROGRAM);
+        EXPECT_EQ(GLBL_ExitRequested, 1);
+        EXPECT_EQ(Step(), K_END_PROGRAM);
+        for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx)
+            if (GLBL_CommPortTable && GLBL_CommPortTable[idx].handle >= 0) CommPortClose(idx);
+    }
+}
+
+TEST_F(WizConnecting, AFailedAttemptAfterRestartOffersTheScannerForThePortItTried) {
+    FailToConnect();
+    page->IMG_CfgWizConnectingRestart->Click();
+    ASSERT_EQ(Step(), K_WIZNAV_STAY);
+    WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_OSTREL_ARM_3, 6);
+    page->show();
+    FailToConnect();
+    EXPECT_EQ(page->CommScanFrame1->ScanFramePortIdx(), 6);
+    EXPECT_TRUE(page->CommScanFrame1->IsScanSessionActive());
+    EXPECT_TRUE(page->CommScanGroupBox->isVisible());
+    EXPECT_TRUE(page->IMG_CfgWizConnectingRestart->isVisible());
 }
 
 TEST_F(WizConnecting, APortConfirmedInTheScannerIsTriedOnceTheSessionEnds) {
