@@ -16,7 +16,6 @@ namespace {
 enum CHANGE_KIND { CHANGE_INPUT, CHANGE_METHOD, CHANGE_CHANNELS };
 
 // A pass of the wait for the stream was tuned to one system tick.
-constexpr uint32_t K_MODE_WAIT_PASS_MS = 16;
 
 // Selecting a controller re-links, beeps and forgets every time stamp: only a controller that is not
 // already active is selected.
@@ -49,20 +48,6 @@ bool KeepsSettings(int from, int to) {
            (from == 15 && to == 12);
 }
 
-// After the command the controller restarts its stream; the wait ends at the first fresh 606.
-void WaitForStream() {
-    ClearFreshBits(K_MODE_STREAM_PROOF_REG, 1);
-    for (int poll = 0; poll < K_MODE_CHANGE_POLLS; ++poll) {
-        const uint32_t start = GetMsTickCount();
-        if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return;
-        if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
-        ReceivePump();
-        DelayMs(1);
-        const uint32_t spent = MsElapsed(start, GetMsTickCount());
-        if (spent < K_MODE_WAIT_PASS_MS) DelayMs(K_MODE_WAIT_PASS_MS - spent);
-    }
-}
-
 int ChangeMode(int controller, CHANGE_KIND kind, int choice) {
     if (kind != CHANGE_CHANNELS && choice == -2) return -2;
     const int mode = GetControlMode(controller);
@@ -91,7 +76,8 @@ int ChangeMode(int controller, CHANGE_KIND kind, int choice) {
     if (!MakeActiveAgain(controller)) return -2;
     const int32_t changedAt = int32_t(GetMsTickCount());
     ResetAfterModeChange();
-    WaitForStream();
+    // The program is ending: the mode read below would only report a failure nobody waits for.
+    if (!WaitForModeStream()) return -2;
     // The stream may not have come back: only a mode byte delivered after the change shows that the
     // controller took the new mode. Without it nothing was changed, and certainly no defaults are due.
     const int now = ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1, changedAt, 1, 0);
@@ -111,6 +97,18 @@ int AutoCalRegister(int freshness) {
 }
 
 } // namespace
+
+bool WaitForModeStream() {
+    ClearFreshBits(K_MODE_STREAM_PROOF_REG, 1);
+    for (int round = 0; round < K_MODE_STREAM_ROUNDS; ++round) {
+        if (GLBL_ExitRequested == 1) return false;
+        if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return GLBL_ExitRequested != 1;
+        if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
+        ReceivePump();
+        if (DelayMs(1) == K_ESC_ABORT) return false;
+    }
+    return true;
+}
 
 int ModeInputType(int mode) {
     switch (mode) {

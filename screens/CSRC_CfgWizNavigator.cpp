@@ -38,7 +38,6 @@ constexpr int K_CONN_RUNNING = -2000;
 constexpr int K_CONNECTED_PAUSE_MS = 1000;
 constexpr int K_SCAN_FRAME_PAUSE_MS = 1000;
 constexpr int K_DUAL_EMG_RATE_MODE = 6;
-constexpr int K_MODE_WAIT_ROUNDS = 1500;
 constexpr int K_SUMMARY_WHITE = 0xFFFFFF;
 constexpr int K_SUMMARY_YELLOW = 0x00FFFF;
 const char* const K_ENFORCE_CAPTION = "EnforceControlModeValidity:";
@@ -221,21 +220,6 @@ int ReadModeOfActiveController(std::string& system, std::string& controller) {
     }
     AppMessageBox("Unknown control system identity,\nUnknown controller identity!", K_ENFORCE_CAPTION, MB_OK);
     return -2;
-}
-
-// Waits for the stream of the new mode: register 606 delivered again. The rounds are of 1 ms (not of a
-// system tick), so a controller that never streams holds the program for about a second and a half.
-// False when the wait was cut short because the user asked to leave.
-bool WaitForModeStream() {
-    ClearFreshBits(K_MODE_STREAM_PROOF_REG, 1);
-    for (int round = 0; round < K_MODE_WAIT_ROUNDS; ++round) {
-        if (GLBL_ExitRequested == 1) return false;
-        if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return GLBL_ExitRequested != 1;
-        if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
-        ReceivePump();
-        if (DelayMs(1) == K_ESC_ABORT) return false;
-    }
-    return true;
 }
 
 std::array<QLabel*, 5> SummaryItems() {

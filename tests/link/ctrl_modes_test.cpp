@@ -164,6 +164,43 @@ TEST_F(ModeChange, OldFirmwareChangingTheChannelCountRestoresTheFactoryDefaultsO
     EXPECT_EQ(modeCtl.memory[609], 128);
 }
 
+TEST_F(ModeChange, TheWaitForTheNewModesStreamIsBoundedAndEndsWhenTheUserLeaves) {
+    // Rounds of 1 ms, 1500 of them, whether or not register 606 comes; the user's request to leave ends
+    // the wait at once.
+    struct Case {
+        const char* name;
+        uint32_t streamsAfterMs; // 0 = never
+        uint32_t exitAfterMs;    // 0 = never
+        bool result;
+        uint32_t minMs, maxMs;
+    };
+    const Case cases[] = {
+        // Beyond the rounds: the wait's own re-requests of the register.
+        {"the controller never streams", 0, 0, true, 1500, 1600},
+        {"the stream comes back", 300, 0, true, 300, 305},
+        {"the program is asked to end", 0, 200, false, 200, 203},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLBL_ExitRequested = 0;
+        modeCtl.SetFault(FakeController::Fault::NeverAnswer);
+        const uint32_t t0 = clock.Now();
+        bool streamed = false;
+        SysClockSetSleepHook([&](uint32_t tick) {
+            if (c.streamsAfterMs != 0 && !streamed && tick - t0 >= c.streamsAfterMs) {
+                streamed = true;
+                modeCtl.Stream({});
+            }
+            if (c.exitAfterMs != 0 && tick - t0 >= c.exitAfterMs) GLBL_ExitRequested = 1;
+        });
+        EXPECT_EQ(WaitForModeStream(), c.result);
+        SysClockSetSleepHook(nullptr);
+        EXPECT_GE(clock.Now() - t0, c.minMs);
+        EXPECT_LE(clock.Now() - t0, c.maxMs);
+    }
+    GLBL_ExitRequested = 0;
+}
+
 namespace {
 
 std::vector<int> gSelections; // the controllers selected, in order

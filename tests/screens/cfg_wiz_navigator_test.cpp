@@ -98,21 +98,9 @@ TEST(WizConnectingTexts, TheStatusLineNamesThePortAndTheProgramLineItsVersion) {
 // A controller that takes a new control mode from the mode command (the mode is data byte 3).
 class ModeTakingController : public FakeController {
 public:
-    // Fault "silent in the new mode": after the mode command nothing streams until the mode register is
-    // asked for by name again; the tick when the silence ended is kept.
-    bool silentInNewMode = false;
-    uint32_t silenceEndedAt = 0;
-
     int Write(int h, const uint8_t* buffer, int length) override {
-        if (length == 12 && buffer[3] == 77 && buffer[6] == 'M') {
+        if (length == 12 && buffer[3] == 77 && buffer[6] == 'M')
             memory[130] = uint8_t((memory[130] & 0xF0) | (buffer[7] & 15));
-            if (silentInNewMode) SetFault(Fault::NeverAnswer);
-        }
-        if (length == 12 && buffer[3] == 68 && buffer[4] * 256 + buffer[5] == 130 && silenceEndedAt == 0 &&
-            silentInNewMode && !Commands(77).empty()) {
-            silenceEndedAt = SysTickCount();
-            SetFault(Fault::None);
-        }
         return FakeController::Write(h, buffer, length);
     }
 };
@@ -197,7 +185,7 @@ TEST_F(ModeValidity, TheWaitForTheNewModesStreamIsBoundedAndEndsWhenTheUserLeave
         GLBL_ExitRequested = 0;
         boxes.boxes.clear();
         ModeTakingController silent;
-        silent.silentInNewMode = true;
+        silent.SetFault(FakeController::Fault::SilentInNewMode);
         silent.memory[130] = 11;
         CommPortClose(0);
         ASSERT_EQ(CommPortOpen(0, 1024, 512), 0);
