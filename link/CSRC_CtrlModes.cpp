@@ -15,18 +15,27 @@ namespace {
 
 enum CHANGE_KIND { CHANGE_INPUT, CHANGE_METHOD, CHANGE_CHANNELS };
 
-// A pass of the wait for the stream was tuned to one system tick.
+// A selection that fails because the controller does not answer says nothing itself; the callers of
+// these routines (the wizard's choices among them) give up on -2 and rely on the user having been told.
+constexpr int K_SELECT_LOST_CODE = 4300;
+
+bool Select(int controller) {
+    if (GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1) return true;
+    // A program that is ending, or one that has stopped with a message of its own, needs no other.
+    if (GLBL_ExitRequested != 1) ShowLostCommMessageFor(controller, K_SELECT_LOST_CODE, -1, 0);
+    return false;
+}
 
 // Selecting a controller re-links, beeps and forgets every time stamp: only a controller that is not
 // already active is selected.
 bool MakeActive(int controller) {
     if (GLBL_ActiveController == controller) return true;
-    return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
+    return Select(controller);
 }
 
 // A mode change restarts the controller's stream, so the link is set up again even for the active one.
 bool MakeActiveAgain(int controller) {
-    return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
+    return Select(controller);
 }
 
 int ReadStatus(int address) {

@@ -530,7 +530,11 @@ int AccessScaledRegister(int op, int* result, int userValue, int address, int po
 }
 
 std::string LostCommMessageText(int code, int address, int widthOrBit) {
-    const char* word = GLBL_ActiveController == K_ELBOW_CONTROLLER ? "Elbow" : "Hand";
+    return LostCommMessageTextFor(GLBL_ActiveController, code, address, widthOrBit);
+}
+
+std::string LostCommMessageTextFor(int controller, int code, int address, int widthOrBit) {
+    const char* word = controller == K_ELBOW_CONTROLLER ? "Elbow" : "Hand";
     std::array<char, 160> text{};
     if (address < 0)
         std::snprintf(text.data(), text.size(), "(%.2d) Lost communications with the %s controller!", code,
@@ -546,7 +550,11 @@ std::string LostCommMessageText(int code, int address, int widthOrBit) {
 }
 
 int ShowLostCommMessage(int code, int address, int widthOrBit) {
-    AppMessageBox(LostCommMessageText(code, address, widthOrBit).c_str(),
+    return ShowLostCommMessageFor(GLBL_ActiveController, code, address, widthOrBit);
+}
+
+int ShowLostCommMessageFor(int controller, int code, int address, int widthOrBit) {
+    AppMessageBox(LostCommMessageTextFor(controller, code, address, widthOrBit).c_str(),
                   "Please check the battery and the serial cable connections...", 0);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_fpktcomm.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +59,30 @@ TEST(CtrlModes, ANewChannelCountGivesTheModeOfTheTablePerController) {
             << (c.controller == elbow ? "elbow " : "hand ") << c.mode << (c.single ? " single" : " dual");
 }
 
-TEST(CtrlModes, NothingIsChangedWhenTheControllerCannotBeMadeActive) {
+TEST(CtrlModes, NothingIsChangedWhenTheControllerCannotBeMadeActiveAndTheUserIsToldWhichOneIsLost) {
+    // The callers (the wizard's choices) give up on -2 without a word of their own.
     const LINK_CALLS savedCalls = GLBL_LinkCalls;
     const int savedActive = GLBL_ActiveController;
+    MessageBoxRecorder boxes;
     GLBL_LinkCalls.SelectActiveController = [](int, int) { return -2; };
     GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
     EXPECT_EQ(SetElbowInputType(0), -2);
     GLBL_ActiveController = K_ELBOW_CONTROLLER;
     EXPECT_EQ(SetHandControlMethod(1), -2);
     EXPECT_EQ(GetControlMode(K_HAND_WRIST_CONTROLLER), -2);
-    EXPECT_EQ(SetHandInputType(-2), -2);
+    EXPECT_EQ(SetHandInputType(-2), -2) << "no choice: nothing to select";
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[0].text, "(4300) Lost communications with the Elbow controller!");
+    EXPECT_EQ(boxes.boxes[1].text, "(4300) Lost communications with the Hand controller!");
+    EXPECT_EQ(boxes.boxes[2].text, "(4300) Lost communications with the Hand controller!");
+    for (const RecordedBox& box : boxes.boxes)
+        EXPECT_EQ(box.caption, "Please check the battery and the serial cable connections...");
+
+    // A program that is ending is not held by a message box.
+    GLBL_ExitRequested = 1;
+    EXPECT_EQ(SetHandControlMethod(1), -2);
+    EXPECT_EQ(boxes.boxes.size(), 3u);
+    GLBL_ExitRequested = 0;
     GLBL_LinkCalls = savedCalls;
     GLBL_ActiveController = savedActive;
 }
