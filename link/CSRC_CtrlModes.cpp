@@ -8,6 +8,7 @@
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "link/CSRC_SerialDriver.h"
+#include "platform/CSRC_MsgBox.h"
 
 int GLBL_ControllerIsExternal = 0;
 
@@ -20,9 +21,11 @@ enum CHANGE_KIND { CHANGE_INPUT, CHANGE_METHOD, CHANGE_CHANNELS };
 constexpr int K_SELECT_LOST_CODE = 4300;
 
 bool Select(int controller) {
+    const unsigned long told = MessageBoxesShown();
     if (GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1) return true;
-    // A program that is ending, or one that has stopped with a message of its own, needs no other.
-    if (GLBL_ExitRequested != 1) ShowLostCommMessageFor(controller, K_SELECT_LOST_CODE, -1, 0);
+    // A selection that failed with a message of its own, or a program that is ending, needs no other.
+    if (GLBL_ExitRequested != 1 && MessageBoxesShown() == told)
+        ShowLostCommMessageFor(controller, K_SELECT_LOST_CODE, -1, 0);
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 namespace {
 MessageBoxHook gHook;
+unsigned long gBoxesShown = 0;
 
 struct ButtonSpec {
     QMessageBox::StandardButton button;
@@ -55,7 +56,12 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     return previous;
 }
 
+unsigned long MessageBoxesShown() {
+    return gBoxesShown;
+}
+
 int PlatformMessageBox(const char* text, const char* caption, unsigned flags) {
+    ++gBoxesShown;
     const std::string t = text ? text : "";
     const std::string c = caption ? caption : "";
     if (gHook) return gHook(t, c, flags);

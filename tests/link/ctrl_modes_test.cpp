@@ -78,10 +78,19 @@ TEST(CtrlModes, NothingIsChangedWhenTheControllerCannotBeMadeActiveAndTheUserIsT
     for (const RecordedBox& box : boxes.boxes)
         EXPECT_EQ(box.caption, "Please check the battery and the serial cable connections...");
 
-    // A program that is ending is not held by a message box.
+    // A selection that said why it failed (a name table that could not be loaded), or a program that is
+    // ending, is not followed by a second message.
+    GLBL_LinkCalls.SelectActiveController = [](int, int) {
+        AppMessageBox("Check the control mode selection!", "Unable to initialize name table!", 0);
+        return -2;
+    };
+    EXPECT_EQ(SetHandControlMethod(1), -2);
+    ASSERT_EQ(boxes.boxes.size(), 4u);
+    EXPECT_EQ(boxes.boxes[3].text, "Check the control mode selection!");
+    GLBL_LinkCalls.SelectActiveController = [](int, int) { return -2; };
     GLBL_ExitRequested = 1;
     EXPECT_EQ(SetHandControlMethod(1), -2);
-    EXPECT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes.size(), 4u);
     GLBL_ExitRequested = 0;
     GLBL_LinkCalls = savedCalls;
     GLBL_ActiveController = savedActive;
