@@ -180,6 +180,21 @@ TEST_F(EscapeDuringDelay, AnEscapeThatClosedAnotherWindowDoesNotCount) {
     EXPECT_EQ(GLBL_ExitRequested, 0);
 }
 
+TEST_F(EscapeDuringDelay, AnEscapeThatAWindowAnsweredWithAQuestionDoesNotEndTheNextWait) {
+    // The window asked (a message box) instead of ending the program, and the user chose to stay.
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    KeyInjector keys(&pollForm);
+    keys.Tap(Qt::Key_Escape);
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDCANCEL};
+    EXPECT_EQ(AppMessageBox("End the program?", "Question", MB_OKCANCEL), IDCANCEL);
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(DelayMs(100), K_NO_VALUE);
+    EXPECT_GE(clock.Now() - t0, 100u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
 TEST_F(EscapeDuringDelay, ATapMadeWhileABackgroundJobRanDoesNotEndTheFirstWaitAfterIt) {
     ShowAndActivate(pollForm);
     GLBL_KeyPollForm = &pollForm;
