@@ -8,6 +8,7 @@
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "link/CSRC_SerialDriver.h"
+#include "platform/CSRC_MsgBox.h"
 
 int GLBL_ControllerIsExternal = 0;
 
@@ -15,19 +16,29 @@ namespace {
 
 enum CHANGE_KIND { CHANGE_INPUT, CHANGE_METHOD, CHANGE_CHANNELS };
 
-// A pass of the wait for the stream was tuned to one system tick.
-constexpr uint32_t K_MODE_WAIT_PASS_MS = 16;
+// A selection that fails because the controller does not answer says nothing itself; the callers of
+// these routines (the wizard's choices among them) give up on -2 and rely on the user having been told.
+constexpr int K_SELECT_LOST_CODE = 4300;
+
+bool Select(int controller) {
+    const unsigned long told = MessageBoxesShown();
+    if (GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1) return true;
+    // A selection that failed with a message of its own, or a program that is ending, needs no other.
+    if (GLBL_ExitRequested != 1 && MessageBoxesShown() == told)
+        ShowLostCommMessageFor(controller, K_SELECT_LOST_CODE, -1, 0);
+    return false;
+}
 
 // Selecting a controller re-links, beeps and forgets every time stamp: only a controller that is not
 // already active is selected.
 bool MakeActive(int controller) {
     if (GLBL_ActiveController == controller) return true;
-    return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
+    return Select(controller);
 }
 
 // A mode change restarts the controller's stream, so the link is set up again even for the active one.
 bool MakeActiveAgain(int controller) {
-    return GLBL_LinkCalls.SelectActiveController(controller, K_LINK_THOROUGH) == 1;
+    return Select(controller);
 }
 
 int ReadStatus(int address) {
@@ -47,20 +58,6 @@ const VX_DIVA_DEV_CAPS& CapsOf(int controller) {
 bool KeepsSettings(int from, int to) {
     return (from == 10 && to == 6) || (from == 6 && to == 10) || (from == 12 && to == 15) ||
            (from == 15 && to == 12);
-}
-
-// After the command the controller restarts its stream; the wait ends at the first fresh 606.
-void WaitForStream() {
-    ClearFreshBits(K_MODE_STREAM_PROOF_REG, 1);
-    for (int poll = 0; poll < K_MODE_CHANGE_POLLS; ++poll) {
-        const uint32_t start = GetMsTickCount();
-        if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return;
-        if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
-        ReceivePump();
-        DelayMs(1);
-        const uint32_t spent = MsElapsed(start, GetMsTickCount());
-        if (spent < K_MODE_WAIT_PASS_MS) DelayMs(K_MODE_WAIT_PASS_MS - spent);
-    }
 }
 
 int ChangeMode(int controller, CHANGE_KIND kind, int choice) {
@@ -91,7 +88,8 @@ int ChangeMode(int controller, CHANGE_KIND kind, int choice) {
     if (!MakeActiveAgain(controller)) return -2;
     const int32_t changedAt = int32_t(GetMsTickCount());
     ResetAfterModeChange();
-    WaitForStream();
+    // The program is ending: the mode read below would only report a failure nobody waits for.
+    if (!WaitForModeStream()) return -2;
     // The stream may not have come back: only a mode byte delivered after the change shows that the
     // controller took the new mode. Without it nothing was changed, and certainly no defaults are due.
     const int now = ReadRegister(K_CTRL_MODE_REG, K_TXN_POLLS, K_TXN_TRIES, 1, changedAt, 1, 0);
@@ -111,6 +109,18 @@ int AutoCalRegister(int freshness) {
 }
 
 } // namespace
+
+bool WaitForModeStream() {
+    ClearFreshBits(K_MODE_STREAM_PROOF_REG, 1);
+    for (int round = 0; round < K_MODE_STREAM_ROUNDS; ++round) {
+        if (GLBL_ExitRequested == 1) return false;
+        if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return GLBL_ExitRequested != 1;
+        if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
+        ReceivePump();
+        if (DelayMs(1) == K_ESC_ABORT) return false;
+    }
+    return true;
+}
 
 int ModeInputType(int mode) {
     switch (mode) {

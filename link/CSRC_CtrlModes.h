@@ -6,7 +6,7 @@
 #include "link/CSRC_RegisterMap.h"
 
 constexpr int K_MODE_STREAM_PROOF_REG = 606;
-constexpr int K_MODE_CHANGE_POLLS = 1500;
+constexpr int K_MODE_STREAM_ROUNDS = 1500;
 
 constexpr int K_INPUT_ALTERNATE = 0;
 constexpr int K_INPUT_PREAMPLIFIED = 1;
@@ -36,6 +36,10 @@ int SetHandControlMethod(int choice);
 int SetElbowInputChannels(int choice);
 int SetHandInputChannels(int choice);
 int ResetAfterModeChange();
+// After a mode command the controller restarts its stream: waits until register 606 is delivered again,
+// in rounds of 1 ms, so a controller that never streams holds the program for about a second and a half.
+// False when the wait ended because the user asked to leave (the exit request or Escape).
+bool WaitForModeStream();
 
 int GetSeqOrSimMode();
 int GetInputsAreSeparate();

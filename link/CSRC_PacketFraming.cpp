@@ -199,7 +199,8 @@ int SerialSendPacket(const unsigned char* buffer, int length) {
     const int countByte = GLBL_RxPacketCount & 0xFF;
     if (GLBL_WaitForPacket == 1) {
         const uint32_t start = GetMsTickCount();
-        while ((GLBL_RxPacketCount & 0xFF) == countByte && MsElapsed(start, GetMsTickCount()) <= 200) {
+        while ((GLBL_RxPacketCount & 0xFF) == countByte && MsElapsed(start, GetMsTickCount()) <= 200 &&
+               GLBL_ExitRequested != 1) {
             ReceivePump();
             // Bounded by time, not passes: a short sleep keeps the wait from spinning a core.
             SysSleepMs(1);

@@ -280,6 +280,8 @@ int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int
             GLBL_CommLostCountdown = 0;
             return GetMirrorBytes(address, RegisterMirror, 1, nullptr);
         }
+        // The program is ending: the settling time is of no use to anyone (the rounds below end at once).
+        if (GLBL_ExitRequested == 1) break;
         // The phase is bounded by time, not passes: a short sleep keeps it from spinning a core.
         SysSleepMs(1);
     } while (MsElapsed(t0, Now()) < uint32_t(std::max(minPumpMs, 0)));
@@ -539,7 +541,11 @@ int AccessScaledRegister(int op, int* result, int userValue, int address, int po
 }
 
 std::string LostCommMessageText(int code, int address, int widthOrBit) {
-    const char* word = GLBL_ActiveController == K_ELBOW_CONTROLLER ? "Elbow" : "Hand";
+    return LostCommMessageTextFor(GLBL_ActiveController, code, address, widthOrBit);
+}
+
+std::string LostCommMessageTextFor(int controller, int code, int address, int widthOrBit) {
+    const char* word = controller == K_ELBOW_CONTROLLER ? "Elbow" : "Hand";
     std::array<char, 160> text{};
     if (address < 0)
         std::snprintf(text.data(), text.size(), "(%.2d) Lost communications with the %s controller!", code,
@@ -555,7 +561,11 @@ std::string LostCommMessageText(int code, int address, int widthOrBit) {
 }
 
 int ShowLostCommMessage(int code, int address, int widthOrBit) {
-    AppMessageBox(LostCommMessageText(code, address, widthOrBit).c_str(),
+    return ShowLostCommMessageFor(GLBL_ActiveController, code, address, widthOrBit);
+}
+
+int ShowLostCommMessageFor(int controller, int code, int address, int widthOrBit) {
+    AppMessageBox(LostCommMessageTextFor(controller, code, address, widthOrBit).c_str(),
                   "Please check the battery and the serial cable connections...", 0);
     return 0;
 }

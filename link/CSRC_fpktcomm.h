@@ -111,5 +111,8 @@ int AccessScaledRegister(int op, int* result, int userValue, int address, int po
 
 // "(%0.2d) ... Lost communications with the %s controller!"; a negative address leaves it out.
 std::string LostCommMessageText(int code, int address, int widthOrBit);
+// The same text naming the given controller: the one that did not answer need not be the active one.
+std::string LostCommMessageTextFor(int controller, int code, int address, int widthOrBit);
 // Shows that text in the battery-and-cable message box; 0.
 int ShowLostCommMessage(int code, int address, int widthOrBit);
+int ShowLostCommMessageFor(int controller, int code, int address, int widthOrBit);

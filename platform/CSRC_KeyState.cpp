@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
 #include <array>
 #include <vector>
 
@@ -91,6 +92,8 @@ const std::vector<VirtualKeyRow>& VirtualKeyTable() {
 struct KeyStates {
     std::array<bool, K_VK_COUNT> down{};
     std::array<bool, K_VK_COUNT> pressed{};
+    // The window that had the key when it was pressed; none when only the display server or a test saw it.
+    std::array<QPointer<QWidget>, K_VK_COUNT> pressedOn{};
     // What the X server said at the previous call, so a press seen only there also counts as pressed.
     std::array<bool, K_VK_COUNT> serverDown{};
     // Counts handled events and message pumps; unchanged between two reads means nothing was pumped.
@@ -111,11 +114,21 @@ int ServerKeyDown(int virtualKey);
 ServerKeyReader gServerKeyReader = ServerKeyDown;
 
 // A press is the key going down: the auto-repeat of a held key is no new press.
-void NoteKey(int virtualKey, bool down) {
+void NoteKey(int virtualKey, bool down, QWidget* window = nullptr) {
     if (virtualKey <= 0 || virtualKey >= K_VK_COUNT) return;
     const size_t vk = size_t(virtualKey);
-    if (down && !gKeys.down[vk]) gKeys.pressed[vk] = true;
+    if (down && !gKeys.down[vk]) {
+        gKeys.pressed[vk] = true;
+        gKeys.pressedOn[vk] = window;
+    } else if (down && window && gKeys.pressed[vk] && !gKeys.pressedOn[vk]) {
+        // The platform window sees the event before the widget that it belongs to.
+        gKeys.pressedOn[vk] = window;
+    }
     gKeys.down[vk] = down;
+}
+
+QWidget* WindowOf(QObject* watched) {
+    return watched && watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : nullptr;
 }
 
 // A key event reaches the filter once per object it is delivered to (the window, the focus widget and
@@ -132,8 +145,8 @@ protected:
             case QEvent::ShortcutOverride:
             case QEvent::KeyPress: {
                 const auto* key = static_cast<QKeyEvent*>(event);
-                NoteKey(VirtualKeyFromKeyEvent(key), true);
-                if (key->key() == Qt::Key_Backtab) NoteKey(VK_SHIFT, true);
+                NoteKey(VirtualKeyFromKeyEvent(key), true, WindowOf(watched));
+                if (key->key() == Qt::Key_Backtab) NoteKey(VK_SHIFT, true, WindowOf(watched));
                 break;
             }
             case QEvent::KeyRelease: {
@@ -186,11 +199,17 @@ void InstallKeyStateFilter() {
 }
 
 short GetAsyncKeyState(int virtualKey) {
+    return GetAsyncKeyStateOn(virtualKey, nullptr);
+}
+
+short GetAsyncKeyStateOn(int virtualKey, QWidget* window) {
     InstallKeyStateFilter();
     if (virtualKey <= 0 || virtualKey >= K_VK_COUNT) return 0;
     const size_t vk = size_t(virtualKey);
-    bool pressed = gKeys.pressed[vk];
+    const QWidget* pressedOn = gKeys.pressedOn[vk];
+    bool pressed = gKeys.pressed[vk] && (!window || !pressedOn || pressedOn == window);
     gKeys.pressed[vk] = false;
+    gKeys.pressedOn[vk] = nullptr;
     bool down = gKeys.down[vk];
     // While the program pumps no messages the filter sees nothing: then ask the X server directly. Every
     // other read takes the events' state, which costs no round trip.

@@ -49,6 +49,10 @@ void KeyStateResetState();
 // for that key (the call clears it). When no window message has been handled since the previous call (a
 // wait that pumps none), the events cannot tell: then it asks the display server, where that is possible.
 short GetAsyncKeyState(int virtualKey);
+// The same read for one window: a press counts only when it was made while that window had the keyboard
+// (or when no window is known for it), so that an Escape which closed a message box is no Escape on the
+// window behind it. The read forgets the press either way.
+short GetAsyncKeyStateOn(int virtualKey, QWidget* window);
 
 // Takes the key as up and not pressed since the last call. Qt gives a window behind a modal one no key
 // events, so a key released while a modal box was open would otherwise stay down for the polls.

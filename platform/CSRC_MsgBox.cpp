@@ -1,5 +1,7 @@
 #include "platform/CSRC_MsgBox.h"
 
+#include "platform/CSRC_KeyState.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 
 namespace {
 MessageBoxHook gHook;
+unsigned long gBoxesShown = 0;
 
 struct ButtonSpec {
     QMessageBox::StandardButton button;
@@ -55,7 +58,13 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     return previous;
 }
 
-int PlatformMessageBox(const char* text, const char* caption, unsigned flags) {
+unsigned long MessageBoxesShown() {
+    return gBoxesShown;
+}
+
+namespace {
+
+int AskWithBox(const char* text, const char* caption, unsigned flags) {
     const std::string t = text ? text : "";
     const std::string c = caption ? caption : "";
     if (gHook) return gHook(t, c, flags);
@@ -80,4 +89,15 @@ int PlatformMessageBox(const char* text, const char* caption, unsigned flags) {
     for (const ButtonSpec& b : buttons)
         if (b.id == IDCANCEL) return IDCANCEL;
     return buttons.front().id;
+}
+
+} // namespace
+
+int PlatformMessageBox(const char* text, const char* caption, unsigned flags) {
+    ++gBoxesShown;
+    const int answer = AskWithBox(text, caption, flags);
+    // The box has had every Escape pressed up to now, the one that made a window ask its question among
+    // them: whatever the user answered, none of them may end the next wait.
+    (void)GetAsyncKeyState(VK_ESCAPE);
+    return answer;
 }

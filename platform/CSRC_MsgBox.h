@@ -47,3 +47,6 @@ using MessageBoxHook =
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // Shows a modal box (or asks the hook) and returns the ID* code of the button chosen.
 int PlatformMessageBox(const char* text, const char* caption, unsigned flags);
+// How many boxes have been shown (or answered by the hook) so far, so that a caller can tell whether the
+// user has already been told why something failed.
+unsigned long MessageBoxesShown();

@@ -8,6 +8,7 @@
 #include "runtime/CSRC_RuntimeCalls.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <string>
 
 uint32_t GLBL_MsTickCount = 0;
@@ -17,6 +18,7 @@ QWidget* GLBL_KeyPollForm = nullptr;
 unsigned char GLBL_PumpMsgsInDelays = 1;
 
 namespace {
+constexpr uint32_t K_DELAY_PASS_MS = 3;
 uint32_t gPrevSysTick = 0;
 bool gHavePrevSysTick = false;
 } // namespace
@@ -66,22 +68,40 @@ int PollFormKey(int virtualKey, QWidget* window) {
     if (!window || window != GetActiveWindow() || !window->isVisible()) return 0;
     // One read: the read that reports a press made since the previous one also forgets it, so a second
     // read would never see a tap that came and went between two polls.
-    const short state = GetAsyncKeyState(virtualKey);
+    const short state = GetAsyncKeyStateOn(virtualKey, window);
     if (state & 0x8000) return 2;
     if (state & 0x0001) return 1;
     return 0;
 }
 
+bool WaitMustEnd() {
+    // Escape and close are ignored while a full-settings job holds the slot, and so is every way of
+    // cutting its waits short: the job must finish or be stopped by its own screen.
+    if (GLBL_BackgroundJob != 0) {
+        // Forget a tap made meanwhile, so that it does not end the first wait after the job.
+        (void)PollFormKey(VK_ESCAPE, GLBL_KeyPollForm);
+        return false;
+    }
+    // A tap made just before the wait counts: the user asked to leave, and a wait that forgot it would
+    // hold the program for the length of every wait still to come.
+    return GLBL_ExitRequested == 1 || PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) != 0;
+}
+
 int DelayMs(uint32_t n) {
-    // An Escape press from before the wait must not count.
-    (void)GetAsyncKeyState(VK_ESCAPE);
     int result = 0;
     const uint32_t start = GetMsTickCount();
-    while (n > MsElapsed(start, GetMsTickCount())) {
-        if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) != 0 && GLBL_BackgroundJob == 0 && StopOnEscape() == 1)
-            return K_ESC_ABORT;
+    for (uint32_t elapsed = 0; n > elapsed; elapsed = MsElapsed(start, GetMsTickCount())) {
+        if (WaitMustEnd()) {
+            if (GLBL_ExitRequested == 1) {
+                RequestProgramShutDown(0);
+                return K_ESC_ABORT;
+            }
+            // With a change not stored, the main window asks first; the wait goes on meanwhile.
+            if (StopOnEscape() == 1) return K_ESC_ABORT;
+        }
         if (GLBL_PumpMsgsInDelays != 0) ProcessMessages();
-        SysSleepMs(3);
+        // Never past the end: a 1-ms wait lasts one millisecond, not a whole pass.
+        SysSleepMs(std::min<uint32_t>(K_DELAY_PASS_MS, n - elapsed));
         result = GLBL_RuntimeCalls.ReceivePump();
         if (result == K_ESC_ABORT) return result;
     }
@@ -115,6 +135,8 @@ int ClaimBackgroundJob(int jobCode) {
 
 void ReleaseBackgroundJob() {
     GLBL_BackgroundJob = 0;
+    // Escape was ignored while the job ran; a press made then must not end the program now.
+    (void)GetAsyncKeyState(VK_ESCAPE);
 }
 
 void RequestProgramShutDown(int unused) {

@@ -29,7 +29,12 @@ uint32_t GetMsTickCount();
 uint32_t MsElapsed(uint32_t start, uint32_t now);
 int Get50msTickCount();
 void BusyWaitMs(uint32_t n);
+// Waits n ms servicing the link and the window messages; K_ESC_ABORT at once when Escape is pressed (also
+// just before the wait) on the key-poll window or the program is to end, unless a background job runs.
 int DelayMs(uint32_t n);
+// True when a wait must end now because the user asked to leave (the exit request, or Escape pressed on
+// the key-poll window since the last poll); false while a background job runs.
+bool WaitMustEnd();
 void DelaySeconds(uint32_t n);
 int PollFormKey(int virtualKey, QWidget* window);
 int ClaimBackgroundJob(int jobCode);

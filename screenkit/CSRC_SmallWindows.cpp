@@ -36,8 +36,9 @@ int ShowTimedStatusMessage(const char* text, int x, int y, int durationMs, void 
     while (GLBL_RptErr->CheckExpiry(0) == 1) {
         if (duringWait) duringWait();
         ProcessMessages();
+        // Held Escape ends the notice even while a background job runs (the stop request is then dropped).
         if (GLBL_ExitRequested == 1 ||
-            (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2 && StopOnEscape() == 1)) {
+            ((WaitMustEnd() || PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2) && StopOnEscape() == 1)) {
             RequestProgramShutDown(0);
             return K_END_PROGRAM;
         }

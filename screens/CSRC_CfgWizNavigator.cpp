@@ -38,8 +38,6 @@ constexpr int K_CONN_RUNNING = -2000;
 constexpr int K_CONNECTED_PAUSE_MS = 1000;
 constexpr int K_SCAN_FRAME_PAUSE_MS = 1000;
 constexpr int K_DUAL_EMG_RATE_MODE = 6;
-constexpr uint32_t K_MODE_WAIT_PASS_MS = 16;
-constexpr int K_MODE_WAIT_PASSES = 1500;
 constexpr int K_SUMMARY_WHITE = 0xFFFFFF;
 constexpr int K_SUMMARY_YELLOW = 0x00FFFF;
 const char* const K_ENFORCE_CAPTION = "EnforceControlModeValidity:";
@@ -83,6 +81,12 @@ void PaintWindow(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
+// "Exit Program" in the scan frame: the program's orderly stop ends it, as for every other way out.
+int EndFromScanFrame() {
+    GLBL_ExitRequested = 1;
+    return K_END_PROGRAM;
+}
+
 int ConnectingBuild() {
     ReadConfiguredPort();
     ProcessMessages();
@@ -99,6 +103,11 @@ int ConnectingAttempt(TFRM_CfgWizConnecting* page) {
     page->ShowCommPortSelector(false);
     page->LBL_CfgWizConnectingWaitRequest->show();
     page->IMG_CfgWizConnectingRestart->hide();
+    // Like Restart, the scanner is no choice while the attempt runs (its waits handle clicks): a scan would
+    // take the port the attempt uses, and its "Exit Program" would only be read once the attempt failed.
+    // A failed attempt puts it back, with the port it tried.
+    page->CommScanFrame1->hide();
+    page->CommScanGroupBox->hide();
     ProcessMessages();
 
     ReadConfiguredPort();
@@ -115,7 +124,12 @@ int ConnectingAttempt(TFRM_CfgWizConnecting* page) {
         ReestablishLink();
         DelayMs(K_CONNECTED_PAUSE_MS);
         gConn.state = K_CONN_BUILD;
+        if (page->CommScanFrame1->IsScanExitRequested()) return EndFromScanFrame();
         return K_WIZCONN_CONNECTED;
+    }
+    if (page->CommScanFrame1->IsScanExitRequested()) {
+        gConn.state = K_CONN_BUILD;
+        return EndFromScanFrame();
     }
 
     const int port = SetOrGetGlobalCommPortID(K_GET_COMM_PORT, 0);
@@ -151,11 +165,7 @@ int ConnectingAttempt(TFRM_CfgWizConnecting* page) {
 int ConnectingRunning(TFRM_CfgWizConnecting* page) {
     ReceivePump();
     TCommScanFrame* frame = page->CommScanFrame1;
-    if (frame->IsScanExitRequested()) {
-        // The program's orderly stop ends it, as for every other way out.
-        GLBL_ExitRequested = 1;
-        return K_END_PROGRAM;
-    }
+    if (frame->IsScanExitRequested()) return EndFromScanFrame();
     if (!frame->IsScanSessionActive()) {
         gConn.state = K_CONN_BUILD;
         frame->SetScanSession(1, 1);
@@ -210,21 +220,6 @@ int ReadModeOfActiveController(std::string& system, std::string& controller) {
     }
     AppMessageBox("Unknown control system identity,\nUnknown controller identity!", K_ENFORCE_CAPTION, MB_OK);
     return -2;
-}
-
-// Waits for the stream of the new mode: register 606 delivered again.
-void WaitForModeStream() {
-    ClearFreshBits(K_MODE_STREAM_PROOF_REG, 1);
-    for (int pass = 0; pass < K_MODE_WAIT_PASSES; ++pass) {
-        const uint32_t start = GetMsTickCount();
-        if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return;
-        if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
-        ReceivePump();
-        DelayMs(1);
-        // The count of passes was tuned to passes of one system tick.
-        const uint32_t spent = MsElapsed(start, GetMsTickCount());
-        if (spent < K_MODE_WAIT_PASS_MS) DelayMs(K_MODE_WAIT_PASS_MS - spent);
-    }
 }
 
 std::array<QLabel*, 5> SummaryItems() {
@@ -384,7 +379,8 @@ int EnforceControlModeValidity(int switchAndVerify) {
         target = GLBL_ActiveController;
     }
     GLBL_LinkCalls.SelectActiveController(target, K_LINK_THOROUGH);
-    WaitForModeStream();
+    // The program is ending: no message about a mode it had no time to check.
+    if (!WaitForModeStream()) return -2;
 
     mode = ReadModeOfActiveController(system, controller);
     if (mode == -2) return -2;

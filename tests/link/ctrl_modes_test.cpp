@@ -1,5 +1,7 @@
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_fpktcomm.h"
+#include "runtime/CSRC_TimeAndStop.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +59,39 @@ TEST(CtrlModes, ANewChannelCountGivesTheModeOfTheTablePerController) {
             << (c.controller == elbow ? "elbow " : "hand ") << c.mode << (c.single ? " single" : " dual");
 }
 
-TEST(CtrlModes, NothingIsChangedWhenTheControllerCannotBeMadeActive) {
+TEST(CtrlModes, NothingIsChangedWhenTheControllerCannotBeMadeActiveAndTheUserIsToldWhichOneIsLost) {
+    // The callers (the wizard's choices) give up on -2 without a word of their own.
     const LINK_CALLS savedCalls = GLBL_LinkCalls;
     const int savedActive = GLBL_ActiveController;
+    MessageBoxRecorder boxes;
     GLBL_LinkCalls.SelectActiveController = [](int, int) { return -2; };
     GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
     EXPECT_EQ(SetElbowInputType(0), -2);
     GLBL_ActiveController = K_ELBOW_CONTROLLER;
     EXPECT_EQ(SetHandControlMethod(1), -2);
     EXPECT_EQ(GetControlMode(K_HAND_WRIST_CONTROLLER), -2);
-    EXPECT_EQ(SetHandInputType(-2), -2);
+    EXPECT_EQ(SetHandInputType(-2), -2) << "no choice: nothing to select";
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[0].text, "(4300) Lost communications with the Elbow controller!");
+    EXPECT_EQ(boxes.boxes[1].text, "(4300) Lost communications with the Hand controller!");
+    EXPECT_EQ(boxes.boxes[2].text, "(4300) Lost communications with the Hand controller!");
+    for (const RecordedBox& box : boxes.boxes)
+        EXPECT_EQ(box.caption, "Please check the battery and the serial cable connections...");
+
+    // A selection that said why it failed (a name table that could not be loaded), or a program that is
+    // ending, is not followed by a second message.
+    GLBL_LinkCalls.SelectActiveController = [](int, int) {
+        AppMessageBox("Check the control mode selection!", "Unable to initialize name table!", 0);
+        return -2;
+    };
+    EXPECT_EQ(SetHandControlMethod(1), -2);
+    ASSERT_EQ(boxes.boxes.size(), 4u);
+    EXPECT_EQ(boxes.boxes[3].text, "Check the control mode selection!");
+    GLBL_LinkCalls.SelectActiveController = [](int, int) { return -2; };
+    GLBL_ExitRequested = 1;
+    EXPECT_EQ(SetHandControlMethod(1), -2);
+    EXPECT_EQ(boxes.boxes.size(), 4u);
+    GLBL_ExitRequested = 0;
     GLBL_LinkCalls = savedCalls;
     GLBL_ActiveController = savedActive;
 }
@@ -162,6 +187,43 @@ TEST_F(ModeChange, OldFirmwareChangingTheChannelCountRestoresTheFactoryDefaultsO
     EXPECT_EQ(Writes129(), 2u) << "once after the change, once before the defaults";
     EXPECT_EQ(modeCtl.memory[606], 100);
     EXPECT_EQ(modeCtl.memory[609], 128);
+}
+
+TEST_F(ModeChange, TheWaitForTheNewModesStreamIsBoundedAndEndsWhenTheUserLeaves) {
+    // Rounds of 1 ms, 1500 of them, whether or not register 606 comes; the user's request to leave ends
+    // the wait at once.
+    struct Case {
+        const char* name;
+        uint32_t streamsAfterMs; // 0 = never
+        uint32_t exitAfterMs;    // 0 = never
+        bool result;
+        uint32_t minMs, maxMs;
+    };
+    const Case cases[] = {
+        // Beyond the rounds: the wait's own re-requests of the register.
+        {"the controller never streams", 0, 0, true, 1500, 1600},
+        {"the stream comes back", 300, 0, true, 300, 305},
+        {"the program is asked to end", 0, 200, false, 200, 203},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLBL_ExitRequested = 0;
+        modeCtl.SetFault(FakeController::Fault::NeverAnswer);
+        const uint32_t t0 = clock.Now();
+        bool streamed = false;
+        SysClockSetSleepHook([&](uint32_t tick) {
+            if (c.streamsAfterMs != 0 && !streamed && tick - t0 >= c.streamsAfterMs) {
+                streamed = true;
+                modeCtl.Stream({});
+            }
+            if (c.exitAfterMs != 0 && tick - t0 >= c.exitAfterMs) GLBL_ExitRequested = 1;
+        });
+        EXPECT_EQ(WaitForModeStream(), c.result);
+        SysClockSetSleepHook(nullptr);
+        EXPECT_GE(clock.Now() - t0, c.minMs);
+        EXPECT_LE(clock.Now() - t0, c.maxMs);
+    }
+    GLBL_ExitRequested = 0;
 }
 
 namespace {

@@ -547,3 +547,37 @@ TEST_F(Transactions, AScaledChangeIsWrittenOnceEvenWhenStreamedValuesFromBeforeT
         Drain();
     }
 }
+
+// A controller that is silent, and a request to end the program that comes 20 ms into the wait: the
+// waits that settle the link must not hold the program for their whole time.
+TEST_F(Transactions, TheLinksSettlingWaitsEndWhenTheProgramIsToStop) {
+    const struct {
+        const char* wait;
+        void (*run)();
+    } waits[] = {
+        // After a link reset a read first lets the stream settle for half a second.
+        {"a read's settling phase", [] { ReadRegister(0x2A0, 300, 5, 1, -1, 1000, 0); }},
+        // A send that waits for the next packet waits up to 200 ms for one.
+        {"a send waiting for a packet",
+         [] {
+             GLBL_WaitForPacket = 1;
+             CmdRequestRegisters(0x2A0, 1);
+             GLBL_WaitForPacket = 0;
+         }},
+    };
+    ctl.SetFault(Fault::NeverAnswer);
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.wait);
+        GLBL_ExitRequested = 0;
+        ResetRegTimeStamps();
+        const uint32_t t0 = clock.Now();
+        SysClockSetSleepHook([t0](uint32_t tick) {
+            if (tick - t0 >= 20) GLBL_ExitRequested = 1;
+        });
+        w.run();
+        SysClockSetSleepHook(nullptr);
+        EXPECT_LE(clock.Now() - t0, 25u);
+        EXPECT_EQ(gDialogRuns, 0) << "no lost-link dialog for a program that is ending";
+    }
+    GLBL_ExitRequested = 0;
+}

@@ -89,6 +89,33 @@ TEST_F(KeyStateFilterTest, APressReleasedBeforeThePollIsReportedAsPressedOnce) {
     EXPECT_EQ(GetAsyncKeyState(VK_TAB), 0);
 }
 
+TEST_F(KeyStateFilterTest, APressCountsForTheWindowThatHadTheKeyAndIsForgottenByAnyRead) {
+    // The Escape that closed a message box is no Escape on the window behind it.
+    QWidget box;
+    KeyInjector boxKeys(&box);
+    const struct {
+        const char* name;
+        QWidget* pressedOn; // null: a press seen without a window (a test's or the display server's)
+        QWidget* askedFor;
+        short first;
+    } cases[] = {
+        {"pressed on the window asked for", &window, &window, K_PRESSED},
+        {"pressed on another window", &box, &window, 0},
+        {"pressed without a known window", nullptr, &window, K_PRESSED},
+        {"asked for no window in particular", &box, nullptr, K_PRESSED},
+    };
+    for (const auto& c : cases) {
+        if (c.pressedOn == &window) keys.Tap(Qt::Key_Escape);
+        if (c.pressedOn == &box) boxKeys.Tap(Qt::Key_Escape);
+        if (!c.pressedOn) {
+            KeyStateInjectForTests(VK_ESCAPE, true);
+            KeyStateInjectForTests(VK_ESCAPE, false);
+        }
+        EXPECT_EQ(GetAsyncKeyStateOn(VK_ESCAPE, c.askedFor), c.first) << c.name;
+        EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0) << c.name << ": forgotten by the first read";
+    }
+}
+
 TEST_F(KeyStateFilterTest, KeysAreKeptApart) {
     keys.Press(Qt::Key_A);
     EXPECT_EQ(GetAsyncKeyState('B'), 0);

@@ -155,15 +155,99 @@ TEST_F(EscapeDuringDelay, NeitherEndsTheWaitNorTheProgramWhileABackgroundJobRuns
     EXPECT_EQ(GLBL_ExitRequested, 0);
 }
 
-TEST_F(EscapeDuringDelay, APressFromBeforeTheWaitDoesNotCount) {
+TEST_F(EscapeDuringDelay, ATapJustBeforeTheWaitEndsItAtOnce) {
+    // The press reached the window (and its own key handler) while an earlier wait pumped messages; the
+    // next wait must not hold the program for its whole length.
     ShowAndActivate(pollForm);
     GLBL_KeyPollForm = &pollForm;
     KeyInjector keys(&pollForm);
     keys.Tap(Qt::Key_Escape);
     const uint32_t t0 = clock.Now();
+    EXPECT_EQ(DelayMs(1000), K_ESC_ABORT);
+    EXPECT_LT(clock.Now() - t0, 4u);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST_F(EscapeDuringDelay, AnEscapeThatClosedAnotherWindowDoesNotCount) {
+    // An Escape that dismissed a message box or a dialog went to that window, not to the poll window.
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    KeyInjector keys(&otherWindow);
+    keys.Tap(Qt::Key_Escape);
+    const uint32_t t0 = clock.Now();
     EXPECT_EQ(DelayMs(100), K_NO_VALUE);
     EXPECT_GE(clock.Now() - t0, 100u);
     EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(EscapeDuringDelay, AnEscapeThatAWindowAnsweredWithAQuestionDoesNotEndTheNextWait) {
+    // The window asked (a message box) instead of ending the program, and the user chose to stay.
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    KeyInjector keys(&pollForm);
+    keys.Tap(Qt::Key_Escape);
+    MessageBoxRecorder boxes;
+    boxes.answers = {IDCANCEL};
+    EXPECT_EQ(AppMessageBox("End the program?", "Question", MB_OKCANCEL), IDCANCEL);
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(DelayMs(100), K_NO_VALUE);
+    EXPECT_GE(clock.Now() - t0, 100u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST_F(EscapeDuringDelay, ATapMadeWhileABackgroundJobRanDoesNotEndTheFirstWaitAfterIt) {
+    ShowAndActivate(pollForm);
+    GLBL_KeyPollForm = &pollForm;
+    ASSERT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_RECALL), 1);
+    KeyInjector keys(&pollForm);
+    keys.Tap(Qt::Key_Escape);
+    ReleaseBackgroundJob();
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(DelayMs(100), K_NO_VALUE);
+    EXPECT_GE(clock.Now() - t0, 100u);
+    EXPECT_EQ(GLBL_ExitRequested, 0);
+}
+
+TEST(DelayMs, TheExitRequestEndsTheWaitWithinAPassUnlessABackgroundJobRuns) {
+    // Set before the wait (a close request handled by an earlier pump) or during it (handled by this
+    // wait's own pump): either way the program is to end, and every wait still to come must not hold it.
+    struct Case {
+        const char* name;
+        uint32_t requestAfterMs; // 0 = already set
+        int job;
+        int result;
+        uint32_t minMs, maxMs;
+    };
+    const Case cases[] = {
+        {"set before the wait", 0, 0, K_ESC_ABORT, 0, 0},
+        {"set during the wait", 30, 0, K_ESC_ABORT, 30, 34},
+        {"set during a full-settings job", 30, K_JOB_FULL_SETTINGS_RECALL, K_NO_VALUE, 1000, 1003},
+    };
+    for (const Case& c : cases) {
+        TimeAndStopResetState();
+        FakeClockScope clock;
+        if (c.job != 0) ClaimBackgroundJob(c.job);
+        if (c.requestAfterMs == 0) GLBL_ExitRequested = 1;
+        const uint32_t t0 = clock.Now();
+        SysClockSetSleepHook([t0, after = c.requestAfterMs](uint32_t tick) {
+            if (after != 0 && tick - t0 >= after) GLBL_ExitRequested = 1;
+        });
+        EXPECT_EQ(DelayMs(1000), c.result) << c.name;
+        SysClockSetSleepHook(nullptr);
+        EXPECT_GE(clock.Now() - t0, c.minMs) << c.name;
+        EXPECT_LE(clock.Now() - t0, c.maxMs) << c.name;
+        EXPECT_EQ(GLBL_ExitRequested, 1) << c.name;
+        ReleaseBackgroundJob();
+    }
+}
+
+TEST(DelayMs, AOneMillisecondWaitLastsOneMillisecond) {
+    // Rounds of 1-ms waits bound some waits for the controller; a whole 3-ms pass would triple them.
+    FakeClockScope clock;
+    const uint32_t t0 = clock.Now();
+    for (int i = 0; i < 100; ++i)
+        DelayMs(1);
+    EXPECT_EQ(clock.Now() - t0, 100u);
 }
 
 TEST(PollFormKey, SeesAKeyOnlyOnTheActiveVisibleWindow) {
@@ -386,6 +470,22 @@ TEST_F(TimedMessage, EscapeHeldOnTheActiveMainWindowEndsTheProgram) {
     const uint32_t t0 = clock.Now();
     EXPECT_EQ(ShowTimedErrorMessage("Lost link", 50, 50, 2000), K_END_PROGRAM);
     EXPECT_LT(clock.Now() - t0, 110u);
+    EXPECT_EQ(GLBL_ExitRequested, 1);
+}
+
+TEST_F(TimedMessage, AnEscapeTapOnTheActiveMainWindowEndsTheProgramButNotDuringABackgroundJob) {
+    ShowAndActivate(mainScreen);
+    KeyInjector keys(&mainScreen);
+    ASSERT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_STORE), 1);
+    keys.Tap(Qt::Key_Escape);
+    EXPECT_EQ(ShowTimedErrorMessage("Reading", 50, 50, 200), 0);
+    ReleaseBackgroundJob();
+
+    keys.Tap(Qt::Key_Escape);
+    GLBL_ExitRequested = 0; // the window's own key handler already asked; the tap alone must do
+    const uint32_t t0 = clock.Now();
+    EXPECT_EQ(ShowTimedErrorMessage("Lost link", 50, 50, 2000), K_END_PROGRAM);
+    EXPECT_LT(clock.Now() - t0, 5u);
     EXPECT_EQ(GLBL_ExitRequested, 1);
 }
 

@@ -9,8 +9,10 @@
 #include "link/CSRC_DevCaps.h"
 #include "link/scan/CommScanWizardFrame.h"
 #include "runtime/CSRC_NameTables.h"
+#include "screens/CSRC_ConnectionCalls.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "support/FakeClock.h"
+#include "support/FakeController.h"
 #include "support/LinkFixture.h"
 #include "wizard/CSRC_CfgWizConnecting.h"
 #include "wizard/CSRC_CfgWizSummary.h"
@@ -164,6 +166,55 @@ TEST_F(ModeValidity, AnUnsupportedModeIsNamedThenTheControllerIsSwitchedToDualEM
     EXPECT_EQ(modeCtl.memory[130] & 15, 6);
 }
 
+TEST_F(ModeValidity, TheWaitForTheNewModesStreamIsBoundedAndEndsWhenTheUserLeaves) {
+    // 1500 rounds of 1 ms against a controller that never streams in its new mode; Escape or a close
+    // request during the wait ends it at once, and no message about the mode follows.
+    struct Case {
+        const char* name;
+        uint32_t exitAfterMs; // into the wait; 0 = never
+        uint32_t minMs, maxMs;
+    };
+    const Case cases[] = {
+        // Beyond the rounds: the wait's re-requests of the register and the settling of the mode read
+        // that follows it.
+        {"nobody leaves", 0, 1500, 2000},
+        {"the program is asked to end", 200, 200, 205},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLBL_ExitRequested = 0;
+        boxes.boxes.clear();
+        ModeTakingController silent;
+        silent.SetFault(FakeController::Fault::SilentInNewMode);
+        silent.memory[130] = 11;
+        CommPortClose(0);
+        ASSERT_EQ(CommPortOpen(0, 1024, 512), 0);
+        static uint32_t selectedAt;
+        selectedAt = 0;
+        GLBL_LinkCalls.SelectActiveController = [](int controller, int) {
+            GLBL_ActiveController = controller;
+            selectedAt = SysTickCount();
+            return 1;
+        };
+        SysClockSetSleepHook([&c](uint32_t tick) {
+            if (c.exitAfterMs != 0 && selectedAt != 0 && tick - selectedAt >= c.exitAfterMs)
+                GLBL_ExitRequested = 1;
+        });
+        const int result = EnforceControlModeValidity(1);
+        SysClockSetSleepHook(nullptr);
+        ASSERT_NE(selectedAt, 0u);
+        const uint32_t waited = (c.exitAfterMs == 0 ? silent.silenceEndedAt : SysTickCount()) - selectedAt;
+        EXPECT_GE(waited, c.minMs);
+        EXPECT_LE(waited, c.maxMs);
+        if (c.exitAfterMs != 0) {
+            EXPECT_EQ(result, -2);
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "only the message before the switch";
+        }
+        CommPortClose(0);
+    }
+    GLBL_ExitRequested = 0;
+}
+
 TEST_F(ModeValidity, AnUnknownSystemOrControllerIsReportedAndNothingIsSent) {
     const struct {
         int system, active;
@@ -305,6 +356,79 @@ TEST_F(WizConnecting, TheRestartPictureLeadsBackToTheFirstPage) {
     EXPECT_TRUE(FRM_CfgWizPg0100->isVisible());
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(WizNavigatorPending(), K_WIZNAV_WAITING);
+}
+
+// After Restart the page comes back with the scanner of the failed attempt on it. The next attempt must
+// not offer it: a scan would take the port the attempt uses, and its "Exit Program" would go unanswered
+// while the attempt runs (or for good, when the attempt connects).
+TEST_F(WizConnecting, AfterRestartTheScannerIsOffDuringTheNextAttemptAndItsExitIsAnsweredWhateverTheResult) {
+    for (const bool connects : {false, true}) {
+        SCOPED_TRACE(connects ? "the attempt connects" : "the attempt fails");
+        // A page of its own: the scan frame's exit flag, once set, stays set.
+        GLBL_ExitRequested = 0;
+        DeleteWizardWindows();
+        ResetCfgWizNavigatorState();
+        CreateWizardWindows();
+        page = FRM_CfgWizConnecting;
+        page->show();
+        FailToConnect();
+        page->IMG_CfgWizConnectingRestart->Click();
+        ASSERT_EQ(Step(), K_WIZNAV_STAY);
+        ASSERT_FALSE(page->isVisible()) << "back on page 0100";
+        page->show();
+        ASSERT_EQ(WizNavigatorPending(), K_WIZNAV_CONNECTING);
+        ASSERT_EQ(Step(), K_WIZNAV_STAY) << "build";
+
+        // A controller that answers on the port, for the attempt that connects.
+        std::unique_ptr<FakeController> controller;
+        const CONNECTION_CALLS calls = GLBL_ConnectionCalls;
+        if (connects) {
+            controller = std::make_unique<FakeController>();
+            GLBL_ConnectionCalls.SelectActiveController = [](int controller, int) {
+                GLBL_ActiveController = controller;
+                return 1;
+            };
+        }
+        // What the user sees (and can click) while the attempt waits; the first wait also brings a click on
+        // "Exit Program" that slipped in, as a queued click would.
+        struct {
+            int waits = 0;
+            bool scannerShown = false, restartShown = false;
+        } seen;
+        TFRM_CfgWizConnecting* p = page;
+        SysClockSetSleepHook([&seen, p](uint32_t) {
+            if (!p->LBL_CfgWizConnectingWaitRequest->isVisibleTo(p)) return;
+            seen.scannerShown |= p->CommScanFrame1->isVisibleTo(p) || p->CommScanGroupBox->isVisibleTo(p);
+            seen.restartShown |= p->IMG_CfgWizConnectingRestart->isVisibleTo(p);
+            if (seen.waits++ == 0) p->CommScanFrame1->ExitButton->click();
+        });
+        const int result = Scrn_CfgWizConnecting(K_WIZCONN_STEP);
+        SysClockSetSleepHook(nullptr);
+        GLBL_ConnectionCalls = calls;
+        controller.reset();
+
+        EXPECT_GT(seen.waits, 0);
+        EXPECT_FALSE(seen.scannerShown);
+        EXPECT_FALSE(seen.restartShown);
+        EXPECT_EQ(result, K_END_PROGRAM);
+        EXPECT_EQ(GLBL_ExitRequested, 1);
+        EXPECT_EQ(Step(), K_END_PROGRAM);
+        for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx)
+            if (GLBL_CommPortTable && GLBL_CommPortTable[idx].handle >= 0) CommPortClose(idx);
+    }
+}
+
+TEST_F(WizConnecting, AFailedAttemptAfterRestartOffersTheScannerForThePortItTried) {
+    FailToConnect();
+    page->IMG_CfgWizConnectingRestart->Click();
+    ASSERT_EQ(Step(), K_WIZNAV_STAY);
+    WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_OSTREL_ARM_3, 6);
+    page->show();
+    FailToConnect();
+    EXPECT_EQ(page->CommScanFrame1->ScanFramePortIdx(), 6);
+    EXPECT_TRUE(page->CommScanFrame1->IsScanSessionActive());
+    EXPECT_TRUE(page->CommScanGroupBox->isVisible());
+    EXPECT_TRUE(page->IMG_CfgWizConnectingRestart->isVisible());
 }
 
 TEST_F(WizConnecting, APortConfirmedInTheScannerIsTriedOnceTheSessionEnds) {

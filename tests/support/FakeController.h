@@ -31,6 +31,7 @@ public:
         BadCheckBytes,     // every answer fails its check byte
         Unplugged,         // writes to the port fail
         StreamInFlight,    // stream frames sent before a write was taken arrive ahead of its answer
+        SilentInNewMode,   // after a mode command nothing comes back until register 130 is asked for
     };
     static constexpr std::array<uint8_t, 3> K_HAND_WRIST{0x7E, 0x81, 0xFF};
     static constexpr std::array<uint8_t, 3> K_ELBOW{0xE7, 0x18, 0x77};
@@ -43,6 +44,7 @@ public:
     bool muted = false;
     int roving = 0;
     uint32_t readCostMs = 0;             // fake-clock time each read of the port takes
+    uint32_t silenceEndedAt = 0;         // SilentInNewMode: the tick when register 130 was asked for
     std::vector<uint8_t> arrivesPerRead; // bytes the line delivers while each read of the port takes
 
     void SetFault(Fault f) {
@@ -88,6 +90,13 @@ private:
                      std::this_thread::get_id()};
         packets.push_back(s);
         if (s.header != family) return;
+        if (fault_ == Fault::SilentInNewMode) {
+            if (s.command == 58 || (s.command == 77 && s.data[2] == 'M')) silent_ = true;
+            if (silent_ && s.command == 68 && s.data[0] * 256 + s.data[1] == 130) {
+                silent_ = false;
+                silenceEndedAt = s.tick;
+            }
+        }
         unsigned sum = 0;
         for (int i = 3; i < 10; ++i)
             sum += p[i];
@@ -167,7 +176,7 @@ private:
     }
 
     void Reply(const std::vector<int>& addresses, bool readBack = false, bool always = false) {
-        if (!always && (fault_ == Fault::NeverAnswer || muted)) return;
+        if (!always && (fault_ == Fault::NeverAnswer || muted || silent_)) return;
         if (readBack && fault_ == Fault::DropFirstReadBack && !dropped_) {
             dropped_ = true;
             return;
@@ -188,4 +197,5 @@ private:
 
     Fault fault_ = Fault::None;
     bool dropped_ = false;
+    bool silent_ = false;
 };
