@@ -13,31 +13,10 @@
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_Welcome.h"
 
-SCHED_CALLS GLBL_SchedCalls = {
-    ProgramStartUp,
-    RunCfgWizardNavigator,
-    Scrn_Welcome,
-    Scrn_SystemSettings,
-    CmdMuteController,
-    CmdUnmuteController,
-    FullSettingsRecallJob,
-    FullSettingsStoreJob,
-    ReadRegister,
-    ShowLostCommMessage,
-    ReestablishElbowLink,
-    ReestablishHandWristLink,
-    TestControllerLink,
-    SelectFamilyBytes,
-    InitRegAttrTable,
-    ClearAllFreshBits,
-    ResetRegTimeStamps,
-    EstablishDeviceCapabilities,
-    EnforceControlModeValidity,
-    NameTbl_NodeCfgRegs,
-};
+namespace {
 
-void SchedCallsResetState() {
-    GLBL_SchedCalls = {
+SCHED_CALLS RealSchedCalls() {
+    return {
         ProgramStartUp,
         RunCfgWizardNavigator,
         Scrn_Welcome,
@@ -59,4 +38,12 @@ void SchedCallsResetState() {
         EnforceControlModeValidity,
         NameTbl_NodeCfgRegs,
     };
+}
+
+} // namespace
+
+SCHED_CALLS GLBL_SchedCalls = RealSchedCalls();
+
+void SchedCallsResetState() {
+    GLBL_SchedCalls = RealSchedCalls();
 }
