@@ -2,25 +2,8 @@
 
 #include <QPushButton>
 
-#include <dlfcn.h>
-
-void* GLBL_SoftMouseLibrary = nullptr;
-SoftMouseResetFn vxSoftMouse_Reset = nullptr;
-SoftMouseEMGDataFn vxSoftMouse_EMG_Data = nullptr;
-SoftMouseVersionFn vxSoftMouse_cVersionString = nullptr;
 int GLBL_SoftMouseActive = 0;
 TFRM_DLL_ControlPanel* FRM_DLL_ControlPanel = nullptr;
-
-int BindSoftMouseLibrary(int code) {
-    if (GLBL_SoftMouseLibrary) {
-        ::dlclose(GLBL_SoftMouseLibrary);
-        GLBL_SoftMouseLibrary = nullptr;
-    }
-    vxSoftMouse_Reset = nullptr;
-    vxSoftMouse_EMG_Data = nullptr;
-    vxSoftMouse_cVersionString = nullptr;
-    return 1;
-}
 
 TFRM_DLL_ControlPanel::TFRM_DLL_ControlPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("FRM_DLL_ControlPanel");

@@ -18,8 +18,8 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_SmallWindows.h"
-#include "screens/CSRC_CfgWizNavigator.h"
 #include "storage/CSRC_AppEnvMgr.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 #include "wizard/CSRC_WizCommon.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_fpktcomm.h"
-#include "screens/CSRC_CfgWizNavigator.h"
+#include "screens/CSRC_CtrlModeValidity.h"
 #include "screens/CSRC_SystemSettings.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "screens/CSRC_ProgramStartUp.h"
 
-#include "engineering/CSRC_DLL_ControlPanel.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_PortIdStore.h"
@@ -14,6 +13,7 @@
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_RuntimeCalls.h"
+#include "runtime/CSRC_SoftMouseLibrary.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_ScreenGeometry.h"

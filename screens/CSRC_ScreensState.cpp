@@ -1,9 +1,6 @@
 #include "screens/CSRC_ScreensState.h"
 
-#include "engineering/CSRC_AdvManuvo.h"
-#include "engineering/CSRC_cmdterm.h"
 #include "screens/CSRC_AutoCalScreen.h"
-#include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ConnectionCalls.h"
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_FeedbackSignals.h"
@@ -20,13 +17,10 @@
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_UserChoices.h"
 #include "screens/CSRC_Welcome.h"
-#include "wizard/CSRC_WizCommon.h"
 
 void ScreensResetState() {
     GLBL_ConnectionCalls = DefaultConnectionCalls();
     AutoCalScreenResetState();
-    ResetCommandTerminalState();
-    AdvManuvoResetState();
     MainMenusResetState();
     MemBlkDisplaysResetState();
     UserChoicesResetState();
@@ -34,14 +28,12 @@ void ScreensResetState() {
     SleepTimersResetState();
     StoreRecallScreensResetState();
     ResetHandFeatureScreens();
-    ResetCfgWizNavigatorState();
     ResetEMGSettingsScreens();
     ResetForceInputScreens();
     ResetSwitchWindowScreens();
     RelaxTimerScreensResetState();
     ResetSingleSiteScreens();
     GLBL_EmgTraceCalls = {nullptr, nullptr};
-    WizCommonResetState();
     ProgramStartUpResetState();
     SystemSettingsResetState();
     WelcomeResetState();

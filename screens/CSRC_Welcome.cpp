@@ -17,7 +17,7 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenGeometry.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
-#include "screens/CSRC_CfgWizNavigator.h"
+#include "screens/CSRC_CtrlModeValidity.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "runtime/CSRC_RuntimeCalls.h"
 #include "screens/CSRC_ConnectionCalls.h"

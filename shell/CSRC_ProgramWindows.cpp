@@ -13,6 +13,7 @@
 #include "link/scan/CommScanWizardForm.h"
 #include "link/scan/ScanProgressForm.h"
 #include "platform/CSRC_DataFiles.h"
+#include "runtime/CSRC_SoftMouseLibrary.h"
 #include "runtime/CSRC_TrackedAlloc.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"

@@ -8,10 +8,11 @@
 #include "link/CSRC_PacketFraming.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
-#include "screens/CSRC_CfgWizNavigator.h"
+#include "screens/CSRC_CtrlModeValidity.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "screens/CSRC_SystemSettings.h"
 #include "screens/CSRC_Welcome.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
-#include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_ScreenDispatch.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 #include <array>
 #include <QWindow>

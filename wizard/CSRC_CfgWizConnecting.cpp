@@ -8,7 +8,7 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_SmallWindows.h"
-#include "screens/CSRC_CfgWizNavigator.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 #include <QGroupBox>
 

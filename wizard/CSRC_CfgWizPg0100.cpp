@@ -10,10 +10,10 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_HelpTopics.h"
 #include "screenkit/CSRC_SmallWindows.h"
-#include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "storage/CSRC_TaggedValues.h"
 #include "wizard/CSRC_CfgWizConnecting.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_SmallWindows.h"
-#include "screens/CSRC_CfgWizNavigator.h"
+#include "screens/CSRC_CtrlModeValidity.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 #include "wizard/CSRC_CfgWizPg0100.h"
 
 namespace {

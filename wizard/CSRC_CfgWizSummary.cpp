@@ -5,8 +5,8 @@
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_SmallWindows.h"
-#include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
 #include "wizard/CSRC_CfgWizWindows.h"
 
-#include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "wizard/CSRC_CfgWizConnecting.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 #include "wizard/CSRC_CfgWizPg0100.h"
 #include "wizard/CSRC_CfgWizPg0200.h"
 #include "wizard/CSRC_CfgWizPg0300.h"

@@ -12,10 +12,10 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_HelpTopics.h"
-#include "screenkit/CSRC_SmallWindows.h"
-#include "screens/CSRC_CfgWizNavigator.h"
-#include "screens/CSRC_ProgramStartUp.h"
 #include "screenkit/CSRC_ScreenStates.h"
+#include "screenkit/CSRC_SmallWindows.h"
+#include "screens/CSRC_ProgramStartUp.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 #include "wizard/CSRC_WizPictures.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 // The set-up wizard's navigator, the Connecting window's logic with the scan frame on a failed connection,
 // the control-mode validity check and the summary's highlight.
-#include "screens/CSRC_CfgWizNavigator.h"
+#include "screens/CSRC_CtrlModeValidity.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 #include "screens/ConnectionScreensFixture.h"
 

@@ -5,7 +5,7 @@
 #include "screens/CSRC_SystemSettings.h"
 
 #include "screens/ConnectionScreensFixture.h"
-#include "screens/CSRC_CfgWizNavigator.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_PacketFraming.h"

@@ -2,6 +2,7 @@
 // one after another in one process in any order.
 #pragma once
 
+#include "engineering/CSRC_EngineeringState.h"
 #include "link/CSRC_LinkState.h"
 #include "platform/CSRC_PlatformState.h"
 #include "runtime/CSRC_RuntimeState.h"
@@ -9,6 +10,7 @@
 #include "screens/CSRC_ScreensState.h"
 #include "shell/CSRC_ShellState.h"
 #include "storage/CSRC_StorageState.h"
+#include "wizard/CSRC_WizardState.h"
 
 inline void ResetProgramState() {
     // High to low: each layer lets go of what it holds while the blocks and windows below it still
@@ -16,6 +18,8 @@ inline void ResetProgramState() {
     // stand-ins, as in a process that has not wired them yet: a test that needs the program's wiring
     // holds a ScopedProgramWiring.
     ShellResetState();
+    EngineeringResetState();
+    WizardResetState();
     ScreensResetState();
     ScreenkitResetState();
     LinkResetState();

@@ -7,10 +7,10 @@
 
 #include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_KeyState.h"
-#include "screens/CSRC_CfgWizNavigator.h"
 #include "shell/CSRC_ScreenDispatch.h"
 #include "support/FakeClock.h"
 #include "wizard/CSRC_CfgWizConnecting.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 #include "wizard/CSRC_CfgWizPg0100.h"
 #include "wizard/CSRC_CfgWizPg0200.h"
 #include "wizard/CSRC_CfgWizPg0300.h"

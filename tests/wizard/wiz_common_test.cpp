@@ -6,11 +6,11 @@
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_HelpTopics.h"
 #include "screenkit/CSRC_SmallWindows.h"
-#include "screens/CSRC_CfgWizNavigator.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_Scheduler.h"
 #include "support/FakeClock.h"
 #include "support/MsgBoxRecorder.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,5 @@
 // The set-up wizard's navigator, which turns the wizard windows' choices into the scheduler's next move;
-// the logic of the wizard's Connecting window; the control-mode validity check; and the highlight of the
-// summary window's items.
+// the logic of the wizard's Connecting window; and the highlight of the summary window's items.
 #pragma once
 
 #include <string>
@@ -27,9 +26,6 @@ constexpr int K_HIGHLIGHT_ONE = -25001;
 int RunCfgWizardNavigator(int code, int controller, int next);
 // One step of the Connecting window's logic, or -24008 to record the Restart image's decision.
 int Scrn_CfgWizConnecting(int code);
-// 1 when the active controller's mode is supported (or was switched to mode 6 and, with switchAndVerify
-// 1, verified), -2 otherwise.
-int EnforceControlModeValidity(int switchAndVerify);
 // -25000 paints the summary's items white, -25001 paints `label` yellow (and the others white).
 int HighlightWizSummaryItem(int code, QLabel* label);
 // The Connecting window's status line for a port index, and its program line.

@@ -1,4 +1,4 @@
-#include "screens/CSRC_CfgWizNavigator.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 
 #include "link/CSRC_CmdSet.h"
 #include "link/CSRC_CtrlModes.h"
@@ -37,10 +37,8 @@ constexpr int K_CONN_ATTEMPT = -2027;
 constexpr int K_CONN_RUNNING = -2000;
 constexpr int K_CONNECTED_PAUSE_MS = 1000;
 constexpr int K_SCAN_FRAME_PAUSE_MS = 1000;
-constexpr int K_DUAL_EMG_RATE_MODE = 6;
 constexpr int K_SUMMARY_WHITE = 0xFFFFFF;
 constexpr int K_SUMMARY_YELLOW = 0x00FFFF;
-const char* const K_ENFORCE_CAPTION = "EnforceControlModeValidity:";
 const char* const K_SPINNER[4] = {"*---", "-*--", "--*-", "---*"};
 
 int gPending = 0;
@@ -191,37 +189,6 @@ int ConnectingRunning(TFRM_CfgWizConnecting* page) {
     return K_WIZCONN_WORKING;
 }
 
-// The names of the system and the active controller, and its mode; -2 after telling the user when the
-// system or the controller is not known.
-int ReadModeOfActiveController(std::string& system, std::string& controller) {
-    if (GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM) {
-        system = "Vantor Arm";
-        controller = "Vantor Arm Controller";
-        return GetControlMode(K_HAND_WRIST_CONTROLLER);
-    }
-    if (GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2) {
-        system = "Corlan 2";
-        controller = "Corlan 2 Hand/Wrist Controller";
-        return GetControlMode(K_HAND_WRIST_CONTROLLER);
-    }
-    if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3) {
-        system = "Ostrel Arm 3";
-        if (GLBL_ActiveController == K_ELBOW_CONTROLLER) {
-            controller = "K9 Elbow Controller";
-            return GetControlMode(K_ELBOW_CONTROLLER);
-        }
-        if (GLBL_ActiveController == K_HAND_WRIST_CONTROLLER) {
-            controller = "K9 Hand/Wrist Controller";
-            return GetControlMode(K_HAND_WRIST_CONTROLLER);
-        }
-        AppMessageBox("Control System: Ostrel Arm 3,\nUnknown controller identity!", K_ENFORCE_CAPTION,
-                      MB_OK);
-        return -2;
-    }
-    AppMessageBox("Unknown control system identity,\nUnknown controller identity!", K_ENFORCE_CAPTION, MB_OK);
-    return -2;
-}
-
 std::array<QLabel*, 5> SummaryItems() {
     std::array<QLabel*, 5> items{};
     if (!FRM_CfgWizSummary) return items;
@@ -350,47 +317,6 @@ int Scrn_CfgWizConnecting(int code) {
         default:
             return K_WIZCONN_WORKING;
     }
-}
-
-int EnforceControlModeValidity(int switchAndVerify) {
-    std::string system, controller;
-    int mode = ReadModeOfActiveController(system, controller);
-    if (mode == -2) return -2;
-    if (GetDevCapsSupportsCtrlType(mode, GLBL_ActiveController)) return 1;
-
-    int named = mode;
-    const char* modeName = NameTbl_ControlModes(&named, nullptr);
-    const std::string text = "Control System: " + system + ",\n\nActive Controller: " + controller +
-                             ",\n\nThe controller does not support\n\n" +
-                             (modeName && *modeName ? modeName : "Unknown Control Type!") + " mode!";
-    AppMessageBox(text.c_str(), "Dual EMG Rate Control mode will be selected automatically...", MB_OK);
-    SendGuardPacket();
-    DelayMs(100);
-    CmdSetControlMode(K_DUAL_EMG_RATE_MODE);
-    DelayMs(500);
-    if (switchAndVerify == 0) return -2;
-
-    int target = K_HAND_WRIST_CONTROLLER;
-    if (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3) {
-        if (GLBL_ActiveController != K_ELBOW_CONTROLLER && GLBL_ActiveController != K_HAND_WRIST_CONTROLLER) {
-            AppMessageBox("Unknown controller identity!", K_ENFORCE_CAPTION, MB_OK);
-            return -2;
-        }
-        target = GLBL_ActiveController;
-    }
-    GLBL_LinkCalls.SelectActiveController(target, K_LINK_THOROUGH);
-    // The program is ending: no message about a mode it had no time to check.
-    if (!WaitForModeStream()) return -2;
-
-    mode = ReadModeOfActiveController(system, controller);
-    if (mode == -2) return -2;
-    if (mode != K_DUAL_EMG_RATE_MODE) {
-        AppMessageBox("Unable to switch to a valid control mode!", K_ENFORCE_CAPTION, MB_OK);
-        return -2;
-    }
-    if (RestoreFactoryDefaultSettings() == -2) return -2;
-    DelayMs(500);
-    return 1;
 }
 
 int HighlightWizSummaryItem(int code, QLabel* label) {

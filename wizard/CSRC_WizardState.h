@@ -1,0 +1,4 @@
+// The set-up wizard's state as a whole: one call puts its globals back as they are when the program starts.
+#pragma once
+
+void WizardResetState();
