@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,9 @@ TEXT_FILE_PACK* GLBL_UIPgmSettingsFile = nullptr;
 int GLBL_SnglSiteVariant = 0;
 
 namespace {
+
+// The most bytes one stream entry carries.
+constexpr int K_STREAM_RANGE_MAX_BYTES = 8;
 
 constexpr int K_VK_ESCAPE = 0x1B;
 constexpr unsigned char K_EEPROM_SET_FILLED = 255;
@@ -198,6 +202,33 @@ int ListIndexOf(const char* name) {
     int index = -1;
     NameTbl_NodeCfgRegs(&index, name);
     return index;
+}
+
+// A custom-stream controller keeps streaming every range it is asked for. Asked for the set's registers
+// in a few ranges before the reads, it delivers them together, and each read then finds its value
+// already fresh; asked one register at a time, each read would first sit out the re-request pause.
+// A range the stream list cannot hold is simply read the usual way.
+void RequestSetRanges(int first, int last) {
+    if (GetCommunicationSystemType() < K_COMMSYS_STREAM_165) return;
+    std::vector<int> addresses;
+    for (int i = std::max(first, 0); i <= last && i < K_NODE_CFG_MAX; ++i) {
+        const NODE_CFG_REG& r = GLBL_NodeCfgRegs[i];
+        if (!IsNodeAddr(r.address)) continue;
+        addresses.push_back(r.address);
+        if (r.dataType == K_NODE_CFG_DATA_WORD && r.address + 1 < K_REG_MIRROR_SIZE)
+            addresses.push_back(r.address + 1);
+    }
+    if (addresses.empty()) return;
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    if (SelectReplyStream(K_REPLY_STREAM_CUSTOM, K_NO_VALUE) != 1) return;
+    for (size_t i = 0; i < addresses.size();) {
+        const int start = addresses[i];
+        int end = start;
+        while (i < addresses.size() && addresses[i] < start + K_STREAM_RANGE_MAX_BYTES)
+            end = addresses[i++];
+        CmdRequestRegisters(start, end - start + 1);
+    }
 }
 
 } // namespace
@@ -438,6 +469,7 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
     if (number == -2) return -2;
     unsigned char* locations = NodeCfgDspLocArray(number);
     if (direction == K_CFG_FILL_FROM_CONTROLLER) {
+        RequestSetRanges(first, last);
         for (int i = first; i <= last; ++i) {
             if (i >= set->size) return Fatal("C4X2J8 ConnectNodeCfgToMemBlk: Size mis-match!", K_END_PROGRAM);
             const NODE_CFG_REG& r = GLBL_NodeCfgRegs[i];
