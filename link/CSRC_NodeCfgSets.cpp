@@ -231,6 +231,36 @@ void RequestSetRanges(int first, int last) {
     }
 }
 
+bool FreshNow(int address) {
+    return (RegFreshBits[address >> 4] >> (address & 15)) & 1u;
+}
+
+// A controller without custom streams reports one asked-for address per packet, in its roving slot.
+// Asked for at once, a register comes with the next packet, where the read's own wait would first sit
+// out its re-request pause. Of a word the second byte is asked for and taken first, so that asking for
+// the first byte last leaves both fresh for the read.
+void AskAheadOnRovingStream(int address, int bytes) {
+    if (GetCommunicationSystemType() >= K_COMMSYS_STREAM_165) return;
+    for (int k = bytes - 1; k >= 0; --k) {
+        const int a = address + k;
+        if (a >= K_REG_MIRROR_SIZE || FreshNow(a)) continue;
+        if (CmdRequestRegisters(a, 1) != 1) return;
+        if (k == 0) {
+            ReceivePump();
+            return;
+        }
+        // Bounded by the pause the read would have waited anyway; what does not come, it asks for again.
+        const uint32_t start = GetMsTickCount();
+        while (!FreshNow(a) && MsElapsed(start, GetMsTickCount()) < K_REREQUEST_MS) {
+            if (GLBL_ExitRequested) return;
+            if (ReceivePump() == RC_ESC_ABORT) return;
+            if (FreshNow(a)) break;
+            if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
+            if (DelayMs(1) == RC_ESC_ABORT) return;
+        }
+    }
+}
+
 } // namespace
 
 void NodeCfgSetsResetState() {
@@ -478,6 +508,7 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
                 continue;
             }
             int value = 0;
+            AskAheadOnRovingStream(r.address, r.dataType == K_NODE_CFG_DATA_WORD ? 2 : 1);
             if (r.dataType == K_NODE_CFG_DATA_BYTE || r.dataType == K_NODE_CFG_DATA_WORD) {
                 const int width = r.dataType == K_NODE_CFG_DATA_BYTE ? -1 : -2;
                 if (WriteRegisterVerified(&value, 0, width, r.address, K_TXN_POLLS, K_TXN_TRIES) != 1)
