@@ -15,6 +15,7 @@
 #include "shell/CSRC_Scheduler.h"
 #include "wizard/CSRC_WizCommon.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -148,7 +149,8 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     TMR_SchedMain->SetOnTimer([this] { TMR_SchedMainTimer(); });
     // The wizard's click timing must keep counting while a scheduler step waits inside a message pump;
     // the scheduler's own timer does not fire again until its step returns, so a second one keeps it
-    // then. It runs only during a tick: an idle program wakes once a tick, not twice.
+    // then. It starts only when a step pumps messages: an idle program wakes once a tick, not twice,
+    // and sets up no timer in a tick that does not wait.
     wizClickTimer_ = new TVclTimer(this);
     wizClickTimer_->setObjectName("TMR_WizClickTiming");
     wizClickTimer_->SetEnabled(false);
@@ -156,6 +158,12 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     wizClickTimer_->SetOnTimer([] {
         if (GLBL_ExitRequested != 1) WizClickDebounce(K_WIZCLICK_TICK);
     });
+    // Every nested message loop (a wait's pump, a modal box) wakes the event dispatcher first.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+            if (inSchedulerStep_ && !stopStarted_ && !wizClickTimer_->IsRunning())
+                wizClickTimer_->SetEnabled(true);
+        });
 
     SetFullScreenHook([this](bool fullScreen) { SetFullScreenLayout(fullScreen); });
 
@@ -225,9 +233,10 @@ TFRM_MainScreen::~TFRM_MainScreen() {
 void TFRM_MainScreen::TMR_SchedMainTimer() {
     if (GLBL_ExitRequested != 1) {
         WizClickDebounce(K_WIZCLICK_TICK);
-        if (!stopStarted_) wizClickTimer_->SetEnabled(true);
+        inSchedulerStep_ = true;
         const int result = RunMainScheduler();
-        wizClickTimer_->SetEnabled(false);
+        inSchedulerStep_ = false;
+        if (wizClickTimer_->IsRunning()) wizClickTimer_->SetEnabled(false);
         if (result == K_END_PROGRAM) GLBL_ExitRequested = 1;
     }
     if (GLBL_ExitRequested == 1) RunOrderlyStop();

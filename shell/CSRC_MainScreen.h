@@ -94,6 +94,7 @@ private:
     void SetFullScreenLayout(bool fullScreen);
     void PlaceComponents();
     bool stopStarted_ = false;
+    bool inSchedulerStep_ = false;
     int terminated_ = 0;
     const QEvent* lastKeyEvent_ = nullptr;
 };
