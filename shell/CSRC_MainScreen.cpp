@@ -5,6 +5,7 @@
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_MsgPump.h"
 #include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
@@ -85,6 +86,13 @@ int ShiftStateOf(Qt::KeyboardModifiers modifiers) {
     return state;
 }
 
+// The window whose scheduler step is running: the message pumps of that step start its click timing.
+TFRM_MainScreen* gSteppingForm = nullptr;
+
+void StartClickTimingOfSteppingForm() {
+    if (gSteppingForm) gSteppingForm->StartClickTimingInStep();
+}
+
 // The desktop icons and the taskbar of a full-screen start: a full-screen window already covers them
 // here, so there is nothing to show again.
 void ShowDesktopIconsAndTaskbar() {}
@@ -158,12 +166,11 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     wizClickTimer_->SetOnTimer([] {
         if (GLBL_ExitRequested != 1) WizClickDebounce(K_WIZCLICK_TICK);
     });
-    // Every nested message loop (a wait's pump, a modal box) wakes the event dispatcher first.
+    // A wait pumps through ProcessMessages; a modal box runs its own loop, which wakes the event
+    // dispatcher first.
+    SetMessagePumpHook(StartClickTimingOfSteppingForm);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            if (inSchedulerStep_ && !stopStarted_ && !wizClickTimer_->IsRunning())
-                wizClickTimer_->SetEnabled(true);
-        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, StartClickTimingOfSteppingForm);
 
     SetFullScreenHook([this](bool fullScreen) { SetFullScreenLayout(fullScreen); });
 
@@ -220,6 +227,7 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
 }
 
 TFRM_MainScreen::~TFRM_MainScreen() {
+    if (gSteppingForm == this) gSteppingForm = nullptr;
     SetIdleHandler({});
     SetMainPictureNotify({});
     // The display routines would otherwise call into a window that is gone.
@@ -233,13 +241,20 @@ TFRM_MainScreen::~TFRM_MainScreen() {
 void TFRM_MainScreen::TMR_SchedMainTimer() {
     if (GLBL_ExitRequested != 1) {
         WizClickDebounce(K_WIZCLICK_TICK);
-        inSchedulerStep_ = true;
+        TFRM_MainScreen* const outer = gSteppingForm;
+        gSteppingForm = this;
         const int result = RunMainScheduler();
-        inSchedulerStep_ = false;
-        if (wizClickTimer_->IsRunning()) wizClickTimer_->SetEnabled(false);
+        gSteppingForm = outer;
+        // A tick that runs from a pump inside the step (which the scheduler turns away) leaves the
+        // step's click timing running.
+        if (!outer && wizClickTimer_->IsRunning()) wizClickTimer_->SetEnabled(false);
         if (result == K_END_PROGRAM) GLBL_ExitRequested = 1;
     }
     if (GLBL_ExitRequested == 1) RunOrderlyStop();
+}
+
+void TFRM_MainScreen::StartClickTimingInStep() {
+    if (!stopStarted_ && !wizClickTimer_->IsRunning()) wizClickTimer_->SetEnabled(true);
 }
 
 void TFRM_MainScreen::ApplicationEvents1Idle() {
