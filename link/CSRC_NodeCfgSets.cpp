@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,9 @@ TEXT_FILE_PACK* GLBL_UIPgmSettingsFile = nullptr;
 int GLBL_SnglSiteVariant = 0;
 
 namespace {
+
+// The most bytes one stream entry carries.
+constexpr int K_STREAM_RANGE_MAX_BYTES = 8;
 
 constexpr int K_VK_ESCAPE = 0x1B;
 constexpr unsigned char K_EEPROM_SET_FILLED = 255;
@@ -198,6 +202,63 @@ int ListIndexOf(const char* name) {
     int index = -1;
     NameTbl_NodeCfgRegs(&index, name);
     return index;
+}
+
+// A custom-stream controller keeps streaming every range it is asked for. Asked for the set's registers
+// in a few ranges before the reads, it delivers them together, and each read then finds its value
+// already fresh; asked one register at a time, each read would first sit out the re-request pause.
+// A range the stream list cannot hold is simply read the usual way.
+void RequestSetRanges(int first, int last) {
+    if (GetCommunicationSystemType() < K_COMMSYS_STREAM_165) return;
+    std::vector<int> addresses;
+    for (int i = std::max(first, 0); i <= last && i < K_NODE_CFG_MAX; ++i) {
+        const NODE_CFG_REG& r = GLBL_NodeCfgRegs[i];
+        if (!IsNodeAddr(r.address)) continue;
+        addresses.push_back(r.address);
+        if (r.dataType == K_NODE_CFG_DATA_WORD && r.address + 1 < K_REG_MIRROR_SIZE)
+            addresses.push_back(r.address + 1);
+    }
+    if (addresses.empty()) return;
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    if (SelectReplyStream(K_REPLY_STREAM_CUSTOM, K_NO_VALUE) != 1) return;
+    for (size_t i = 0; i < addresses.size();) {
+        const int start = addresses[i];
+        int end = start;
+        while (i < addresses.size() && addresses[i] < start + K_STREAM_RANGE_MAX_BYTES)
+            end = addresses[i++];
+        CmdRequestRegisters(start, end - start + 1);
+    }
+}
+
+bool FreshNow(int address) {
+    return (RegFreshBits[address >> 4] >> (address & 15)) & 1u;
+}
+
+// A controller without custom streams reports one asked-for address per packet, in its roving slot.
+// Asked for at once, a register comes with the next packet, where the read's own wait would first sit
+// out its re-request pause. Of a word the second byte is asked for and taken first, so that asking for
+// the first byte last leaves both fresh for the read.
+void AskAheadOnRovingStream(int address, int bytes) {
+    if (GetCommunicationSystemType() >= K_COMMSYS_STREAM_165) return;
+    for (int k = bytes - 1; k >= 0; --k) {
+        const int a = address + k;
+        if (a >= K_REG_MIRROR_SIZE || FreshNow(a)) continue;
+        if (CmdRequestRegisters(a, 1) != 1) return;
+        if (k == 0) {
+            ReceivePump();
+            return;
+        }
+        // Bounded by the pause the read would have waited anyway; what does not come, it asks for again.
+        const uint32_t start = GetMsTickCount();
+        while (!FreshNow(a) && MsElapsed(start, GetMsTickCount()) < K_REREQUEST_MS) {
+            if (GLBL_ExitRequested) return;
+            if (ReceivePump() == RC_ESC_ABORT) return;
+            if (FreshNow(a)) break;
+            if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
+            if (DelayMs(1) == RC_ESC_ABORT) return;
+        }
+    }
 }
 
 } // namespace
@@ -438,6 +499,7 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
     if (number == -2) return -2;
     unsigned char* locations = NodeCfgDspLocArray(number);
     if (direction == K_CFG_FILL_FROM_CONTROLLER) {
+        RequestSetRanges(first, last);
         for (int i = first; i <= last; ++i) {
             if (i >= set->size) return Fatal("C4X2J8 ConnectNodeCfgToMemBlk: Size mis-match!", K_END_PROGRAM);
             const NODE_CFG_REG& r = GLBL_NodeCfgRegs[i];
@@ -446,6 +508,7 @@ int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
                 continue;
             }
             int value = 0;
+            AskAheadOnRovingStream(r.address, r.dataType == K_NODE_CFG_DATA_WORD ? 2 : 1);
             if (r.dataType == K_NODE_CFG_DATA_BYTE || r.dataType == K_NODE_CFG_DATA_WORD) {
                 const int width = r.dataType == K_NODE_CFG_DATA_BYTE ? -1 : -2;
                 if (WriteRegisterVerified(&value, 0, width, r.address, K_TXN_POLLS, K_TXN_TRIES) != 1)

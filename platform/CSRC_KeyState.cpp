@@ -1,5 +1,7 @@
 #include "platform/CSRC_KeyState.h"
 
+#include "platform/CSRC_SysClock.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -99,6 +101,8 @@ struct KeyStates {
     // Counts handled events and message pumps; unchanged between two reads means nothing was pumped.
     unsigned long pumpCount = 0;
     unsigned long pumpCountAtLastRead = 0;
+    // When the last event or pump was seen.
+    uint32_t pumpTick = 0;
 };
 KeyStates gKeys;
 
@@ -112,6 +116,14 @@ MouseState gMouse;
 // 1 or 0 from the X server's keyboard, -1 when it cannot tell (not on X11, or no key symbol known).
 int ServerKeyDown(int virtualKey);
 ServerKeyReader gServerKeyReader = ServerKeyDown;
+
+// A running event loop hands the filter at least a timer event every tick.
+constexpr uint32_t K_EVENTS_CURRENT_MS = 50;
+
+void NotePumped() {
+    ++gKeys.pumpCount;
+    gKeys.pumpTick = SysTickCount();
+}
 
 // A press is the key going down: the auto-repeat of a held key is no new press.
 void NoteKey(int virtualKey, bool down, QWidget* window = nullptr) {
@@ -139,7 +151,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        ++gKeys.pumpCount;
+        NotePumped();
         switch (event->type()) {
             // A key bound to a shortcut may reach the program only as a shortcut override.
             case QEvent::ShortcutOverride:
@@ -211,9 +223,11 @@ short GetAsyncKeyStateOn(int virtualKey, QWidget* window) {
     gKeys.pressed[vk] = false;
     gKeys.pressedOn[vk] = nullptr;
     bool down = gKeys.down[vk];
-    // While the program pumps no messages the filter sees nothing: then ask the X server directly. Every
-    // other read takes the events' state, which costs no round trip.
-    const bool pumped = gKeys.pumpCount != gKeys.pumpCountAtLastRead;
+    // While the program pumps no messages the filter sees nothing: then ask the X server directly. While
+    // events keep coming (the loop runs, a wait pumps) their state is current, and reading it costs no
+    // round trip: the idle program polls keys many times a tick.
+    const bool pumped =
+        gKeys.pumpCount != gKeys.pumpCountAtLastRead || SysTickCount() - gKeys.pumpTick < K_EVENTS_CURRENT_MS;
     gKeys.pumpCountAtLastRead = gKeys.pumpCount;
     const int server = pumped ? -1 : gServerKeyReader(virtualKey);
     if (server >= 0) {
@@ -233,7 +247,7 @@ void KeyStateForgetKey(int virtualKey) {
 }
 
 void KeyStateNoteMessagesPumped() {
-    ++gKeys.pumpCount;
+    NotePumped();
 }
 
 bool LastMousePosition(QPoint* global) {

@@ -7,6 +7,7 @@
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_MsgBox.h"
+#include "platform/CSRC_MsgPump.h"
 #include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_Install.h"
 #include "runtime/CSRC_KeyQueue.h"
@@ -19,6 +20,7 @@
 #include "shell/CSRC_Scheduler.h"
 #include "wizard/CSRC_WizCommon.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEnterEvent>
@@ -116,6 +118,13 @@ int ShiftStateOf(Qt::KeyboardModifiers modifiers) {
     return state;
 }
 
+// The window whose scheduler step is running: the message pumps of that step start its click timing.
+TFRM_MainScreen* gSteppingForm = nullptr;
+
+void StartClickTimingOfSteppingForm() {
+    if (gSteppingForm) gSteppingForm->StartClickTimingInStep();
+}
+
 // The desktop icons and the taskbar of a full-screen start: a full-screen window already covers them
 // here, so there is nothing to show again.
 void ShowDesktopIconsAndTaskbar() {}
@@ -196,7 +205,8 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     TMR_SchedMain->SetOnTimer([this] { TMR_SchedMainTimer(); });
     // The wizard's click timing must keep counting while a scheduler step waits inside a message pump;
     // the scheduler's own timer does not fire again until its step returns, so a second one keeps it
-    // then. It runs only during a tick: an idle program wakes once a tick, not twice.
+    // then. It starts only when a step pumps messages: an idle program wakes once a tick, not twice,
+    // and sets up no timer in a tick that does not wait.
     wizClickTimer_ = new TVclTimer(this);
     wizClickTimer_->setObjectName("TMR_WizClickTiming");
     wizClickTimer_->SetEnabled(false);
@@ -204,6 +214,11 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
     wizClickTimer_->SetOnTimer([] {
         if (GLBL_ExitRequested != 1) WizClickDebounce(K_WIZCLICK_TICK);
     });
+    // A wait pumps through ProcessMessages; a modal box runs its own loop, which wakes the event
+    // dispatcher first.
+    SetMessagePumpHook(StartClickTimingOfSteppingForm);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, StartClickTimingOfSteppingForm);
 
     SetFullScreenHook([this](bool fullScreen) { SetFullScreenLayout(fullScreen); });
 
@@ -261,6 +276,7 @@ TFRM_MainScreen::TFRM_MainScreen(QWidget* parent) : QWidget(parent) {
 }
 
 TFRM_MainScreen::~TFRM_MainScreen() {
+    if (gSteppingForm == this) gSteppingForm = nullptr;
     SetIdleHandler({});
     SetMainPictureNotify({});
     // The display routines would otherwise call into a window that is gone.
@@ -274,12 +290,20 @@ TFRM_MainScreen::~TFRM_MainScreen() {
 void TFRM_MainScreen::TMR_SchedMainTimer() {
     if (GLBL_ExitRequested != 1) {
         WizClickDebounce(K_WIZCLICK_TICK);
-        if (!stopStarted_) wizClickTimer_->SetEnabled(true);
+        TFRM_MainScreen* const outer = gSteppingForm;
+        gSteppingForm = this;
         const int result = RunMainScheduler();
-        wizClickTimer_->SetEnabled(false);
+        gSteppingForm = outer;
+        // A tick that runs from a pump inside the step (which the scheduler turns away) leaves the
+        // step's click timing running.
+        if (!outer && wizClickTimer_->IsRunning()) wizClickTimer_->SetEnabled(false);
         if (result == K_END_PROGRAM) GLBL_ExitRequested = 1;
     }
     if (GLBL_ExitRequested == 1) RunOrderlyStop();
+}
+
+void TFRM_MainScreen::StartClickTimingInStep() {
+    if (!stopStarted_ && !wizClickTimer_->IsRunning()) wizClickTimer_->SetEnabled(true);
 }
 
 void TFRM_MainScreen::ApplicationEvents1Idle() {

@@ -70,6 +70,8 @@ public:
 
     // Event handlers, named after the components they serve.
     void TMR_SchedMainTimer();
+    // Starts the click-timing timer for the running scheduler step, which is pumping messages.
+    void StartClickTimingInStep();
     void ApplicationEvents1Idle();
     void FormKeyDown(int virtualKey, int shiftState);
     void IMG_MainScreenMouseDown(Qt::MouseButton button, int x, int y);

@@ -444,6 +444,46 @@ TEST_F(NodeCfgWrite, AnUnsetValueInATaggedFileIsNotWritten) {
 }
 
 // The flag buttons of the choice screens.
+// A set is read whole from either kind of controller. One that streams custom frames is asked for the
+// set's registers up front, in ranges of at most the eight bytes one stream entry carries; one that
+// reports a single asked-for address per packet is never asked for a range.
+TEST_F(NodeCfgWrite, ASetIsReadWholeFromAControllerWithOrWithoutCustomStreams) {
+    const VX_DIVA_DEV_CAPS saved = GLBL_HandDevCaps;
+    for (const bool customStreams : {false, true}) {
+        SCOPED_TRACE(customStreams ? "custom streams" : "roving slot only");
+        GLBL_HandDevCaps.CommunicationSystemType = customStreams ? 20051117u : 20050301u;
+        for (int i = 0; i < 18; ++i)
+            ctl.memory[size_t(K_BYTE_BASE + i)] = uint8_t(40 + i);
+        ctl.memory[0x320] = 0x12;
+        ctl.memory[0x321] = 0x34;
+        ctl.memory[K_BIT_ADDR] = 0x08;
+        ctl.packets.clear();
+        NullifyNodeCfgSet(&set);
+        ASSERT_EQ(ConnectNodeCfgToMemBlk(set, K_CFG_FILL_FROM_CONTROLLER), 1);
+        for (int i = 0; i < 18; ++i)
+            EXPECT_EQ(set->mem[i], 40 + i) << i;
+        EXPECT_EQ(set->mem[18], 0x1234);
+        EXPECT_EQ(set->mem[19], 255);
+
+        std::set<int> asked;
+        for (const auto& p : ctl.Commands(68)) {
+            const int n = p.data[3] + 1;
+            const int first = p.data[0] * 256 + p.data[1];
+            if (customStreams) {
+                EXPECT_LE(n, 8) << "at " << first;
+            } else {
+                EXPECT_EQ(n, 1) << "at " << first;
+            }
+            for (int a = first; a < first + n; ++a)
+                asked.insert(a);
+        }
+        if (customStreams)
+            for (int a : {K_BYTE_BASE, K_BYTE_BASE + 17, 0x320, 0x321, K_BIT_ADDR})
+                EXPECT_TRUE(asked.count(a)) << a;
+    }
+    GLBL_HandDevCaps = saved;
+}
+
 namespace {
 
 class CfgFlagButton : public ScreenkitTest {

@@ -1,5 +1,6 @@
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_MsgPump.h"
+#include "support/FakeClock.h"
 #include "support/KeyInjector.h"
 
 #include <QKeyEvent>
@@ -182,9 +183,11 @@ TEST(KeyState, OnlyTheKeyGoingDownIsAPressNotItsAutoRepeat) {
     EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0);
 }
 
-// The display server is asked only where the events cannot tell: when no message was handled since the
-// previous read (a wait that pumps none). Every other read costs no round trip.
-TEST(KeyState, TheDisplayServerIsAskedOnlyWhenNoMessageWasHandledSinceThePreviousRead) {
+// The display server is asked only where the events cannot tell: when no message has been handled for a
+// while (a wait that pumps none). While events keep coming, as the timer's do every tick, every read
+// takes their state and costs no round trip, however often the program polls.
+TEST(KeyState, TheDisplayServerIsAskedOnlyWhenNoMessageWasHandledForAWhile) {
+    FakeClockScope clock;
     static int serverCalls;
     static int serverEscape;
     serverCalls = 0;
@@ -202,9 +205,13 @@ TEST(KeyState, TheDisplayServerIsAskedOnlyWhenNoMessageWasHandledSinceThePreviou
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &anything);
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
-    EXPECT_EQ(serverCalls, before) << "messages were handled: the events' state is up to date";
+    clock.Advance(30);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_EQ(serverCalls, before) << "an event came 30 ms ago: the events' state is up to date";
 
-    // Nothing pumped between two reads: the server's keyboard counts, and its press once.
+    // Nothing handled for 50 ms: the server's keyboard counts, and its press once.
+    clock.Advance(20);
     serverEscape = 1;
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), short(K_DOWN | K_PRESSED));
     EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), K_DOWN);

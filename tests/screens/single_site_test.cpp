@@ -325,10 +325,19 @@ TEST_F(SingleSite, WithAutoCalibrationOnTheGainAndThresholdAreRefusedAndTheOutpu
         ASSERT_EQ(Step(c.screen), own);
         SelectByClick(c.screen, c.button, own, 22);
         TimedText();
+        // The screen's build started the simulated controller, whose calibration model (enabled above)
+        // writes the gains and thresholds itself while it runs: the refusal shows in what was sent.
+        GLBL_SimNode.requests.clear();
         EXPECT_EQ(Press(c.screen, K_KEY_PLUS), own);
         if (c.refused) {
             EXPECT_EQ(TimedText(), K_AUTOCAL_REFUSAL);
-            EXPECT_EQ(Sim(c.reg), 40);
+            for (const SIM_REQUEST& r : GLBL_SimNode.requests) {
+                const int first = r.d[0] * 256 + r.d[1];
+                const bool writes = (r.command >= 87 && r.command <= 90 && first <= c.reg &&
+                                     c.reg < first + r.command - 86) ||
+                                    (r.command == 82 && (first == c.reg || r.d[3] * 256 + r.d[4] == c.reg));
+                EXPECT_FALSE(writes) << "command " << r.command << " to " << first;
+            }
         } else {
             EXPECT_EQ(TimedText(), "");
             EXPECT_NE(Sim(c.reg), 40);

@@ -17,6 +17,8 @@
 #include "screens/CSRC_EMGSettingsScreens.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
+
+#include "platform/CSRC_MsgPump.h"
 #include "wizard/CSRC_CfgWizWindows.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
@@ -350,21 +352,36 @@ TEST_F(MainWindow, TheDrawnCursorIsABlackArrowFilledWhiteWithItsTipOnTheMouse) {
 }
 
 // Idle, one timer wakes the program per tick; the wizard's click timing has its own timer only while a
-// scheduler step runs, since the scheduler's timer does not fire again inside its own step.
-TEST_F(MainWindow, TheClickTimingTimerRunsOnlyDuringASchedulerStep) {
+// scheduler step waits in a message pump, since the scheduler's timer does not fire again inside its
+// own step. A step that does not wait sets up no second timer.
+TEST_F(MainWindow, TheClickTimingTimerRunsOnlyWhileASchedulerStepPumpsMessages) {
     auto* clickTiming = form->findChild<TVclTimer*>("TMR_WizClickTiming");
     ASSERT_NE(clickTiming, nullptr);
     EXPECT_FALSE(clickTiming->IsRunning());
     static TVclTimer* duringStep;
-    static bool runningDuringStep;
+    static bool runningBeforePump;
+    static bool runningWhilePumping;
     duringStep = clickTiming;
-    runningDuringStep = false;
+    runningBeforePump = true;
+    runningWhilePumping = false;
     GLBL_SchedCalls.Scrn_Welcome = [](int) {
-        runningDuringStep = duringStep->IsRunning();
+        runningBeforePump = duringStep->IsRunning();
+        ProcessMessages();
+        runningWhilePumping = duringStep->IsRunning();
         return 100;
     };
     form->TMR_SchedMainTimer();
-    EXPECT_TRUE(runningDuringStep);
+    EXPECT_FALSE(runningBeforePump);
+    EXPECT_TRUE(runningWhilePumping);
+    EXPECT_FALSE(clickTiming->IsRunning());
+
+    GLBL_SchedCalls.Scrn_Welcome = [](int) {
+        runningBeforePump = duringStep->IsRunning();
+        return 100;
+    };
+    runningBeforePump = true;
+    form->TMR_SchedMainTimer();
+    EXPECT_FALSE(runningBeforePump);
     EXPECT_FALSE(clickTiming->IsRunning());
 }
 
