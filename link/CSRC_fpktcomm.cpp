@@ -38,7 +38,7 @@ int CurNodeCfgValue(int index) {
 }
 
 constexpr uint32_t K_HALF_CLOCK = K_MS_CLOCK_RESTART / 2;
-constexpr int K_DRAIN_BEFORE_WRITE = 64; // packets taken at most before a scaled change is written
+constexpr int K_DRAIN_BEFORE_WRITE = 64; // packets taken at most before a write goes out
 
 uint32_t Now() {
     return GetMsTickCount();
@@ -443,18 +443,31 @@ int SetOrGetRegBit(int op, int bit, int address, int polls, int tries) {
     tries = std::max(tries, 1);
     polls = std::max(polls, 1);
     if (bit < 0 || bit > 7 || address < 0 || address >= K_REG_MIRROR_SIZE) return -2;
-    int misses = 0;
-    for (int t = 0; t < tries; ++t) {
-        if (op >= 0)
-            CmdRegBitOp(toggle ? 'X' : op, bit, address);
-        else
-            SimStep();
+    // Frames already waiting left the controller before the bit operation; taken first, none of them
+    // can pass for its read-back.
+    if (op >= 0)
+        for (int n = 0; n < K_DRAIN_BEFORE_WRITE && IsPacketCode(ReceivePump()); ++n) {
+        }
+    const auto awaitDelivery = [&] {
         ClearFreshBits(address, 1);
         bool fresh = false;
         for (int p = 0; p < polls && !fresh; ++p) {
             fresh = WaitFresh(address, 1, RegFreshBits) == 1;
             if (!fresh) PollPass();
         }
+        return fresh;
+    };
+    int misses = 0;
+    for (int t = 0; t < tries; ++t) {
+        if (op >= 0)
+            CmdRegBitOp(toggle ? 'X' : op, bit, address);
+        else
+            SimStep();
+        bool fresh = awaitDelivery();
+        // A streaming controller may have sent the register while the operation was on its way: only the
+        // next delivery tells whether the bit differs, and only then does it go out again.
+        if (fresh && !toggle && op >= 0 && ((RegisterMirror[address] >> bit) & 1) != op)
+            fresh = awaitDelivery();
         if (!fresh) {
             DelayMs(10);
             ShowTimedText(LostCommMessageText(80, address, bit), 1000);

@@ -189,6 +189,27 @@ TEST_F(ModeChange, OldFirmwareChangingTheChannelCountRestoresTheFactoryDefaultsO
     EXPECT_EQ(modeCtl.memory[609], 128);
 }
 
+TEST_F(ModeChange, AfterTheChangeEachAutoCalibrationBitGoesOutOnceWhenTheControllerHoldsIt) {
+    // Frames that the controller streamed before it took each bit operation reach the program ahead of
+    // its answer; they still show the old bits.
+    modeCtl.SetFault(FakeController::Fault::StreamInFlight);
+    GLBL_HandDevCaps.CommunicationSystemType = 20051117u;
+    modeCtl.memory[130] = 7;
+    modeCtl.memory[121] = 0x04; // calibration running, not done
+    for (int i = 0; i < 6; ++i)
+        modeCtl.Stream({121});
+    ASSERT_EQ(SetHandInputChannels(2), 1);
+    int clears = 0, sets = 0;
+    for (const auto& p : modeCtl.Commands(70)) {
+        if (p.data[0] * 256 + p.data[1] != 121) continue;
+        if (p.data[2] == '&' && p.data[3] == (0xFF & ~0x04)) ++clears;
+        if (p.data[2] == '|' && p.data[3] == 0x08) ++sets;
+    }
+    EXPECT_EQ(clears, 1) << "clear bit 2";
+    EXPECT_EQ(sets, 1) << "set bit 3";
+    EXPECT_EQ(modeCtl.memory[121], 0x08);
+}
+
 TEST_F(ModeChange, TheWaitForTheNewModesStreamIsBoundedAndEndsWhenTheUserLeaves) {
     // Rounds of 1 ms, 1500 of them, whether or not register 606 comes; the user's request to leave ends
     // the wait at once.

@@ -150,6 +150,7 @@ private:
                 return;
             }
             case 70: {
+                StreamBeforeWrite({a});
                 const int mask = d[3];
                 uint8_t& m = memory[size_t(a)];
                 if (d[2] == '&') m &= uint8_t(mask);
