@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,12 @@ TFRM_MainScreen::~TFRM_MainScreen() {
 // ---------------------------------------------------------------------------------------------------------
 
 void TFRM_MainScreen::TMR_SchedMainTimer() {
+    // The call now due is the first one with work again: the link upkeep.
+    if (quietCalls_ > 0) {
+        SchedulerCountQuietCalls(quietCalls_);
+        quietCalls_ = 0;
+        TMR_SchedMain->SetInterval(1);
+    }
     if (GLBL_ExitRequested != 1) {
         WizClickDebounce(K_WIZCLICK_TICK);
         TFRM_MainScreen* const outer = gSteppingForm;
@@ -298,8 +305,26 @@ void TFRM_MainScreen::TMR_SchedMainTimer() {
         // step's click timing running.
         if (!outer && wizClickTimer_->IsRunning()) wizClickTimer_->SetEnabled(false);
         if (result == K_END_PROGRAM) GLBL_ExitRequested = 1;
+        if (!outer && GLBL_ExitRequested != 1) SleepThroughQuietCalls();
     }
     if (GLBL_ExitRequested == 1) RunOrderlyStop();
+}
+
+void TFRM_MainScreen::SleepThroughQuietCalls() {
+    const int calls = SchedulerQuietCalls();
+    if (calls < 2 || wizClickTimer_->IsRunning()) return;
+    quietCalls_ = calls;
+    quietSince_ = GetMsTickCount();
+    TMR_SchedMain->SetInterval(unsigned(calls + 1) * K_TIMER_TICK_FLOOR_MS);
+}
+
+void TFRM_MainScreen::WakeFromQuietCalls() {
+    const uint32_t slept = GetMsTickCount() - quietSince_;
+    SchedulerCountQuietCalls(std::min(int(slept / K_TIMER_TICK_FLOOR_MS), quietCalls_));
+    quietCalls_ = 0;
+    TMR_SchedMain->SetInterval(1);
+    // A click that ended the sleep is timed against the clock of now, not of the last call.
+    WizClickDebounce(K_WIZCLICK_TICK);
 }
 
 void TFRM_MainScreen::StartClickTimingInStep() {
@@ -504,6 +529,9 @@ bool TFRM_MainScreen::event(QEvent* event) {
 }
 
 bool TFRM_MainScreen::eventFilter(QObject* watched, QEvent* event) {
+    // Timers change nothing that the scheduler looks at (the scan window's tick count, a caret's blink);
+    // input, a window's change or a result posted by a thread may.
+    if (quietCalls_ > 0 && event->type() != QEvent::Timer) WakeFromQuietCalls();
     if (watched == CommScanFrame1 && event->type() == QEvent::MouseButtonRelease) {
         CommScanFrame1Click();
         return false;

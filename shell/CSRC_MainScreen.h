@@ -98,6 +98,12 @@ protected:
 
 private:
     void RunOrderlyStop();
+    // While the scheduler has calls that would do nothing, its timer sleeps through them; any event but a
+    // timer's ends the sleep, and the calls slept through are counted as made.
+    void SleepThroughQuietCalls();
+    void WakeFromQuietCalls();
+    int quietCalls_ = 0;
+    uint32_t quietSince_ = 0;
 
     TVclTimer* wizClickTimer_ = nullptr;
     bool activatedOnce_ = false;

@@ -21,6 +21,7 @@
 #include "shell/CSRC_ScreenDispatch.h"
 #include "wizard/CSRC_CfgWizNavigator.h"
 
+#include <algorithm>
 #include <array>
 #include <QWindow>
 #include <QApplication>
@@ -426,6 +427,21 @@ int RunMainScheduler() {
     const int result = RunStateStep();
     gBusy = 0;
     return result;
+}
+
+int SchedulerQuietCalls() {
+    // The idle handler of high-bandwidth mode calls the scheduler besides the timer.
+    if (gFirstCall || gBusy == 1 || gTabLatch != 0 || GLBL_LowBandwidthMode == 0) return 0;
+    // Only the set-up wizard's waiting for the user has steps that do nothing; the drawn cursor of a shown
+    // main window follows the mouse in every call.
+    if (GLBL_SchedState != K_SCHED_WIZARD_RUN || WizNavigatorPending() != K_WIZNAV_WAITING) return 0;
+    if (GLBL_NavRequest != K_NO_VALUE || GLBL_BackgroundJob != 0 || GLBL_ExitRequested == 1) return 0;
+    if (FRM_MainScreen && FRM_MainScreen->isVisible()) return 0;
+    return K_LINK_UPKEEP_CALLS - gUpkeepCount;
+}
+
+void SchedulerCountQuietCalls(int calls) {
+    gUpkeepCount += std::clamp(calls, 0, std::max(K_LINK_UPKEEP_CALLS - gUpkeepCount, 0));
 }
 
 int CheckHandWristControlMode() {

@@ -69,6 +69,11 @@ void SchedCallsResetState();
 // One call: 0 normally, -31000 to end the program, or another result of the welcome screen. A call
 // made while a step is still running (from a message pump inside it) returns 0 at once.
 int RunMainScheduler();
+// How many of the next calls would do nothing but count themselves (the set-up wizard waits for the user
+// and nothing is pending); 0 when the next call may have work. A caller that leaves them out counts them
+// with SchedulerCountQuietCalls, so the link upkeep still comes with every 61st call.
+int SchedulerQuietCalls();
+void SchedulerCountQuietCalls(int calls);
 // Back to the state at program start: the scheduler before its first call.
 void SchedulerResetState();
 // 1 when the controller is active and ready, -2 on failure (the user has been told).

@@ -13,6 +13,7 @@
 #include "shell/CSRC_Scheduler.h"
 #include "shell/CSRC_ScreenDispatch.h"
 #include "support/KeyInjector.h"
+#include "wizard/CSRC_CfgWizNavigator.h"
 #include "support/MsgBoxRecorder.h"
 
 #include <QWindow>
@@ -188,6 +189,46 @@ TEST_F(Scheduler, TheArmSystemMutesTheControllerThatIsNotActiveAndTheVantorArmGe
             }
         }
     }
+}
+
+TEST_F(Scheduler, CallsLeftOutWhileTheWizardWaitsStillBringTheUpkeepWithEvery61stCall) {
+    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+    GLBL_SchedState = K_SCHED_WIZARD_RUN;
+    gCalls.navigatorResult = K_WIZNAV_STAY;
+    RunCfgWizardNavigator(-2000, 0, 0); // nothing pending: the wizard's windows wait for the user
+    ASSERT_EQ(WizNavigatorPending(), K_WIZNAV_WAITING);
+    Run(1);
+    EXPECT_EQ(SchedulerQuietCalls(), 59) << "calls 2 to 60 only count";
+    SchedulerCountQuietCalls(59);
+    EXPECT_EQ(SchedulerQuietCalls(), 0) << "the next call is the upkeep";
+    Run(1);
+    EXPECT_EQ(Count("Mute"), 1);
+    SchedulerCountQuietCalls(500); // a long sleep counts no further than the next upkeep
+    Run(1);
+    EXPECT_EQ(Count("Mute"), 2);
+    EXPECT_EQ(Count("Unmute"), 1);
+
+    // Where a call has work, none is left out.
+    const struct {
+        const char* what;
+        std::function<void()> set, undo;
+    } busy[] = {
+        {"a controller screen", [] { GLBL_SchedState = K_SCHED_CONNECT; },
+         [] { GLBL_SchedState = K_SCHED_WIZARD_RUN; }},
+        {"a request to restart the wizard", [] { GLBL_NavRequest = K_NAV_RESTART_WIZARD; },
+         [] { GLBL_NavRequest = K_NO_VALUE; }},
+        {"a full-settings job", [] { GLBL_BackgroundJob = K_JOB_FULL_SETTINGS_STORE; },
+         [] { GLBL_BackgroundJob = 0; }},
+        {"a connection attempt", [] { RunCfgWizardNavigator(K_WIZNAV_CONNECTING, 0, 0); },
+         [] { ResetCfgWizNavigatorState(); }},
+    };
+    for (const auto& b : busy) {
+        SCOPED_TRACE(b.what);
+        b.set();
+        EXPECT_EQ(SchedulerQuietCalls(), 0);
+        b.undo();
+    }
+    ResetCfgWizNavigatorState();
 }
 
 TEST_F(Scheduler, ACallFromInsideARunningStepReturnsZeroAtOnceWithoutUpkeep) {
