@@ -3,6 +3,7 @@
 #include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_MemoryFiles.h"
 
 #include <QString>
 
@@ -272,6 +273,8 @@ void PROFILE_Parse(PROFILE_File& file) {
     file.lines.clear();
     file.sections.clear();
     file.sections.push_back(PROFILE_Section{});
+    // Room for every line at once: growing line by line copies the lines parsed so far again and again.
+    file.lines.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = pos;
@@ -302,6 +305,12 @@ void PROFILE_Parse(PROFILE_File& file) {
 enum class PROFILE_LoadResult { Loaded, Missing, Unreadable };
 
 PROFILE_LoadResult PROFILE_ReadBytes(const std::string& path, std::string& bytes) {
+    if (InMemoryFolder(path)) {
+        const std::string* held = MemoryFileBytes(path);
+        if (!held) return PROFILE_LoadResult::Missing;
+        bytes.append(*held);
+        return PROFILE_LoadResult::Loaded;
+    }
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
     char chunk[65536];
@@ -467,6 +476,7 @@ uint32_t PROFILE_CopyList(const std::vector<std::string>& names, char* buffer, u
 // A file without any write permission counts as read-only, as the Windows read-only attribute does,
 // even for a user the permissions would not stop.
 bool PROFILE_IsWritable(const std::string& path) {
+    if (InMemoryFolder(path)) return true;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return true;
     if (!S_ISREG(st.st_mode)) return false;

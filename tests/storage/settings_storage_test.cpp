@@ -1,5 +1,6 @@
 #include "StorageTestSupport.h"
 
+#include "platform/CSRC_MemoryFiles.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "storage/CSRC_CfgBtnSets.h"
 #include "storage/CSRC_MemBlock.h"
@@ -332,6 +333,63 @@ TEST_F(SettingsStorage, HeaderSearchMatchesNameTildeTypeAndSeparatorOnly) {
             EXPECT_EQ(block->mem[0], 1) << c.file;
         }
     }
+}
+
+TEST_F(SettingsStorage, TheHeaderSearchGivesWhereTheFirstKeyBeginsWhereverTheHeaderStands) {
+    struct Case {
+        std::string file;
+        long start;
+        long found; // where the search leaves the file: its result, or the end of the file for 0
+    };
+    const std::string far(4090, 'x');
+    const std::string farther(5000, 'x');
+    const Case cases[] = {
+        {far + "CFG~MEMBLK\r\nGain=00001;;;\r\n", 0, 4102},
+        {far + "CFG~MEMBLK\r\nGain=00001;;;\r\n", 4095, -2},
+        {"A~MEMBLK CFG~MEMBLK ;;\r\n\r\nGain=00001", 0, 26},
+        {"CFG~MEMBLK\r\nGain=00001", -5, 12},
+        {"CC" + farther + "CFG~MEMBLK\tGain=00001", 3, 5013},
+        {"CFG~MEMBLK;;\r\n", 0, 0},
+        {"CFG~MEMBLK", 0, -2},
+        // A partial match broken across a long stretch: the breaking C does not start a new match.
+        {std::string(4094, 'x') + "CFCFG~MEMBLK Gain=00001", 0, -2},
+    };
+    OBJ_ID* id = nullptr;
+    ASSERT_EQ(ConstructObjIdPack(&id, &GLBL_MemBlkObjCfg, "CFG"), 1);
+    for (const Case& c : cases) {
+        TEXT_FILE_PACK pack;
+        pack.fp = std::tmpfile();
+        ASSERT_NE(pack.fp, nullptr);
+        std::fwrite(c.file.data(), 1, c.file.size(), pack.fp);
+        const long result = FindObjParagraphFrom(id, &pack, c.start);
+        EXPECT_EQ(result, c.found) << c.file.substr(0, 40) << " from " << c.start;
+        if (result > 0) {
+            EXPECT_EQ(std::ftell(pack.fp), result);
+            EXPECT_EQ(std::fgetc(pack.fp), 'G');
+        } else if (result == 0) {
+            EXPECT_EQ(std::ftell(pack.fp), long(c.file.size()));
+        }
+        std::fclose(pack.fp);
+    }
+}
+
+TEST_F(SettingsStorage, ARecordIsWrittenAndReadInAMemoryFolderWithoutADisk) {
+    const std::string folder = "/nonexistent-kelvane-storage-memory";
+    SetMemoryFolder(folder);
+    const std::string path = folder + "/m.stg";
+    PutMemoryFile(path, "\r\nOTHER~MEMBLK\r\nGain=00002;;;\r\n");
+    MEMBLK* written = Block("CFG", 'W');
+    written->mem[1] = 42;
+    EXPECT_EQ(Remember(written, path), 1);
+    MEMBLK* read = Block("CFG", 'R');
+    EXPECT_EQ(Remember(read, path), 1);
+    EXPECT_EQ(read->mem[1], 42);
+    ASSERT_NE(MemoryFileBytes(path), nullptr);
+    EXPECT_THAT(*MemoryFileBytes(path),
+                StartsWith("\r\nOTHER~MEMBLK\r\nGain=00002;;;\r\n\r\nCFG~MEMBLK\r\n"));
+    struct stat st {};
+    EXPECT_NE(::stat(folder.c_str(), &st), 0);
+    SetMemoryFolder("");
 }
 
 TEST_F(SettingsStorage, AHeaderOnTheLastLineWithoutKeysIsFoundAndSetsNothing) {
