@@ -10,6 +10,7 @@
 #include "storage/CSRC_MemBlock.h"
 #include "storage/CSRC_StorageAlloc.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -365,16 +366,35 @@ int ReadSettingsKeyValue(std::string& buffer, TEXT_FILE_PACK* pack) {
     buffer.clear();
     if (!pack || !pack->fp) return -2;
     FILE* fp = pack->fp;
-    for (int n = 0; n < K_VALUE_SCAN_LIMIT; ++n) {
-        const int c = std::fgetc(fp);
-        if (c == EOF) break;
-        if (IsValueEnd(c)) {
-            if (buffer.empty()) continue;
-            if (std::fseek(fp, -1, SEEK_CUR) != 0) return -2;
-            return int(buffer.size());
+    // The bytes are read a block at a time and the value's run is found with the C library, rather than
+    // byte by byte: a button set's lists are thousands of bytes long. The file is then put back where a
+    // byte-by-byte scan would have stopped: on the byte that ends the value, or behind an '='.
+    char chunk[512 + 1];
+    int scanned = 0;
+    while (scanned < K_VALUE_SCAN_LIMIT) {
+        const size_t got =
+            std::fread(chunk, 1, std::min(sizeof chunk - 1, size_t(K_VALUE_SCAN_LIMIT - scanned)), fp);
+        if (got == 0) break;
+        scanned += int(got);
+        chunk[got] = '\0';
+        // Also when nothing is given back: the seek forgets an end of file that this block met and a
+        // byte-by-byte scan, stopping before it, would not have.
+        const auto giveBack = [&](size_t from) { return std::fseek(fp, -long(got - from), SEEK_CUR) == 0; };
+        size_t i = 0;
+        if (buffer.empty()) {
+            while (i < got && IsValueEnd(static_cast<unsigned char>(chunk[i])))
+                ++i;
+            if (i == got) continue;
         }
-        if (c == '=') return -2;
-        buffer += char(c);
+        // The run ends at ';', CR, LF, '=', a NUL in the file or the end of the block (the NUL behind it).
+        const size_t end = i + std::strcspn(chunk + i, ";\r\n=");
+        buffer.append(chunk + i, end - i);
+        if (end == got) continue;
+        if (chunk[end] == '=') {
+            giveBack(end + 1);
+            return -2;
+        }
+        return giveBack(end) ? int(buffer.size()) : -2;
     }
     return buffer.empty() ? -2 : int(buffer.size());
 }

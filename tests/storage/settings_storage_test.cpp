@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <random>
 #include <cstdint>
 #include <string>
 #include <sys/resource.h>
@@ -447,6 +449,62 @@ TEST_F(SettingsStorage, KeyAndValueScannersStopAtTheEndOfTheParagraph) {
     EXPECT_EQ(ReadSettingsKeyName(text, &pack), K_END_OF_PARAGRAPH);
     EXPECT_EQ(std::ftell(pack.fp), before);
     std::fclose(pack.fp);
+}
+
+// The value scan as its description reads, one byte at a time.
+int ValueScannedByteByByte(FILE* fp, std::string& value) {
+    value.clear();
+    for (int n = 0; n < 8194; ++n) {
+        const int c = std::fgetc(fp);
+        if (c == EOF) break;
+        if (c == ';' || c == '\0' || c == '\r' || c == '\n') {
+            if (value.empty()) continue;
+            return std::fseek(fp, -1, SEEK_CUR) == 0 ? int(value.size()) : -2;
+        }
+        if (c == '=') return -2;
+        value += char(c);
+    }
+    return value.empty() ? -2 : int(value.size());
+}
+
+TEST_F(SettingsStorage, TheValueScannerTakesAndLeavesWhatAByteByByteScanDoes) {
+    // Files of value bytes and every value end, with runs about as long as the scan limit.
+    std::mt19937 random(20261218);
+    const char alphabet[] = {'a', 'b', ' ', '=', ';', '\r', '\n', '\0'};
+    for (int round = 0; round < 1000; ++round) {
+        std::string file;
+        const int pieces = 1 + int(random() % 12);
+        for (int p = 0; p < pieces; ++p) {
+            const int kind = int(random() % 10);
+            const size_t run = kind == 0   ? 8185 + random() % 20
+                               : kind == 1 ? 500 + random() % 1200
+                                           : random() % 12;
+            for (size_t i = 0; i < run; ++i)
+                file += kind < 2 ? 'v' : alphabet[random() % sizeof alphabet];
+        }
+        TEXT_FILE_PACK pack;
+        pack.fp = std::tmpfile();
+        FILE* model = std::tmpfile();
+        ASSERT_TRUE(pack.fp && model);
+        for (FILE* f : {pack.fp, model}) {
+            std::fwrite(file.data(), 1, file.size(), f);
+            std::rewind(f);
+        }
+        for (int scan = 0; scan < 12; ++scan) {
+            std::string value, expected;
+            const int rc = ReadSettingsKeyValue(value, &pack);
+            ASSERT_EQ(rc, ValueScannedByteByByte(model, expected)) << "round " << round << " scan " << scan;
+            ASSERT_EQ(value, expected) << "round " << round << " scan " << scan;
+            ASSERT_EQ(std::ftell(pack.fp), std::ftell(model)) << "round " << round << " scan " << scan;
+            ASSERT_EQ(std::feof(pack.fp) != 0, std::feof(model) != 0)
+                << "round " << round << " scan " << scan;
+            // Step over what stopped the scan, as the next key scan would.
+            const int c = std::fgetc(pack.fp);
+            ASSERT_EQ(c, std::fgetc(model));
+        }
+        std::fclose(pack.fp);
+        std::fclose(model);
+    }
 }
 
 TEST_F(SettingsStorage, TypeNamesAndCodesMapBothWays) {
