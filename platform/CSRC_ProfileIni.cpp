@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -328,11 +329,34 @@ PROFILE_LoadResult PROFILE_ReadBytes(const std::string& path, std::string& bytes
     return PROFILE_LoadResult::Loaded;
 }
 
+// The last file read or written, parsed, with the bytes it was parsed from. A tagged-values block reads its
+// file once per value: the bytes are read each time (nothing else tells for sure that a file is unchanged),
+// the parse is done again only when they differ.
+struct PROFILE_ReadCache {
+    std::mutex lock;
+    std::string path;
+    std::string bytes;
+    std::shared_ptr<const PROFILE_File> file;
+};
+
+PROFILE_ReadCache& PROFILE_Cache() {
+    static PROFILE_ReadCache cache;
+    return cache;
+}
+
 PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
     file = PROFILE_File{};
     std::string bytes;
     const PROFILE_LoadResult result = PROFILE_ReadBytes(path, bytes);
     if (result != PROFILE_LoadResult::Loaded) return result;
+    {
+        PROFILE_ReadCache& cache = PROFILE_Cache();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.file && cache.path == path && cache.bytes == bytes) {
+            file = *cache.file;
+            return result;
+        }
+    }
     file.exists = true;
     PROFILE_Decode(bytes, file);
     PROFILE_Parse(file);
@@ -364,21 +388,6 @@ struct PROFILE_ReadResult {
     std::string text;
     std::vector<std::string> names;
 };
-
-// The last file read, parsed, with the bytes it was parsed from. A tagged-values block reads its file
-// once per value: the bytes are read each time (nothing else tells for sure that a file is unchanged), the
-// parse is done again only when they differ.
-struct PROFILE_ReadCache {
-    std::mutex lock;
-    std::string path;
-    std::string bytes;
-    std::shared_ptr<const PROFILE_File> file;
-};
-
-PROFILE_ReadCache& PROFILE_Cache() {
-    static PROFILE_ReadCache cache;
-    return cache;
-}
 
 // The parsed file for a read; an empty file (exists false) when it is missing or unreadable.
 std::shared_ptr<const PROFILE_File> PROFILE_LoadForRead(const std::string& path) {
@@ -596,6 +605,21 @@ bool PROFILE_ApplyWrite(PROFILE_File& file, const char* section, const char* key
     return true;
 }
 
+// The file as written is what the next read of it would parse, when its bytes decode to this very text:
+// that read then finds it parsed already instead of parsing it again.
+void PROFILE_RememberWritten(const std::string& path, const std::string& bytes, PROFILE_File&& file) {
+    PROFILE_File decoded;
+    PROFILE_Decode(bytes, decoded);
+    if (decoded.encoding != file.encoding || decoded.text != file.text) return;
+    file.exists = true;
+    auto written = std::make_shared<const PROFILE_File>(std::move(file));
+    PROFILE_ReadCache& cache = PROFILE_Cache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.path = path;
+    cache.bytes = bytes;
+    cache.file = std::move(written);
+}
+
 // Loads the file, applies every write in order and replaces the file once: 1, or 0 when the file
 // cannot be read or written or a write is refused (the file then stays as it was).
 int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const char* fileName) {
@@ -610,7 +634,10 @@ int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const char* fi
     for (size_t i = 0; i < count; ++i)
         if (!PROFILE_ApplyWrite(file, writes[i].section, writes[i].key, writes[i].value)) return 0;
     if (file.text == before) return 1;
-    return ReplaceFileWhole(path, PROFILE_Encode(file)) ? 1 : 0;
+    const std::string bytes = PROFILE_Encode(file);
+    if (!ReplaceFileWhole(path, bytes)) return 0;
+    PROFILE_RememberWritten(path, bytes, std::move(file));
+    return 1;
 }
 
 } // namespace
