@@ -11,10 +11,12 @@
 #include "storage/CSRC_MemBlock.h"
 #include "storage/CSRC_SettingsStorage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -62,35 +64,41 @@ constexpr size_t K_NAME_CHARS = 64;
 // them up), then the fixed ones; the other slots are unnamed. Held in fixed storage, since an allocation
 // per name would cost more than the rest of the work on a small input.
 struct ValueNames {
+    static constexpr int K_SLOTS = 128; // a power of two well above the most names kept
     char names[K_BLOCK_SIZE][K_NAME_CHARS + 1];
     char folded[K_BLOCK_SIZE][K_NAME_CHARS + 1];
     size_t lengths[K_BLOCK_SIZE];
+    int slots[K_SLOTS]; // index of a kept name + 1, by the hash of its folded form; 0 free
     int count = 0;
 
-    bool Known(const char* key, size_t length) const {
-        for (int i = 0; i < count; ++i) {
-            if (lengths[i] != length) continue;
-            size_t k = 0;
-            while (k < length && folded[i][k] == key[k])
-                ++k;
-            if (k == length) return true;
+    // Finds the slot of a folded name: its own, or the free one where it would go.
+    int Slot(const char* key, size_t length) const {
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < length; ++i)
+            hash = (hash ^ static_cast<unsigned char>(key[i])) * 16777619u;
+        for (int slot = int(hash & (K_SLOTS - 1));; slot = (slot + 1) & (K_SLOTS - 1)) {
+            const int kept = slots[slot] - 1;
+            if (kept < 0 || (lengths[kept] == length && std::memcmp(folded[kept], key, length) == 0))
+                return slot;
         }
-        return false;
     }
 
     void Add(const char* name, size_t length) {
         char key[K_NAME_CHARS + 1];
         for (size_t i = 0; i < length; ++i)
             key[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
-        if (count == K_BLOCK_SIZE || Known(key, length)) return;
+        const int slot = Slot(key, length);
+        if (count == K_BLOCK_SIZE || slots[slot] != 0) return;
         std::memcpy(names[count], name, length);
         names[count][length] = '\0';
         std::memcpy(folded[count], key, length);
         lengths[count++] = length;
+        slots[slot] = count;
     }
 
     void Take(const std::string& text) {
         count = 0;
+        std::fill(std::begin(slots), std::end(slots), 0);
         // The block reads no more key lines than it has values, so keys further on are never looked up.
         int examined = 0;
         for (size_t eq = text.find('=');
