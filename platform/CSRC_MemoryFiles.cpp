@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -93,11 +94,18 @@ ssize_t ReadScratch(void* cookie, char* buffer, size_t size) {
     return static_cast<ssize_t>(n);
 }
 
+// No memory for the bytes fails the write, as a full disk fails a file's: the exception must not pass
+// through the C library that called this.
 ssize_t WriteScratch(void* cookie, const char* buffer, size_t size) {
     auto* scratch = static_cast<MemoryScratch*>(cookie);
-    if (scratch->at > scratch->bytes.size()) scratch->bytes.resize(scratch->at, '\0');
-    const size_t overwritten = std::min(size, scratch->bytes.size() - scratch->at);
-    scratch->bytes.replace(scratch->at, overwritten, buffer, size);
+    try {
+        if (scratch->at > scratch->bytes.size()) scratch->bytes.resize(scratch->at, '\0');
+        const size_t overwritten = std::min(size, scratch->bytes.size() - scratch->at);
+        scratch->bytes.replace(scratch->at, overwritten, buffer, size);
+    } catch (const std::exception&) {
+        errno = ENOSPC;
+        return -1;
+    }
     scratch->at += size;
     return static_cast<ssize_t>(size);
 }
