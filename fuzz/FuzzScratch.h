@@ -8,17 +8,37 @@
 #include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_MemoryFiles.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+// The folder's path for the removal at exit, which runs after the strings are gone.
+inline char gFuzzScratchFolder[256] = {};
+
+// Takes the folder and the files the readers left in it (it has no folders of its own) away when the
+// process ends normally, so that runs do not pile folders up in memory.
+inline void RemoveFuzzScratchFolder() {
+    if (DIR* dir = opendir(gFuzzScratchFolder)) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") unlink((std::string(gFuzzScratchFolder) + "/" + name).c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(gFuzzScratchFolder);
+}
 
 inline const std::string& FuzzScratchFolder() {
     static const std::string folder = [] {
         SetFileSyncEnabled(false);
         std::string pattern =
             (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/kelvane_fuzz_XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        if (mkdtemp(pattern.data()) == nullptr || pattern.size() >= sizeof gFuzzScratchFolder) std::abort();
+        std::strcpy(gFuzzScratchFolder, pattern.c_str());
+        std::atexit(RemoveFuzzScratchFolder);
         return pattern;
     }();
     return folder;
