@@ -24,12 +24,14 @@ std::string ScratchPath(const char* suffix) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
         SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
-        std::ofstream(ScratchPath(".ini"), std::ios::binary)
-            << "[INTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\nIEEWEA_KEY_SEARCH_LIMIT=3\n"
-               "IEEWEA_00000000=0x0101\nIEEWEA_00000001=0x0150\nIEEWEA_00000002=0x01B0\n"
-               "[EXTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\nXEEWEA_KEY_SEARCH_LIMIT=2\n"
-               "XEEWEA_00000000=0x0400\nXEEWEA_00000001=0x04FF\n";
-        FsgfDevCaps()->FFS_AddressesFileID = ScratchPath(".ini");
+        // The address lists are read anew for every input, so their file is served from memory; the
+        // full-settings file itself is opened as a stream, which only a file on a disk serves.
+        const std::string addresses = FuzzMemoryPath("fsgf.ini");
+        PutMemoryFile(addresses, "[INTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\nIEEWEA_KEY_SEARCH_LIMIT=3\n"
+                                 "IEEWEA_00000000=0x0101\nIEEWEA_00000001=0x0150\nIEEWEA_00000002=0x01B0\n"
+                                 "[EXTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\nXEEWEA_KEY_SEARCH_LIMIT=2\n"
+                                 "XEEWEA_00000000=0x0400\nXEEWEA_00000001=0x04FF\n");
+        FsgfDevCaps()->FFS_AddressesFileID = addresses;
         return true;
     }();
     (void)once;

@@ -16,7 +16,7 @@
 namespace {
 
 const std::string& FuzzFilePath() {
-    static const std::string path = FuzzScratchPath("fuzz.ini");
+    static const std::string path = FuzzMemoryPath("fuzz.ini");
     return path;
 }
 
@@ -72,12 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string contents(reinterpret_cast<const char*>(data + 1), size - 1);
     const uint32_t largeSize = static_cast<uint32_t>(2 * contents.size() + 64);
     const std::string& path = FuzzFilePath();
-    {
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr) std::abort();
-        std::fwrite(contents.data(), 1, contents.size(), file);
-        std::fclose(file);
-    }
+    PutMemoryFile(path, contents);
 
     Read(nullptr, nullptr, "DEF", smallSize);
     const std::vector<std::string> sections = SplitList(Read(nullptr, nullptr, "DEF", largeSize));

@@ -40,8 +40,8 @@ std::string BlockFromInput(const std::string& text, std::vector<std::string>& na
     return text.substr(open + 1, mark - open - 1);
 }
 
-std::string ScratchPath() {
-    static const std::string path = FuzzScratchPath("tagged.set");
+const std::string& InputPath() {
+    static const std::string path = FuzzMemoryPath("tagged.set");
     return path;
 }
 
@@ -53,17 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
-    FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    PutMemoryFile(InputPath(), text);
 
     char buffer[64];
-    ReadSettingsFileSerialNumber(ScratchPath().c_str(), buffer, sizeof buffer);
+    ReadSettingsFileSerialNumber(InputPath().c_str(), buffer, sizeof buffer);
 
-    static std::vector<std::string> names;
+    // Held for this input only: memory kept from one input to the next looks like a leak to the fuzzer,
+    // which then runs the input a second time to make sure.
+    std::vector<std::string> names;
     static const char* namePointers[K_BLOCK_SIZE];
-    const std::string name = BlockFromInput(std::string(reinterpret_cast<const char*>(data), size), names);
+    const std::string name = BlockFromInput(text, names);
     names.resize(K_BLOCK_SIZE);
     for (int i = 0; i < K_BLOCK_SIZE; ++i)
         namePointers[i] = names[size_t(i)].c_str();
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ConstructMemBlock(&block, K_BLOCK_SIZE, namePointers, name.c_str());
     block->sridx = size > 0 ? int(data[0] % 10) - 1 : -1;
     block->srjdx = size > 1 ? int(data[1] % 10) - 1 : -1;
-    ReadCfgBlkFromTaggedValuesFile(block, ScratchPath().c_str());
+    ReadCfgBlkFromTaggedValuesFile(block, InputPath().c_str());
     for (int i = 0; i < block->size; ++i)
         if (block->mem[i] < -32767 || block->mem[i] > 32767) __builtin_trap();
-    std::remove(ScratchPath().c_str());
+    RemoveMemoryFile(InputPath());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/CSRC_AtomicFile.h"
 
+#include "platform/CSRC_MemoryFiles.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +67,10 @@ bool ReplaceFileWhole(const std::string& path, const std::string& bytes) {
 ReplaceOutcome ReplaceFileStaged(const std::string& path, const std::string& bytes) {
     const FileReplaceFault fault = FaultForThisReplacement();
     if (path.empty()) return ReplaceOutcome::NotCreated;
+    if (InMemoryFolder(path)) {
+        PutMemoryFile(path, bytes);
+        return ReplaceOutcome::Done;
+    }
     std::string target = path;
     struct stat st {};
     mode_t mode = 0;

@@ -1,5 +1,7 @@
 #include "platform/CSRC_DataFiles.h"
 
+#include "platform/CSRC_MemoryFiles.h"
+
 #include <QCoreApplication>
 
 #include <dirent.h>
@@ -76,7 +78,7 @@ void SetProgramFolderForTests(const std::string& folder) {
 std::string ResolveDataFilePath(const std::string& name) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.empty() || PathExists(path)) return path;
+    if (path.empty() || InMemoryFolder(path) || PathExists(path)) return path;
 
     // Walk the name one element at a time; once an element has no match the rest cannot exist either,
     // and is kept as given (a file about to be created still lands in the existing folder).

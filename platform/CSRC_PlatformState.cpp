@@ -6,6 +6,7 @@
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_IdleHook.h"
 #include "platform/CSRC_KeyState.h"
+#include "platform/CSRC_MemoryFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_PortEnum.h"
 #include "platform/CSRC_SerialPort.h"
@@ -23,4 +24,5 @@ void PlatformResetState() {
     HelpViewerResetState();
     SetFileReplaceFault(0, FileReplaceFault::None);
     SetFileSyncEnabled(true);
+    SetMemoryFolder("");
 }

@@ -3,6 +3,7 @@
 #include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_MemoryFiles.h"
 
 #include <QString>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -272,6 +274,8 @@ void PROFILE_Parse(PROFILE_File& file) {
     file.lines.clear();
     file.sections.clear();
     file.sections.push_back(PROFILE_Section{});
+    // Room for every line at once: growing line by line copies the lines parsed so far again and again.
+    file.lines.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = pos;
@@ -302,6 +306,12 @@ void PROFILE_Parse(PROFILE_File& file) {
 enum class PROFILE_LoadResult { Loaded, Missing, Unreadable };
 
 PROFILE_LoadResult PROFILE_ReadBytes(const std::string& path, std::string& bytes) {
+    if (InMemoryFolder(path)) {
+        const std::string* held = MemoryFileBytes(path);
+        if (!held) return PROFILE_LoadResult::Missing;
+        bytes.append(*held);
+        return PROFILE_LoadResult::Loaded;
+    }
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
     char chunk[65536];
@@ -319,11 +329,34 @@ PROFILE_LoadResult PROFILE_ReadBytes(const std::string& path, std::string& bytes
     return PROFILE_LoadResult::Loaded;
 }
 
+// The last file read or written, parsed, with the bytes it was parsed from. A tagged-values block reads its
+// file once per value: the bytes are read each time (nothing else tells for sure that a file is unchanged),
+// the parse is done again only when they differ.
+struct PROFILE_ReadCache {
+    std::mutex lock;
+    std::string path;
+    std::string bytes;
+    std::shared_ptr<const PROFILE_File> file;
+};
+
+PROFILE_ReadCache& PROFILE_Cache() {
+    static PROFILE_ReadCache cache;
+    return cache;
+}
+
 PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
     file = PROFILE_File{};
     std::string bytes;
     const PROFILE_LoadResult result = PROFILE_ReadBytes(path, bytes);
     if (result != PROFILE_LoadResult::Loaded) return result;
+    {
+        PROFILE_ReadCache& cache = PROFILE_Cache();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.file && cache.path == path && cache.bytes == bytes) {
+            file = *cache.file;
+            return result;
+        }
+    }
     file.exists = true;
     PROFILE_Decode(bytes, file);
     PROFILE_Parse(file);
@@ -355,21 +388,6 @@ struct PROFILE_ReadResult {
     std::string text;
     std::vector<std::string> names;
 };
-
-// The last file read, parsed, with the bytes it was parsed from. A tagged-values block reads its file
-// once per value: the bytes are read each time (nothing else tells for sure that a file is unchanged), the
-// parse is done again only when they differ.
-struct PROFILE_ReadCache {
-    std::mutex lock;
-    std::string path;
-    std::string bytes;
-    std::shared_ptr<const PROFILE_File> file;
-};
-
-PROFILE_ReadCache& PROFILE_Cache() {
-    static PROFILE_ReadCache cache;
-    return cache;
-}
 
 // The parsed file for a read; an empty file (exists false) when it is missing or unreadable.
 std::shared_ptr<const PROFILE_File> PROFILE_LoadForRead(const std::string& path) {
@@ -467,6 +485,7 @@ uint32_t PROFILE_CopyList(const std::vector<std::string>& names, char* buffer, u
 // A file without any write permission counts as read-only, as the Windows read-only attribute does,
 // even for a user the permissions would not stop.
 bool PROFILE_IsWritable(const std::string& path) {
+    if (InMemoryFolder(path)) return true;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return true;
     if (!S_ISREG(st.st_mode)) return false;
@@ -586,6 +605,21 @@ bool PROFILE_ApplyWrite(PROFILE_File& file, const char* section, const char* key
     return true;
 }
 
+// The file as written is what the next read of it would parse, when its bytes decode to this very text:
+// that read then finds it parsed already instead of parsing it again.
+void PROFILE_RememberWritten(const std::string& path, const std::string& bytes, PROFILE_File&& file) {
+    PROFILE_File decoded;
+    PROFILE_Decode(bytes, decoded);
+    if (decoded.encoding != file.encoding || decoded.text != file.text) return;
+    file.exists = true;
+    auto written = std::make_shared<const PROFILE_File>(std::move(file));
+    PROFILE_ReadCache& cache = PROFILE_Cache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.path = path;
+    cache.bytes = bytes;
+    cache.file = std::move(written);
+}
+
 // Loads the file, applies every write in order and replaces the file once: 1, or 0 when the file
 // cannot be read or written or a write is refused (the file then stays as it was).
 int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const std::string& path) {
@@ -598,7 +632,10 @@ int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const std::str
     for (size_t i = 0; i < count; ++i)
         if (!PROFILE_ApplyWrite(file, writes[i].section, writes[i].key, writes[i].value)) return 0;
     if (file.text == before) return 1;
-    return ReplaceFileWhole(path, PROFILE_Encode(file)) ? 1 : 0;
+    const std::string bytes = PROFILE_Encode(file);
+    if (!ReplaceFileWhole(path, bytes)) return 0;
+    PROFILE_RememberWritten(path, bytes, std::move(file));
+    return 1;
 }
 
 } // namespace

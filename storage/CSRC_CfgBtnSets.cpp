@@ -21,7 +21,6 @@ const int K_CFG_BTNS_KEY_TYPES[] = {
 const char* const K_STRING_KEY_NAMES[] = {"ch", "size"};
 const int K_STRING_KEY_TYPES[] = {KT_QSTRING, KT_INT, K_OBJTYPE_STRING};
 
-constexpr int K_SCAN_TOKEN_LIMIT = 2051;
 constexpr int K_TARGET_TOKEN_SIZE = 32;
 
 DisplayModeLookup gDisplayModeLookup = nullptr;
@@ -362,11 +361,11 @@ int ScanToken(int* position, int length, const char* text, int keepDelimiter, co
     const int textLength = int(std::strlen(text));
     const int end = length < 0 ? textLength : std::min(textLength, *position + length);
     if (*position >= end || std::strchr(delimiters, text[*position])) return -2;
-    // The token itself is the scan to the delimiter; this routine also steps over the delimiter.
+    // The scan only measures the token, which is then taken from the text itself: no scratch buffer as
+    // long as the scan's limit for every token. This routine also steps over the delimiter.
     int p = *position;
-    std::string buffer(size_t(K_SCAN_TOKEN_LIMIT) + 1, '\0');
-    if (ScanToDelimiter(&p, end, text, 0, delimiters, buffer.data()) != 1) return -2;
-    std::string token(buffer.c_str());
+    if (ScanToDelimiter(&p, end, text, 0, delimiters, nullptr) != 1) return -2;
+    std::string token(text + *position, size_t(p - *position));
     if (p < end && std::strchr(delimiters, text[p])) {
         if (keepDelimiter == 1) token += text[p];
         ++p;

@@ -3,12 +3,14 @@
 #include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_MemoryFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "storage/CSRC_CfgBtnSets.h"
 #include "storage/CSRC_MemBlock.h"
 #include "storage/CSRC_StorageAlloc.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -111,10 +113,20 @@ long FileLength(FILE* fp) {
     return std::ftell(fp);
 }
 
+// The copies a write works on live in memory: they never need a disk, where each would cost a file, its
+// system calls and a write-back for every record written.
+FILE* OpenScratchFile() {
+    FILE* scratch = OpenMemoryScratch();
+    return scratch ? scratch : std::tmpfile();
+}
+
+bool Truncate(FILE* fp) {
+    return TruncateMemoryScratch(fp) || ::ftruncate(::fileno(fp), 0) == 0;
+}
+
 // Puts content in place of everything the file holds.
 bool ResetFileContent(FILE* fp, const std::string& content) {
-    if (std::fflush(fp) != 0 || ::ftruncate(::fileno(fp), 0) != 0 || std::fseek(fp, 0, SEEK_SET) != 0)
-        return false;
+    if (std::fflush(fp) != 0 || !Truncate(fp) || std::fseek(fp, 0, SEEK_SET) != 0) return false;
     if (!content.empty() && std::fwrite(content.data(), 1, content.size(), fp) != content.size())
         return false;
     return std::fflush(fp) == 0;
@@ -130,7 +142,7 @@ int RewriteParagraph(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter writer)
     const long oldEnd = ParagraphKeyLinesEnd(pack, firstKey);
     if (oldEnd < firstKey) return K_UNREPORTED_WRITE_FAILURE;
 
-    FILE* scratch = std::tmpfile();
+    FILE* scratch = OpenScratchFile();
     if (!scratch) return K_UNREPORTED_WRITE_FAILURE;
     pack->fp = scratch;
     const int rc = writer(record, pack);
@@ -196,13 +208,13 @@ int WriteRecordWhole(void* record, TEXT_FILE_PACK* pack, ObjReaderWriter readerW
         // itself creates nothing when it fails.
         const size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        if (!InMemoryFolder(path) && ::access(folder.c_str(), W_OK | X_OK) != 0) {
             pack->FileMode = "wb+";
             if (OpenTFPfile(pack, 1) != 1) return K_QUIET_WRITE_FAILURE;
             CloseTFPfile(pack);
         }
     }
-    FILE* copy = std::tmpfile();
+    FILE* copy = OpenScratchFile();
     if (!copy) return K_UNREPORTED_WRITE_FAILURE;
     pack->fp = copy;
     auto finish = [&](int result) {
@@ -297,7 +309,8 @@ int RememberObjSettings(void* record, TEXT_FILE_PACK* pack) {
     const std::string path = ResolveDataFilePath(pack->FileName);
     const bool reading = id->Mode == 'R';
     struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool exists =
+        InMemoryFolder(path) ? MemoryFileBytes(path) != nullptr : ::stat(path.c_str(), &st) == 0;
     if (!exists && reading) {
         AppMessageBox(pack->FileName.c_str(), "Required file:", MB_OK);
         return FatalShutDown("RememberObjSettings: Missing configuration file!");
@@ -353,16 +366,35 @@ int ReadSettingsKeyValue(std::string& buffer, TEXT_FILE_PACK* pack) {
     buffer.clear();
     if (!pack || !pack->fp) return -2;
     FILE* fp = pack->fp;
-    for (int n = 0; n < K_VALUE_SCAN_LIMIT; ++n) {
-        const int c = std::fgetc(fp);
-        if (c == EOF) break;
-        if (IsValueEnd(c)) {
-            if (buffer.empty()) continue;
-            if (std::fseek(fp, -1, SEEK_CUR) != 0) return -2;
-            return int(buffer.size());
+    // The bytes are read a block at a time and the value's run is found with the C library, rather than
+    // byte by byte: a button set's lists are thousands of bytes long. The file is then put back where a
+    // byte-by-byte scan would have stopped: on the byte that ends the value, or behind an '='.
+    char chunk[512 + 1];
+    int scanned = 0;
+    while (scanned < K_VALUE_SCAN_LIMIT) {
+        const size_t got =
+            std::fread(chunk, 1, std::min(sizeof chunk - 1, size_t(K_VALUE_SCAN_LIMIT - scanned)), fp);
+        if (got == 0) break;
+        scanned += int(got);
+        chunk[got] = '\0';
+        // Also when nothing is given back: the seek forgets an end of file that this block met and a
+        // byte-by-byte scan, stopping before it, would not have.
+        const auto giveBack = [&](size_t from) { return std::fseek(fp, -long(got - from), SEEK_CUR) == 0; };
+        size_t i = 0;
+        if (buffer.empty()) {
+            while (i < got && IsValueEnd(static_cast<unsigned char>(chunk[i])))
+                ++i;
+            if (i == got) continue;
         }
-        if (c == '=') return -2;
-        buffer += char(c);
+        // The run ends at ';', CR, LF, '=', a NUL in the file or the end of the block (the NUL behind it).
+        const size_t end = i + std::strcspn(chunk + i, ";\r\n=");
+        buffer.append(chunk + i, end - i);
+        if (end == got) continue;
+        if (chunk[end] == '=') {
+            giveBack(end + 1);
+            return -2;
+        }
+        return giveBack(end) ? int(buffer.size()) : -2;
     }
     return buffer.empty() ? -2 : int(buffer.size());
 }
@@ -378,7 +410,17 @@ long SearchParagraph(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start, long* h
     if (!typeName || name.empty()) return -2;
     const std::string type = typeName;
     FILE* fp = pack->fp;
-    if (std::fseek(fp, start < 0 ? 0 : start, SEEK_SET) != 0) return -2;
+    const long from = start < 0 ? 0 : start;
+    if (std::fseek(fp, from, SEEK_SET) != 0) return -2;
+    // The rest of the file is searched in memory rather than read a character at a time, and the stretches
+    // that cannot begin a header are skipped at once. The match is the same as a character-by-character
+    // scan's: a character that breaks a partial match is not tried again as the start of a new one.
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, fp)) > 0;)
+        text.append(chunk, n);
+    const char* const bytes = text.data();
+    const size_t size = text.size();
 
     int state = 0;
     size_t k = 0;
@@ -386,11 +428,18 @@ long SearchParagraph(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start, long* h
         state = 0;
         k = 0;
     };
-    for (int c = std::fgetc(fp); c != EOF; c = std::fgetc(fp)) {
+    for (size_t i = 0; i < size;) {
+        if (state == 0 && k == 0) {
+            const void* first = std::memchr(bytes + i, static_cast<unsigned char>(name[0]), size - i);
+            if (!first) break;
+            i = size_t(static_cast<const char*>(first) - bytes);
+        }
+        const long at = from + long(i);
+        const int c = static_cast<unsigned char>(bytes[i++]);
         switch (state) {
             case 0:
                 if (char(c) == name[k]) {
-                    if (k == 0) *headerStart = std::ftell(fp) - 1;
+                    if (k == 0) *headerStart = at;
                     if (++k == name.size()) state = 1;
                 } else {
                     restart();
@@ -419,8 +468,8 @@ long SearchParagraph(const OBJ_ID* id, TEXT_FILE_PACK* pack, long start, long* h
                 break;
             default:
                 if (IsBlank(c) || c == ';') break;
-                if (std::fseek(fp, -1, SEEK_CUR) != 0) return -2;
-                return std::ftell(fp);
+                if (std::fseek(fp, at, SEEK_SET) != 0) return -2;
+                return at;
         }
     }
     return state == 4 ? 0 : -2;

@@ -1,6 +1,7 @@
 #include "storage/CSRC_TextFilePack.h"
 
 #include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_MemoryFiles.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <cctype>
@@ -91,9 +92,14 @@ int OpenTFPfile(TEXT_FILE_PACK* pack, int returnOnFailure) {
     } else if (pack->FileMode.empty()) {
         failure = head + "Cannot open a file with no file mode specification\n";
     } else {
-        pack->fp = std::fopen(ResolveDataFilePath(pack->FileName).c_str(), pack->FileMode.c_str());
-        if (pack->fp) return 1;
+        const std::string path = ResolveDataFilePath(pack->FileName);
         const char letter = ModeLetter(pack->FileMode);
+        // A file of the memory folder opens for reading only: it is written by whole replacement.
+        if (InMemoryFolder(path))
+            pack->fp = letter == 'r' ? OpenMemoryFileForReading(path) : nullptr;
+        else
+            pack->fp = std::fopen(path.c_str(), pack->FileMode.c_str());
+        if (pack->fp) return 1;
         const char* what = letter == 'a'   ? "for appending"
                            : letter == 'r' ? "for reading"
                            : letter == 'w' ? "for writing"

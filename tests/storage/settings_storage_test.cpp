@@ -1,5 +1,6 @@
 #include "StorageTestSupport.h"
 
+#include "platform/CSRC_MemoryFiles.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "storage/CSRC_CfgBtnSets.h"
 #include "storage/CSRC_MemBlock.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <random>
 #include <cstdint>
 #include <string>
 #include <sys/resource.h>
@@ -334,6 +337,63 @@ TEST_F(SettingsStorage, HeaderSearchMatchesNameTildeTypeAndSeparatorOnly) {
     }
 }
 
+TEST_F(SettingsStorage, TheHeaderSearchGivesWhereTheFirstKeyBeginsWhereverTheHeaderStands) {
+    struct Case {
+        std::string file;
+        long start;
+        long found; // where the search leaves the file: its result, or the end of the file for 0
+    };
+    const std::string far(4090, 'x');
+    const std::string farther(5000, 'x');
+    const Case cases[] = {
+        {far + "CFG~MEMBLK\r\nGain=00001;;;\r\n", 0, 4102},
+        {far + "CFG~MEMBLK\r\nGain=00001;;;\r\n", 4095, -2},
+        {"A~MEMBLK CFG~MEMBLK ;;\r\n\r\nGain=00001", 0, 26},
+        {"CFG~MEMBLK\r\nGain=00001", -5, 12},
+        {"CC" + farther + "CFG~MEMBLK\tGain=00001", 3, 5013},
+        {"CFG~MEMBLK;;\r\n", 0, 0},
+        {"CFG~MEMBLK", 0, -2},
+        // A partial match broken across a long stretch: the breaking C does not start a new match.
+        {std::string(4094, 'x') + "CFCFG~MEMBLK Gain=00001", 0, -2},
+    };
+    OBJ_ID* id = nullptr;
+    ASSERT_EQ(ConstructObjIdPack(&id, &GLBL_MemBlkObjCfg, "CFG"), 1);
+    for (const Case& c : cases) {
+        TEXT_FILE_PACK pack;
+        pack.fp = std::tmpfile();
+        ASSERT_NE(pack.fp, nullptr);
+        std::fwrite(c.file.data(), 1, c.file.size(), pack.fp);
+        const long result = FindObjParagraphFrom(id, &pack, c.start);
+        EXPECT_EQ(result, c.found) << c.file.substr(0, 40) << " from " << c.start;
+        if (result > 0) {
+            EXPECT_EQ(std::ftell(pack.fp), result);
+            EXPECT_EQ(std::fgetc(pack.fp), 'G');
+        } else if (result == 0) {
+            EXPECT_EQ(std::ftell(pack.fp), long(c.file.size()));
+        }
+        std::fclose(pack.fp);
+    }
+}
+
+TEST_F(SettingsStorage, ARecordIsWrittenAndReadInAMemoryFolderWithoutADisk) {
+    const std::string folder = "/nonexistent-kelvane-storage-memory";
+    SetMemoryFolder(folder);
+    const std::string path = folder + "/m.stg";
+    PutMemoryFile(path, "\r\nOTHER~MEMBLK\r\nGain=00002;;;\r\n");
+    MEMBLK* written = Block("CFG", 'W');
+    written->mem[1] = 42;
+    EXPECT_EQ(Remember(written, path), 1);
+    MEMBLK* read = Block("CFG", 'R');
+    EXPECT_EQ(Remember(read, path), 1);
+    EXPECT_EQ(read->mem[1], 42);
+    ASSERT_NE(MemoryFileBytes(path), nullptr);
+    EXPECT_THAT(*MemoryFileBytes(path),
+                StartsWith("\r\nOTHER~MEMBLK\r\nGain=00002;;;\r\n\r\nCFG~MEMBLK\r\n"));
+    struct stat st {};
+    EXPECT_NE(::stat(folder.c_str(), &st), 0);
+    SetMemoryFolder("");
+}
+
 TEST_F(SettingsStorage, AHeaderOnTheLastLineWithoutKeysIsFoundAndSetsNothing) {
     Spill(Path("h.stg"), "\r\nOTHER~MEMBLK\r\nGain=00001;;;\r\n\r\nCFG~MEMBLK\r\n");
     MEMBLK* block = Block("CFG", 'R');
@@ -389,6 +449,62 @@ TEST_F(SettingsStorage, KeyAndValueScannersStopAtTheEndOfTheParagraph) {
     EXPECT_EQ(ReadSettingsKeyName(text, &pack), K_END_OF_PARAGRAPH);
     EXPECT_EQ(std::ftell(pack.fp), before);
     std::fclose(pack.fp);
+}
+
+// The value scan as its description reads, one byte at a time.
+int ValueScannedByteByByte(FILE* fp, std::string& value) {
+    value.clear();
+    for (int n = 0; n < 8194; ++n) {
+        const int c = std::fgetc(fp);
+        if (c == EOF) break;
+        if (c == ';' || c == '\0' || c == '\r' || c == '\n') {
+            if (value.empty()) continue;
+            return std::fseek(fp, -1, SEEK_CUR) == 0 ? int(value.size()) : -2;
+        }
+        if (c == '=') return -2;
+        value += char(c);
+    }
+    return value.empty() ? -2 : int(value.size());
+}
+
+TEST_F(SettingsStorage, TheValueScannerTakesAndLeavesWhatAByteByByteScanDoes) {
+    // Files of value bytes and every value end, with runs about as long as the scan limit.
+    std::mt19937 random(20261218);
+    const char alphabet[] = {'a', 'b', ' ', '=', ';', '\r', '\n', '\0'};
+    for (int round = 0; round < 1000; ++round) {
+        std::string file;
+        const int pieces = 1 + int(random() % 12);
+        for (int p = 0; p < pieces; ++p) {
+            const int kind = int(random() % 10);
+            const size_t run = kind == 0   ? 8185 + random() % 20
+                               : kind == 1 ? 500 + random() % 1200
+                                           : random() % 12;
+            for (size_t i = 0; i < run; ++i)
+                file += kind < 2 ? 'v' : alphabet[random() % sizeof alphabet];
+        }
+        TEXT_FILE_PACK pack;
+        pack.fp = std::tmpfile();
+        FILE* model = std::tmpfile();
+        ASSERT_TRUE(pack.fp && model);
+        for (FILE* f : {pack.fp, model}) {
+            std::fwrite(file.data(), 1, file.size(), f);
+            std::rewind(f);
+        }
+        for (int scan = 0; scan < 12; ++scan) {
+            std::string value, expected;
+            const int rc = ReadSettingsKeyValue(value, &pack);
+            ASSERT_EQ(rc, ValueScannedByteByByte(model, expected)) << "round " << round << " scan " << scan;
+            ASSERT_EQ(value, expected) << "round " << round << " scan " << scan;
+            ASSERT_EQ(std::ftell(pack.fp), std::ftell(model)) << "round " << round << " scan " << scan;
+            ASSERT_EQ(std::feof(pack.fp) != 0, std::feof(model) != 0)
+                << "round " << round << " scan " << scan;
+            // Step over what stopped the scan, as the next key scan would.
+            const int c = std::fgetc(pack.fp);
+            ASSERT_EQ(c, std::fgetc(model));
+        }
+        std::fclose(pack.fp);
+        std::fclose(model);
+    }
 }
 
 TEST_F(SettingsStorage, TypeNamesAndCodesMapBothWays) {
