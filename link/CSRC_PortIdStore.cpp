@@ -21,15 +21,6 @@ const char* const K_CANNOT_ACCESS_PORT_ID =
     "SetOrGetGlobalCommPortID(): Cannot access User Interface Configuration file";
 const char* const K_BAD_PORT_VALUE = "SetOrGetGlobalCommPortID(): Bad Serial Comm Port value";
 
-int CommPortSettingIdx() {
-    static const int index = [] {
-        int i = -1;
-        NameTbl_UIPgmSettings(&i, "RS232CommPort");
-        return i;
-    }();
-    return index;
-}
-
 bool IsPortIndex(int port) {
     return port >= 0 && port < K_COMM_PORT_COUNT;
 }
@@ -56,6 +47,15 @@ std::mutex& PortLock() {
 }
 
 } // namespace
+
+int CommPortSettingIdx() {
+    static const int index = [] {
+        int i = -1;
+        NameTbl_UIPgmSettings(&i, "RS232CommPort");
+        return i;
+    }();
+    return index;
+}
 
 int SetOrGetGlobalCommPortID(int op, int port) {
     std::unique_lock<std::mutex> hold(PortLock());

@@ -9,3 +9,6 @@ constexpr int K_GET_COMM_PORT = -2025; // SetOrGetGlobalCommPortID: read the sto
 // and makes it GLBL_CommPortIdx; with any other op makes the stored port GLBL_CommPortIdx. Returns the port
 // index, or -2 after a fatal message (shown on the GUI thread whichever thread called).
 int SetOrGetGlobalCommPortID(int op, int port);
+
+// The index of the serial port's entry ("RS232CommPort") among the program settings.
+int CommPortSettingIdx();

@@ -6,6 +6,7 @@
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_PortIdStore.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
@@ -53,15 +54,6 @@ struct CONNECTING_STATE {
 CONNECTING_STATE gConn;
 
 int gSummaryHighlighted = 0;
-
-int CommPortSettingIdx() {
-    static const int index = [] {
-        int i = -1;
-        NameTbl_UIPgmSettings(&i, "RS232CommPort");
-        return i;
-    }();
-    return index;
-}
 
 void ReadConfiguredPort() {
     GLBL_CommPortIdx = UIPgmSetting(CommPortSettingIdx());
