@@ -9,23 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
-
-namespace {
-
-std::string ScratchPath(const char* suffix) {
-    return FuzzScratchPath(std::string("fsgf") + suffix);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
         SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
-        // The address lists are read anew for every input, so their file is served from memory; the
-        // full-settings file itself is opened as a stream, which only a file on a disk serves.
+        // The address lists are read anew for every input, so their file is served from memory, as is
+        // the full-settings file that holds the input.
         const std::string addresses = FuzzMemoryPath("fsgf.ini");
         PutMemoryFile(addresses, "[INTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\nIEEWEA_KEY_SEARCH_LIMIT=3\n"
                                  "IEEWEA_00000000=0x0101\nIEEWEA_00000001=0x0150\nIEEWEA_00000002=0x01B0\n"
@@ -35,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
-    const std::string file = ScratchPath(".fsgf");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    const std::string file = FuzzMemoryPath("fsgf.fsgf");
+    PutMemoryFile(file, std::string(reinterpret_cast<const char*>(data), size));
     if (EEPROMWriteEnabledAddrs(K_FSOP_START) != 1) std::abort();
     int kind = 0;
     const char* name = file.c_str();
@@ -55,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FsgfReader(K_FSOP_DONE);
     EEPROMWriteEnabledAddrs(K_FSOP_FREE);
-    std::remove(file.c_str());
+    RemoveMemoryFile(file);
     return 0;
 }

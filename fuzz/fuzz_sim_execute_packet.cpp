@@ -30,7 +30,9 @@ void Prepare() {
     static bool done = false;
     if (done) return;
     done = true;
-    SetProgramFolderForTests(FuzzScratchFolder());
+    // The simulated controller's files are made, read and replaced in memory, so no input costs a disk
+    // write.
+    SetProgramFolderForTests(FuzzMemoryFolder());
     SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
 }
 

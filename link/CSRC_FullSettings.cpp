@@ -10,6 +10,7 @@
 #include "link/sim/CSRC_SimNode.h"
 #include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_MemoryFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_ProfileIni.h"
 #include "runtime/CSRC_NameTables.h"
@@ -1005,11 +1006,18 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
             if (kind) *kind = K_UNKNOWN_CONTROLLER;
             if (!r.open) {
                 if (!fileName || !*fileName) return -2;
-                std::ifstream in(ResolveDataFilePath(fileName), std::ios::binary);
-                if (!in) return -2;
-                const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-                r.lines = SplitReaderLines(bytes);
+                const std::string path = ResolveDataFilePath(fileName);
+                if (InMemoryFolder(path)) {
+                    const std::string* held = MemoryFileBytes(path);
+                    if (!held) return -2;
+                    r.lines = SplitReaderLines(*held);
+                } else {
+                    std::ifstream in(path, std::ios::binary);
+                    if (!in) return -2;
+                    const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+                    r.lines = SplitReaderLines(bytes);
+                }
                 r.position = 0;
                 r.open = true;
             }

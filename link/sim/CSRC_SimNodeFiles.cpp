@@ -9,6 +9,7 @@
 #include "link/sim/CSRC_SimNodeContext.h"
 #include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_DataFiles.h"
+#include "platform/CSRC_MemoryFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "storage/CSRC_MemBlock.h"
@@ -114,8 +115,15 @@ int ReadBlock(MEMBLK* block, TEXT_FILE_PACK* pack) {
     return RememberObjSettings(block, pack);
 }
 
+// Opens for reading as the readers of the simulated controller's files do: from the memory folder
+// when the file lies in it, from the disk otherwise.
+FILE* OpenForReading(const std::string& path, const char* mode) {
+    const std::string resolved = ResolveDataFilePath(path);
+    return InMemoryFolder(resolved) ? OpenMemoryFileForReading(resolved) : std::fopen(resolved.c_str(), mode);
+}
+
 bool FileExists(const std::string& path) {
-    FILE* f = std::fopen(ResolveDataFilePath(path).c_str(), "rb");
+    FILE* f = OpenForReading(path, "rb");
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -411,7 +419,7 @@ int RememberSimForcedControlMode(int op, const char* name) {
     const char* defaultName = NameTbl_ControlModes(&dualEmgRate, nullptr);
     if (!FileExists(path) && WriteForcedMode(path, defaultName) != 1) return 0;
 
-    FILE* f = std::fopen(ResolveDataFilePath(path).c_str(), "r");
+    FILE* f = OpenForReading(path, "r");
     char line[40] = {};
     const bool read = f && std::fgets(line, sizeof line, f) != nullptr;
     if (f) std::fclose(f);

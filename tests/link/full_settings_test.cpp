@@ -6,6 +6,7 @@
 
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_FullSettings.h"
+#include "platform/CSRC_MemoryFiles.h"
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_SerialDriver.h"
 #include "screenkit/CSRC_DrawnButtons.h"
@@ -429,6 +430,27 @@ TEST_F(FullSettingsFiles, TheReaderReportsMalformedFieldsSkipsMaskedEntriesAndFi
         FsgfReader(K_FSOP_DONE);
     }
     EXPECT_EQ(FsgfReader(K_FSOP_START, Path("missing.fsgf").c_str(), &kind), -2);
+}
+
+TEST_F(FullSettingsFiles, AFileOfTheMemoryFolderIsReadFromMemoryAndOneItLacksIsMissing) {
+    Table("IEEWEA_KEY_SEARCH_LIMIT=1\nIEEWEA_00000000=0x0101\n",
+          "XEEWEA_KEY_SEARCH_LIMIT=1\nXEEWEA_00000000=0x0400\n");
+    ASSERT_EQ(EEPROMWriteEnabledAddrs(K_FSOP_START), 1);
+    const std::string folder = "/nonexistent-kelvane-test-memory";
+    SetMemoryFolder(folder);
+    PutMemoryFile(folder + "/in.fsgf", "K9HANDWRIST_V1.1.0<<-FirmwareTitle\n"
+                                       "2012-JUN-22-FRI @10:15:30<<-FileCreationDate\n"
+                                       "0000@0101=0007&00FF\n<<-End-Of-File\n");
+    int kind = 0;
+    int g = -1, a = -1, v = -1, m = -1;
+    EXPECT_EQ(FsgfReader(K_FSOP_START, (folder + "/in.fsgf").c_str(), &kind), 1);
+    EXPECT_EQ(kind, K_HAND_WRIST_CONTROLLER);
+    EXPECT_EQ(FsgfReader(K_FSOP_NEXT_ENTRY, nullptr, nullptr, &g, &a, &v, &m), 1);
+    EXPECT_EQ(std::vector<int>({g, a, v, m}), std::vector<int>({0, 0x101, 7, 0xFF}));
+    FsgfReader(K_FSOP_DONE);
+    EXPECT_EQ(FsgfReader(K_FSOP_START, (folder + "/missing.fsgf").c_str(), &kind), -2);
+    FsgfReader(K_FSOP_DONE);
+    SetMemoryFolder("");
 }
 
 TEST_F(FullSettings, AnElbowFileIsRefusedByTheHandWristControllerBeforeAnythingIsProgrammed) {
