@@ -4,7 +4,6 @@
 #include "link/scan/CSRC_PortDiscovery.h"
 #include "link/scan/CSRC_ScanLog.h"
 #include "link/scan/ScanProgressForm.h"
-#include "link/scan/ScanThread.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_HelpViewer.h"
 #include "platform/CSRC_MsgBox.h"
@@ -195,6 +194,36 @@ void TCommScanFrame::SetScanFramePortIdx(int idx) {
 
 void TCommScanFrame::SetScanFrameFoundPorts(const std::vector<int>& ports) {
     foundPorts_ = ports;
+}
+
+void TCommScanFrame::ShowScanStatus(const QString& text) {
+    ScanStatusLabel->setText(text);
+}
+
+void TCommScanFrame::ShowScanPortName(const QString& text) {
+    CommNameLabel->setText(text);
+}
+
+void TCommScanFrame::EnableScanButtons(bool enabled) {
+    StartScanButton->setEnabled(enabled);
+    RetryButton->setEnabled(enabled);
+    ExitButton->setEnabled(enabled);
+}
+
+void TCommScanFrame::ClearFoundDevices() {
+    CommPortListBox->clear();
+}
+
+void TCommScanFrame::AddFoundDevice(const QString& text) {
+    CommPortListBox->addItem(text);
+}
+
+int TCommScanFrame::FoundDeviceCount() const {
+    return CommPortListBox->count();
+}
+
+void TCommScanFrame::EnableFoundDeviceList() {
+    CommPortListBox->setEnabled(true);
 }
 
 void TCommScanFrame::DeleteScanThread() {

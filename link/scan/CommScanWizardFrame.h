@@ -4,6 +4,8 @@
 // focus operations below.
 #pragma once
 
+#include "link/scan/ScanThread.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -18,7 +20,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
-class ScanThread;
 
 // A spin control without its own text: two arrow buttons that step a position within a range and
 // report each click.
@@ -42,7 +43,7 @@ private:
     int position_ = 1;
 };
 
-class TCommScanFrame : public QFrame {
+class TCommScanFrame : public QFrame, public ScanThreadOwner {
     Q_OBJECT
 public:
     explicit TCommScanFrame(QWidget* parent = nullptr);
@@ -68,14 +69,23 @@ public:
     bool IsScanExitRequested() const { return exitFlag_ != 0; }
     bool IsScanFrameFocused() const { return focusFlag_ != 0; }
     // Turning the session off with deleteThread = 1 also deletes the current scan thread.
-    void SetScanSession(int on, int deleteThread);
+    void SetScanSession(int on, int deleteThread) override;
     void SetScanFrameFocused(int flag) { focusFlag_ = uint8_t(flag != 0); }
     int GetManualPortIdx() const;
     void SetScanFramePortIdx(int idx);
     int ScanFramePortIdx() const { return portIdx_; }
-    void SetScanFrameFoundPorts(const std::vector<int>& ports);
+    void SetScanFrameFoundPorts(const std::vector<int>& ports) override;
     std::vector<int> ScanFrameFoundPorts() const { return foundPorts_; }
     ScanThread* CurrentScanThread() const { return thread_.get(); }
+
+    // What the scan's worker reports.
+    void ShowScanStatus(const QString& text) override;
+    void ShowScanPortName(const QString& text) override;
+    void EnableScanButtons(bool enabled) override;
+    void ClearFoundDevices() override;
+    void AddFoundDevice(const QString& text) override;
+    int FoundDeviceCount() const override;
+    void EnableFoundDeviceList() override;
 
     void StartScanButtonClick();
     void RetryButtonClick();

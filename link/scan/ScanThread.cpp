@@ -3,16 +3,13 @@
 #include "link/scan/CSRC_GuiHandOver.h"
 #include "link/scan/CSRC_PortDiscovery.h"
 #include "link/scan/CSRC_ScanLog.h"
-#include "link/scan/CommScanWizardFrame.h"
 #include "link/scan/ScanProgressForm.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "link/CSRC_PortIdStore.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
 
 #include <cstdio>
 #include <string>
@@ -28,12 +25,6 @@ std::string Format(const char* format, auto... args) {
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-void SetScanButtonsEnabled(TCommScanFrame* frame, bool enabled) {
-    frame->StartScanButton->setEnabled(enabled);
-    frame->RetryButton->setEnabled(enabled);
-    frame->ExitButton->setEnabled(enabled);
 }
 
 void HideProgressForm() {
@@ -55,15 +46,15 @@ void ScanThread::run() {
 void ScanThread::Execute() {
     scanning_ = 1;
     StartScanLog();
-    TCommScanFrame* frame = owner_;
+    ScanThreadOwner* frame = owner_;
 
     RunOnGuiThread([frame] {
-        if (frame) frame->ScanStatusLabel->setText("Scanning Registry...");
+        if (frame) frame->ShowScanStatus("Scanning Registry...");
         if (ProgressForm) {
             ProgressForm->ScanProgressBar->setValue(0);
             ProgressForm->repaint();
         }
-        if (frame) SetScanButtonsEnabled(frame, false);
+        if (frame) frame->EnableScanButtons(false);
     });
 
     std::vector<int> ports;
@@ -72,8 +63,8 @@ void ScanThread::Execute() {
     ScanRegistry2(ports, names);
     RunOnGuiThread([frame] {
         if (!frame) return;
-        frame->CommPortListBox->clear();
-        frame->ScanStatusLabel->setText("Listening for Devices...");
+        frame->ClearFoundDevices();
+        frame->ShowScanStatus("Listening for Devices...");
     });
     if (!ports.empty()) SortUniquePorts(ports, names);
 
@@ -92,11 +83,11 @@ void ScanThread::Execute() {
                 ProgressForm->ScanProgressBar->setValue((i - 1) * 100 / n);
                 ProgressForm->repaint();
             }
-            if (frame) frame->CommNameLabel->setText(Q(portText));
+            if (frame) frame->ShowScanPortName(Q(portText));
         });
         if (ListenForControllerStream(port, i - 1, n) == 1) {
             RunOnGuiThread([frame, &portText] {
-                if (frame) frame->CommPortListBox->addItem(Q(portText));
+                if (frame) frame->AddFoundDevice(Q(portText));
             });
             found.push_back(port);
             foundNames.push_back(name);
@@ -108,11 +99,11 @@ void ScanThread::Execute() {
 
     int devices = 0;
     RunOnGuiThread([frame, &devices, &found] {
-        devices = frame ? frame->CommPortListBox->count() : int(found.size());
+        devices = frame ? frame->FoundDeviceCount() : int(found.size());
         if (!frame) return;
-        frame->CommNameLabel->setText("");
-        frame->CommPortListBox->setEnabled(true);
-        frame->ScanStatusLabel->setText(Q(Format("Found %u devices.", unsigned(devices))));
+        frame->ShowScanPortName("");
+        frame->EnableFoundDeviceList();
+        frame->ShowScanStatus(Q(Format("Found %u devices.", unsigned(devices))));
     });
 
     RunOnGuiThread([frame, devices, &found, &foundNames] {
@@ -124,7 +115,7 @@ void ScanThread::Execute() {
                 foundNames.front().c_str());
             if (AppMessageBox(question.c_str(), "Verify Device", MB_OKCANCEL) == IDOK) {
                 if (WriteCommPortToConfig(port) == 1) {
-                    if (frame) frame->CommPortListBox->clear();
+                    if (frame) frame->ClearFoundDevices();
                 } else {
                     AppMessageBox("Unable to set port in Configuration File!", "Error!", MB_OK);
                 }
@@ -139,7 +130,7 @@ void ScanThread::Execute() {
                           "Multiple Devices Found", MB_OK);
             if (frame) {
                 frame->SetScanFrameFoundPorts(found);
-                frame->CommNameLabel->setText("Select a device from the list and click Connect");
+                frame->ShowScanPortName("Select a device from the list and click Connect");
             }
         } else {
             AppMessageBox("No devices were found. Double check your connections, power cycle your device, "
@@ -151,7 +142,7 @@ void ScanThread::Execute() {
 
     RunOnGuiThread([frame] {
         if (ProgressForm) ProgressForm->ScanProgressBar->setValue(0);
-        if (frame) SetScanButtonsEnabled(frame, true);
+        if (frame) frame->EnableScanButtons(true);
     });
     AppendScanLog("\n", 0);
     scanning_ = 0;
