@@ -5,7 +5,7 @@
 #include "link/CSRC_CmdSet.h"
 #include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_NodeCfgSets.h"
-#include "link/sim/CSRC_SimNode.h"
+#include "link/CSRC_SimCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "link/CSRC_SerialDriver.h"
 #include "platform/CSRC_MsgBox.h"
@@ -115,7 +115,7 @@ bool WaitForModeStream() {
     for (int round = 0; round < K_MODE_STREAM_ROUNDS; ++round) {
         if (GLBL_ExitRequested == 1) return false;
         if (WaitFresh(K_MODE_STREAM_PROOF_REG, 1, RegFreshBits) == 1) return GLBL_ExitRequested != 1;
-        if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
+        SimStep();
         ReceivePump();
         if (DelayMs(1) == K_ESC_ABORT) return false;
     }

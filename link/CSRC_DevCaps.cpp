@@ -8,6 +8,7 @@
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_SimCalls.h"
 #include "storage/CSRC_TaggedValues.h"
 
 #include <cctype>
@@ -431,7 +432,7 @@ int EstablishDeviceCapabilities() {
     }
     if (controller == K_ELBOW_CONTROLLER) {
         const int version = ElbowVersion(id);
-        if (GLBL_DemoMode == 1) {
+        if (SimulatorAnswers()) {
             GLBL_ElbowOldLockScheme = 0;
         } else if (version < 111) {
             // Also an identifier whose version cannot be read: the old scheme is the one every elbow knows.

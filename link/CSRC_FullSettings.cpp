@@ -7,7 +7,7 @@
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
-#include "link/sim/CSRC_SimNode.h"
+#include "link/CSRC_SimCalls.h"
 #include "platform/CSRC_AtomicFile.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MemoryFiles.h"
@@ -102,7 +102,7 @@ void FrameReset(FRAME& f, int limit) {
 // Services the link and the pacing: false while the countdown runs.
 bool FramePace(FRAME& f) {
     // The simulated controller streams only when it is asked to, as a real one does by itself.
-    if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
+    SimStep();
     ReceivePump();
     const uint32_t now = GetMsTickCount();
     f.pace -= int32_t(MsElapsed(f.last, now));

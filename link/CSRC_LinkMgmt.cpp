@@ -6,6 +6,7 @@
 #include "link/CSRC_ProtocolGuard.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
+#include "link/CSRC_SimCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 
 #include <QCoreApplication>
@@ -194,7 +195,7 @@ void ReassertControllerMuting() {
 
 int TestControllerLink() {
     ClearFreshBits(994, 2);
-    if (GLBL_DemoMode != 1 && (GLBL_CommPortIdx < 0 || GLBL_CommPortIdx >= K_COMM_PORT_COUNT)) return -2;
+    if (!SimulatorAnswers() && (GLBL_CommPortIdx < 0 || GLBL_CommPortIdx >= K_COMM_PORT_COUNT)) return -2;
     bool answered = false;
     for (int round = 0; round < 3 && !answered; ++round) {
         if (GLBL_ZeroWriteCount >= 6) return -2;

@@ -11,11 +11,8 @@
 #include "link/CSRC_RegMirror.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_SimCalls.h"
 #include "link/CSRC_fpktcomm.h"
-#include "link/scan/CSRC_PortDiscovery.h"
-#include "link/scan/CSRC_ScanLog.h"
-#include "link/sim/CSRC_SimNode.h"
-#include "link/sim/CSRC_SimPackets.h"
 
 #include <algorithm>
 #include <iterator>
@@ -33,16 +30,5 @@ void LinkResetState() {
     FullSettingsResetState();
     GLBL_ControllerIsExternal = 0;
     std::fill(std::begin(GLBL_RegAttrIdx), std::end(GLBL_RegAttrIdx), 0);
-    SimNodeResetState();
-    SimPacketsResetState();
-    GLBL_SimNode.jumperFile = nullptr;
-    GLBL_SimNode.eepromFile = nullptr;
-    GLBL_SimNode.jumperBlock = nullptr;
-    GLBL_SimNode.auxBlock = nullptr;
-    GLBL_SimNode.cfgBlock = nullptr;
-    GLBL_SimNodeCfgRegs = nullptr;
-    GLBL_ScanTick = 0;
-    GLBL_ProbeBuffer = {};
-    GLBL_ProbeCount = 0;
-    ScanLogResetState();
+    SimCallsResetState();
 }

@@ -7,7 +7,7 @@
 #include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
-#include "link/sim/CSRC_SimNode.h"
+#include "link/CSRC_SimCalls.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MsgBox.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -255,7 +255,7 @@ void AskAheadOnRovingStream(int address, int bytes) {
             if (GLBL_ExitRequested) return;
             if (ReceivePump() == RC_ESC_ABORT) return;
             if (FreshNow(a)) break;
-            if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
+            SimStep();
             if (DelayMs(1) == RC_ESC_ABORT) return;
         }
     }
@@ -289,9 +289,9 @@ void NodeCfgSetsResetState() {
 }
 
 const char* NameTbl_NodeCfgRegs(int* index, const char* name) {
-    // Installed here rather than by a static initialiser: every use of the list comes through this
-    // routine, and the simulator must see the list from its first load on.
-    GLBL_SimNodeCfgRegs = NodeCfgRegForSim;
+    // Handed over here rather than at start: every use of the list comes through this routine, and the
+    // simulator must see the list from its first load on.
+    if (GLBL_SimCalls.UseNodeCfgRegs) GLBL_SimCalls.UseNodeCfgRegs(NodeCfgRegForSim);
     BindButtonNameFiles();
     if (!index) return nullptr;
     const int code = *index;
@@ -491,7 +491,7 @@ int GetAutoCalFlagsFromCfgBlk(const MEMBLK* set) {
 
 int ConnectNodeCfgToMemBlk(MEMBLK* set, int direction) {
     if (!set || !set->mem) return -2;
-    if (GLBL_DemoMode != 1) CommPortFlushRx(GLBL_CommPortIdx);
+    if (!SimulatorAnswers()) CommPortFlushRx(GLBL_CommPortIdx);
     ClearAllFreshBits();
     int first = 0, last = 0;
     FirstLast(set, &first, &last);

@@ -2,7 +2,7 @@
 
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
-#include "link/sim/CSRC_SimNode.h"
+#include "link/CSRC_SimCalls.h"
 #include "platform/CSRC_MsgBox.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -171,8 +171,8 @@ int SendCmdPacket(int command, int d0, int d1, int d2, int d3, int d4, int d5, i
     const int data[6] = {d0, d1, d2, d3, d4, d5};
     unsigned char packet[K_CMD_PACKET_SIZE];
     BuildCmdPacket(GLBL_FamilyHeader, command, data, packet);
-    if (GLBL_DemoMode == 1) {
-        const int r = SimNodeExecutePacket(packet);
+    if (SimulatorAnswers()) {
+        const int r = GLBL_SimCalls.ExecutePacket(packet);
         if (r < 0) return -2;
         // The simulated controller has taken the command: what the mirror held before may be out of date.
         GLBL_LastSendTime = ClockNow();
@@ -187,8 +187,8 @@ int SendCmdPacketToFamily(int family, int command, int d0, int d1, int d2, int d
     const int data[6] = {d0, d1, d2, d3, d4, d5};
     unsigned char packet[K_CMD_PACKET_SIZE];
     BuildCmdPacket(FamilyOf(family).header, command, data, packet);
-    if (GLBL_DemoMode == 1) {
-        SimNodeExecutePacket(packet);
+    if (SimulatorAnswers()) {
+        GLBL_SimCalls.ExecutePacket(packet);
         return 0;
     }
     return SerialSendPacket(packet, K_CMD_PACKET_SIZE);

@@ -7,9 +7,7 @@
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
-#include "link/scan/CSRC_CommLostDialog.h"
-#include "link/sim/CSRC_SimNode.h"
-#include "link/sim/CSRC_SimPackets.h"
+#include "link/CSRC_SimCalls.h"
 #include "platform/CSRC_KeyState.h"
 #include "platform/CSRC_SysClock.h"
 #include "runtime/CSRC_NumberUtils.h"
@@ -52,10 +50,6 @@ int32_t SignedMs(uint32_t from, uint32_t to) {
 
 bool EscapePressed() {
     return PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) != 0;
-}
-
-void SimStep() {
-    if (GLBL_DemoMode == 1) SimNodeExecutePacket(nullptr);
 }
 
 void CountDownLostLink() {
@@ -123,12 +117,17 @@ namespace {
 int NoActiveController(int, int) {
     return -2;
 }
+// The lost-communications dialog belongs to the port scan; until the shell wires it there is nobody to
+// ask whether to go on, and a lost link ends the program rather than retrying unseen.
+int NoCommLostDialog() {
+    return 1;
+}
 } // namespace
 
 LINK_CALLS DefaultLinkCalls() {
     return {
         NoActiveController, SetOrGetGlobalCommPortID, ResetProgramIdCache, GetWristControlScheme,
-        GetSeqOrSimMode,    AcquireCurNodeCfgSet,     CurNodeCfgValue,     RunCommLostDialog,
+        GetSeqOrSimMode,    AcquireCurNodeCfgSet,     CurNodeCfgValue,     NoCommLostDialog,
     };
 }
 
@@ -150,7 +149,7 @@ int ReceivePump() {
     int result = K_RX_NO_PACKET;
     if (GLBL_ExitRequested == 1) return result;
     if (PollFormKey(VK_ESCAPE, GLBL_KeyPollForm) == 2 && StopOnEscape() == 1) return result;
-    const bool demo = GLBL_DemoMode == 1;
+    const bool demo = SimulatorAnswers();
     const int port = GLBL_CommPortIdx;
     if (!demo) {
         if (port < 0) return result;
@@ -176,9 +175,8 @@ int ReceivePump() {
                 return result;
             }
         } else {
-            const int length = std::min(SimReplyLength, K_SIM_REPLY_BUFFER_SIZE);
-            if (simPos >= length) break;
-            byte = SimReplyBuffer[simPos++];
+            byte = GLBL_SimCalls.ReplyByte(simPos++);
+            if (byte < 0) break;
         }
         const int code = FeedRxByte(static_cast<unsigned char>(byte), packetBuffer);
         if (code == K_PKT_LEGACY_DATA)
@@ -192,18 +190,18 @@ int ReceivePump() {
                 CommPortLineErrors(port, 255);
             }
             // One packet per call: what the simulator composed behind it is dropped.
-            SimReplyLength = 0;
+            if (GLBL_SimCalls.DropReply) GLBL_SimCalls.DropReply();
             return code;
         }
     }
-    SimReplyLength = 0;
+    GLBL_SimCalls.DropReply();
     // A peer on the port may send command packets; in demo mode the simulator answers them.
     if (port >= 0 && port < K_COMM_PORT_COUNT) {
         const int byte = CommPortGetByte(port);
         unsigned char packet[K_CMD_PACKET_SIZE];
-        if (byte >= 0 && ScanRxCmdPacket(static_cast<unsigned char>(byte), packet) == 0) {
+        if (byte >= 0 && GLBL_SimCalls.ScanCmdByte(static_cast<unsigned char>(byte), packet) == 0) {
             BusyWaitMs(1);
-            SimNodeExecutePacket(packet);
+            GLBL_SimCalls.ExecutePacket(packet);
         }
     }
     return result;
@@ -268,7 +266,7 @@ int ReadRegister(int address, int pollsPerRound, int rounds, int cancelFlag, int
     if (stamp <= 0 || SignedMs(uint32_t(stamp), uint32_t(GLBL_LastSendTime)) >= 0) {
         // The value may predate the last command, which could have changed it.
         maxAgeMs = 0;
-        minPumpMs = GLBL_DemoMode == 1 ? 0 : std::max(minPumpMs, 100);
+        minPumpMs = SimulatorAnswers() ? 0 : std::max(minPumpMs, 100);
     }
 
     const uint32_t t0 = Now();

@@ -37,8 +37,9 @@ extern int GLBL_RptErrX;
 extern int GLBL_RptErrY;
 
 // The routines of modules that the link calls but does not own. They start as the link's own routines
-// (SelectActiveController, which belongs to the shell, as one that fails); the shell wires the table at start
-// and tests put fakes in its place.
+// (SelectActiveController, which belongs to the shell, as one that fails; RunCommLostDialog, which belongs
+// to the port scan, as one that answers "Exit Program"); the shell wires the table at start and tests put
+// fakes in its place.
 struct LINK_CALLS {
     int (*SelectActiveController)(int controller, int linkOption);
     int (*SetOrGetGlobalCommPortID)(int op, int port);

@@ -6,10 +6,11 @@
 #include "link/CSRC_FullSettings.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
-#include "link/sim/CSRC_SimPackets.h"
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_SimCalls.h"
 #include "link/CSRC_fpktcomm.h"
+#include "link/scan/CSRC_CommLostDialog.h"
 #include "link/scan/CommScanWizardFrame.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_RuntimeCalls.h"
@@ -71,6 +72,9 @@ void WireLayerHooks() {
     GLBL_NodeCfgIdxLookup = NodeCfgIdxForPackets;
     GLBL_LinkCalls = DefaultLinkCalls();
     GLBL_LinkCalls.SelectActiveController = SelectActiveController;
+    GLBL_LinkCalls.RunCommLostDialog = RunCommLostDialog;
+    // Demo mode's controller answers the link's packets.
+    GLBL_SimCalls = SimNodeLinkCalls();
     // The full-settings jobs show their progress on the screen's display buttons.
     GLBL_FsgfCalls.SetButtonText = SetButtonText;
 
@@ -96,6 +100,7 @@ void UnwireLayerHooks() {
     GLBL_EEPROMSetCopier = nullptr;
     GLBL_NodeCfgIdxLookup = nullptr;
     GLBL_LinkCalls = DefaultLinkCalls();
+    GLBL_SimCalls = SIM_CALLS{};
     GLBL_FsgfCalls = FSGF_CALLS{};
     GLBL_ScreenCalls = DefaultScreenCalls();
     GLBL_ConnectionCalls = DefaultConnectionCalls();

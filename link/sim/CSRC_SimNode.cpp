@@ -402,6 +402,20 @@ void SimNodeSeedRandom(unsigned seed) {
     GLBL_SimNode.rng.seed(seed);
 }
 
+int SimNodeReplyByte(int position) {
+    const int length = std::min(SimReplyLength, K_SIM_REPLY_BUFFER_SIZE);
+    return position >= 0 && position < length ? SimReplyBuffer[position] : -1;
+}
+
+void SimNodeDropReply() {
+    SimReplyLength = 0;
+}
+
+SIM_CALLS SimNodeLinkCalls() {
+    return {SimNodeExecutePacket, SimNodeReplyByte, SimNodeDropReply, ScanRxCmdPacket,
+            [](SimNodeCfgRegsFn regs) { GLBL_SimNodeCfgRegs = regs; }};
+}
+
 int SimNodePseudoPacket(const char* text) {
     if (!text) return -2;
     const auto* p = reinterpret_cast<const unsigned char*>(text);

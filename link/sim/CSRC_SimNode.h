@@ -4,7 +4,8 @@
 // its settings between runs.
 #pragma once
 
-#include "link/CSRC_CustomStreams.h"
+#include "link/CSRC_SimCalls.h"
+#include "link/sim/CSRC_SimStreams.h"
 
 #include <array>
 #include <cstdint>
@@ -40,16 +41,8 @@ constexpr const char* K_SIM_REPLIES_ON_TEXT = "~OGMJRB*****";
 constexpr int K_SIM_REPLIES_OFF = -24014;
 constexpr int K_SIM_REPLIES_ON = -24015;
 
-// One entry of the node-configuration register list as the simulator's configuration blocks need it.
-struct SIM_NODE_CFG_REG {
-    const char* name; // full name: the block's key
-    int address;      // outside 0..3071: no register
-    int highBit;
-    int dataType; // -400 byte; anything else one bit (the high bit)
-};
 // The node-configuration list is kept by the node-configuration module; it hands the simulator its
-// entries through this hook: entry `index` into `out`, the entry count as result (out may be null).
-using SimNodeCfgRegsFn = int (*)(int index, SIM_NODE_CFG_REG* out);
+// entries (SIM_CALLS::UseNodeCfgRegs) when the program first uses the list. Null until then.
 extern SimNodeCfgRegsFn GLBL_SimNodeCfgRegs;
 
 // A command packet the simulator executed: the family header it carried, its command and data bytes.
@@ -148,6 +141,12 @@ extern int& SimReplyLength;
 
 void SimNodeResetState();
 void SimNodeSeedRandom(unsigned seed);
+
+// The simulator's calls as the link takes them: the shell installs them into GLBL_SimCalls at start.
+SIM_CALLS SimNodeLinkCalls();
+// Byte `position` of the composed reply, -1 past its end; and the reply forgotten.
+int SimNodeReplyByte(int position);
+void SimNodeDropReply();
 
 // One step of the simulated controller: a 12-byte command packet, a 12-character pseudo-packet, or null
 // (a poll that only lets it stream). 0 executed; a reply's length for a packet that did not unpack; -2

@@ -3,6 +3,7 @@
 #include "link/CSRC_PacketFraming.h"
 #include "link/sim/CSRC_SimPackets.h"
 #include "link/CSRC_SerialDriver.h"
+#include "link/CSRC_SimCalls.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "support/FakeClock.h"
@@ -183,11 +184,50 @@ TEST_F(Sending, SendsFailWithoutAPortOrWhenTheWriteFails) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(Sending, InDemoModeNothingGoesToThePort) {
+// A simulated controller that keeps the packets it is handed and answers each with `gSimAnswer`.
+std::vector<Bytes> gSimPackets;
+int gSimAnswer = 0;
+SIM_CALLS RecordingSimulator() {
+    return {[](const unsigned char* packet) {
+                if (packet) gSimPackets.emplace_back(packet, packet + K_CMD_PACKET_SIZE);
+                return gSimAnswer;
+            },
+            [](int) { return -1; }, [] {}, [](unsigned char, unsigned char*) { return -1; }, nullptr};
+}
+
+TEST_F(Sending, InDemoModeThePacketsGoToTheSimulatedControllerAndNothingToThePort) {
+    const struct {
+        const char* what;
+        int answer;
+        int sendResult; // SendCmdPacket's; SendCmdPacketToFamily reports 0 either way
+    } cases[] = {
+        {"taken", 0, 0},
+        {"refused: a reply is pending", -4, -2},
+        {"refused: the start-up hold runs", -6, -2},
+    };
+    GLBL_SimCalls = RecordingSimulator();
     GLBL_DemoMode = 1;
-    EXPECT_EQ(0, SendCmdPacket('R', 0, 0, 0, 0, 0, 0, K_SEND_AWAIT_REPLY)) << "the simulator took it";
-    EXPECT_EQ(0, SendCmdPacketToFamily(K_ELBOW_CONTROLLER, 'R', 0, 0, 0, 0, 0, 0, K_SEND_AWAIT_REPLY));
-    EXPECT_TRUE(os.tx.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSimPackets.clear();
+        gSimAnswer = c.answer;
+        EXPECT_EQ(c.sendResult, SendCmdPacket('R', 1, 2, 3, 4, 5, 6, K_SEND_AWAIT_REPLY));
+        EXPECT_EQ(0, SendCmdPacketToFamily(K_ELBOW_CONTROLLER, 'R', 0, 0, 0, 0, 0, 0, K_SEND_AWAIT_REPLY));
+        ASSERT_EQ(2u, gSimPackets.size());
+        EXPECT_EQ((Bytes{0x7E, 0x81, 0xFF, 'R', 1, 2, 3, 4, 5, 6}),
+                  Bytes(gSimPackets[0].begin(), gSimPackets[0].begin() + 10));
+        EXPECT_EQ((Bytes{0xE7, 0x18, 0x77, 'R'}), Bytes(gSimPackets[1].begin(), gSimPackets[1].begin() + 4));
+        EXPECT_TRUE(os.tx.empty());
+    }
+    GLBL_DemoMode = 0;
+    GLBL_SimCalls = SIM_CALLS{};
+}
+
+TEST_F(Sending, InDemoModeWithNoSimulatedControllerThePacketsGoToThePort) {
+    GLBL_DemoMode = 1;
+    ASSERT_EQ(0, SendCmdPacket('R', 0, 0, 0, 0, 0, 0, K_SEND_AWAIT_REPLY));
+    ASSERT_EQ(0, SendCmdPacketToFamily(K_ELBOW_CONTROLLER, 'R', 0, 0, 0, 0, 0, 0, K_SEND_AWAIT_REPLY));
+    EXPECT_EQ(24u, os.tx.size());
     GLBL_DemoMode = 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include "engineering/CSRC_EngineeringState.h"
 #include "link/CSRC_LinkState.h"
+#include "link/scan/CSRC_ScanState.h"
+#include "link/sim/CSRC_SimState.h"
 #include "platform/CSRC_PlatformState.h"
 #include "runtime/CSRC_RuntimeState.h"
 #include "screenkit/CSRC_ScreenkitState.h"
@@ -22,6 +24,8 @@ inline void ResetProgramState() {
     WizardResetState();
     ScreensResetState();
     ScreenkitResetState();
+    ScanResetState();
+    SimResetState();
     LinkResetState();
     StorageResetState();
     RuntimeResetState();

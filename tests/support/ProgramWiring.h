@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/CSRC_FullSettings.h"
+#include "link/CSRC_SimCalls.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_RuntimeCalls.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
@@ -16,7 +17,7 @@ public:
     ScopedProgramWiring()
         : runtime_(GLBL_RuntimeCalls), link_(GLBL_LinkCalls), screen_(GLBL_ScreenCalls),
           connection_(GLBL_ConnectionCalls), traceFeed_(GLBL_EmgTraceFeed), traceCalls_(GLBL_EmgTraceCalls),
-          fsgf_(GLBL_FsgfCalls) {
+          fsgf_(GLBL_FsgfCalls), sim_(GLBL_SimCalls) {
         WireLayerHooks();
     }
     ~ScopedProgramWiring() {
@@ -28,6 +29,7 @@ public:
         GLBL_EmgTraceFeed = traceFeed_;
         GLBL_EmgTraceCalls = traceCalls_;
         GLBL_FsgfCalls = fsgf_;
+        GLBL_SimCalls = sim_;
     }
     ScopedProgramWiring(const ScopedProgramWiring&) = delete;
     ScopedProgramWiring& operator=(const ScopedProgramWiring&) = delete;
@@ -40,4 +42,5 @@ private:
     void (*traceFeed_)(int, int);
     EMG_TRACE_CALLS traceCalls_;
     FSGF_CALLS fsgf_;
+    SIM_CALLS sim_;
 };
