@@ -206,6 +206,47 @@ bool TxnDone(FRAME& f, TXN& t) {
     return TxnStep(f, t) == TXN_DONE;
 }
 
+// ---- what the two sub-steppers (identification, read-back of one external cell) share ----
+
+struct STEPPER {
+    bool running = false;
+    int phase = 0;
+    FRAME f;
+    TXN txn;
+};
+
+void StepperStart(STEPPER& s, int tries) {
+    s.running = true;
+    s.phase = 0;
+    FrameReset(s.f, tries);
+}
+
+// The operations a sub-stepper takes besides its start, and the checks before its own phases: false with
+// the call's result in *result, or true when the phase of this step is to run.
+bool StepperPhaseDue(STEPPER& s, int op, int* result) {
+    switch (op) {
+        case K_FSOP_STOP:
+            s.running = false;
+            *result = K_FSOP_ADVANCE;
+            return false;
+        case K_FSJOB_STEP:
+            break;
+        default:
+            *result = K_FSOP_STOP;
+            return false;
+    }
+    *result = K_FSOP_STOP;
+    if (!s.running) return false;
+    *result = K_FSOP_BUSY;
+    if (!FramePace(s.f)) return false;
+    if (FrameTooManyTries(s.f)) {
+        s.running = false;
+        *result = K_FSOP_STOP;
+        return false;
+    }
+    return true;
+}
+
 // ---- switching the link to one controller ----
 
 int FamilyOfKind(int kind) {
@@ -410,19 +451,28 @@ int LoadAddrList(const char* section, const char* prefix, bool internal, std::ve
     return 1;
 }
 
+// Both lists of a table, the internal one first; nothing is kept when either cannot be loaded.
+bool LoadAddrLists(ADDR_LISTS& l, const char* internalSection, const char* internalPrefix,
+                   const char* externalSection, const char* externalPrefix) {
+    l = ADDR_LISTS{};
+    if (LoadAddrList(internalSection, internalPrefix, true, &l.list[0]) != 1 ||
+        LoadAddrList(externalSection, externalPrefix, false, &l.list[1]) != 1) {
+        l = ADDR_LISTS{};
+        return false;
+    }
+    l.loaded = true;
+    return true;
+}
+
 void SetStatus(BUTTON* button, const std::string& text) {
     if (button && GLBL_FsgfCalls.SetButtonText) GLBL_FsgfCalls.SetButtonText(button, text.c_str());
 }
 
 // ---- identification ----
 
-struct IDENT {
-    bool running = false;
+struct IDENT : STEPPER {
     int kind = K_HAND_WRIST_CONTROLLER;
-    int phase = 0;
-    FRAME f;
     LINK_SWITCH link;
-    TXN txn;
     int firstName = 0;
     int nameIndex = 0;
     int letterAddress = 0;
@@ -435,12 +485,8 @@ IDENT gIdent;
 
 // ---- read-back of one external EEPROM cell ----
 
-struct READBACK {
-    bool running = false;
-    int phase = 0;
+struct READBACK : STEPPER {
     int address = 0;
-    FRAME f;
-    TXN txn;
 };
 READBACK gReadBackStep;
 
@@ -610,33 +656,49 @@ bool StepHeld(JOB& j, int subState, int* result) {
     return false;
 }
 
-// Whether the controller's identification is still going on or has failed, with the pass's result in *result;
-// once it is done the tries are counted afresh for what follows.
-bool IdentificationPending(JOB& j, int* result) {
-    const int r = GFSGF_GetFirmwareVersion(K_FSJOB_STEP);
-    if (r == K_FSOP_BUSY) {
+// Whether a sub-stepper whose step gave `stepResult` is still going on or has failed, with the pass's result
+// in *result.
+bool SubStepPending(JOB& j, int stepResult, int* result) {
+    if (stepResult == K_FSOP_BUSY) {
         *result = 1;
         return true;
     }
-    if (r != K_FSOP_DONE) {
+    if (stepResult != K_FSOP_DONE) {
         *result = StepperFailure(j);
         return true;
     }
-    j.f.tries = 0;
     return false;
 }
 
-int StoreStep(JOB& j) {
-    if (int r = 0; StepHeld(j, JS_EXT_READ, &r)) return r;
+// What the store and the recall do alike before their own states: the checks of StepHeld, the controller's
+// identification, and the way back to the controller the user had. True when the pass ends here, with its
+// result in *result; false when the job's own state is to run (in JS_IDENT: the identification is done, and
+// the tries are counted afresh for what follows).
+bool SharedJobStep(JOB& j, int subState, int* result) {
+    if (StepHeld(j, subState, result)) return true;
     switch (j.state) {
         case JS_IDENT_START:
             StartIdentification(j);
-            return 1;
-        case JS_IDENT: {
-            if (int r = 0; IdentificationPending(j, &r)) return r;
+            *result = 1;
+            return true;
+        case JS_IDENT:
+            if (SubStepPending(j, GFSGF_GetFirmwareVersion(K_FSJOB_STEP), result)) return true;
+            j.f.tries = 0;
+            return false;
+        case JS_SWITCH_BACK:
+            *result = LinkSwitchStep(j.f, j.link) ? FinishJob(j) : 1;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int StoreStep(JOB& j) {
+    if (int r = 0; SharedJobStep(j, JS_EXT_READ, &r)) return r;
+    switch (j.state) {
+        case JS_IDENT:
             j.state = JS_SECTION;
             return 1;
-        }
         case JS_SECTION: {
             // The capability record now belongs to this controller; without its table the file is not
             // written at all.
@@ -699,9 +761,8 @@ int StoreStep(JOB& j) {
             [[fallthrough]];
         }
         case JS_EXT_READ: {
-            const int r = EEPROMReadBackStepper(K_FSJOB_STEP, j.address, &j.value);
-            if (r == K_FSOP_BUSY) return 1;
-            if (r != K_FSOP_DONE) return StepperFailure(j);
+            const int step = EEPROMReadBackStepper(K_FSJOB_STEP, j.address, &j.value);
+            if (int r = 0; SubStepPending(j, step, &r)) return r;
             j.f.tries = 0;
             if (FsgfWriter(K_FSOP_WRITE_ENTRY, j.address, nullptr, j.value, 255) != 1) return WriteFailure(j);
             ShowAddressAndValue(j);
@@ -723,12 +784,17 @@ int StoreStep(JOB& j) {
             }
             // The stop writes the end of the file directly behind the elbow section.
             return StartSwitchBack(j, K_HAND_WRIST_CONTROLLER);
-        case JS_SWITCH_BACK:
-            if (!LinkSwitchStep(j.f, j.link)) return 1;
-            return FinishJob(j);
         default:
             return StepperFailure(j);
     }
+}
+
+// The guard packet, its pause, and the state after it.
+int SendGuardThen(JOB& j, JOB_STATE next) {
+    SendGuardPacket();
+    j.f.pace = K_FS_PACE_GUARD;
+    j.state = next;
+    return 1;
 }
 
 void SendExtWrite(JOB& j) {
@@ -739,13 +805,9 @@ void SendExtWrite(JOB& j) {
 }
 
 int RecallStep(JOB& j) {
-    if (int r = 0; StepHeld(j, JS_EXT_CHECK, &r)) return r;
+    if (int r = 0; SharedJobStep(j, JS_EXT_CHECK, &r)) return r;
     switch (j.state) {
-        case JS_IDENT_START:
-            StartIdentification(j);
-            return 1;
         case JS_IDENT: {
-            if (int r = 0; IdentificationPending(j, &r)) return r;
             if (ProgramIdToControllerKind(j.id.c_str()) != j.kind)
                 return FailJob(j, "Incorrect controller type!", "Compatibility problem!");
             // Without its table nothing of the section can be programmed: the controller is not touched.
@@ -772,9 +834,7 @@ int RecallStep(JOB& j) {
             if (r != 1) return FailJob(j, "Error reading the input file!", "Failure!");
             ShowAddressAndValue(j);
             if (j.group == 0) {
-                SendGuardPacket();
-                j.f.pace = K_FS_PACE_GUARD;
-                j.state = JS_INT_WRITE;
+                SendGuardThen(j, JS_INT_WRITE);
             } else if (j.group == 1) {
                 // No guard packet goes before an external write: the write itself goes out now.
                 SendExtWrite(j);
@@ -784,10 +844,7 @@ int RecallStep(JOB& j) {
             return 1;
         }
         case JS_GUARD:
-            SendGuardPacket();
-            j.f.pace = K_FS_PACE_GUARD;
-            j.state = JS_INT_WRITE;
-            return 1;
+            return SendGuardThen(j, JS_INT_WRITE);
         case JS_INT_WRITE:
             CmdWriteIntEEPROMByte(j.address - K_INT_EEPROM_ADDR_FIRST, j.value);
             j.f.pace = K_FS_PACE_EEPROM_WRITE;
@@ -805,9 +862,8 @@ int RecallStep(JOB& j) {
             return 1;
         case JS_EXT_CHECK: {
             int readBack = -1;
-            const int r = EEPROMReadBackStepper(K_FSJOB_STEP, j.address, &readBack);
-            if (r == K_FSOP_BUSY) return 1;
-            if (r != K_FSOP_DONE) return StepperFailure(j);
+            const int step = EEPROMReadBackStepper(K_FSJOB_STEP, j.address, &readBack);
+            if (int r = 0; SubStepPending(j, step, &r)) return r;
             if (readBack != j.value) {
                 j.state = JS_EXT_WRITE;
                 return 1;
@@ -820,10 +876,7 @@ int RecallStep(JOB& j) {
             if (!TxnDone(j.f, j.txn)) return 1;
             j.modeBitsOff = false;
             SetStatus(j.buttons[0], "Resetting the controller...");
-            SendGuardPacket();
-            j.f.pace = K_FS_PACE_GUARD;
-            j.state = JS_RESET_1;
-            return 1;
+            return SendGuardThen(j, JS_RESET_1);
         case JS_RESET_1:
         case JS_RESET_2:
             ResetController();
@@ -831,10 +884,7 @@ int RecallStep(JOB& j) {
             j.state = j.state == JS_RESET_1 ? JS_GUARD_2 : JS_AFTER_SECTION;
             return 1;
         case JS_GUARD_2:
-            SendGuardPacket();
-            j.f.pace = K_FS_PACE_GUARD;
-            j.state = JS_RESET_2;
-            return 1;
+            return SendGuardThen(j, JS_RESET_2);
         case JS_AFTER_SECTION: {
             if (j.section == 0) {
                 if (j.sectionEnd == K_FSGF_END_OF_FILE) return FinishJob(j);
@@ -851,9 +901,6 @@ int RecallStep(JOB& j) {
             if (GLBL_ActiveController == j.rememberedController) return FinishJob(j);
             return StartSwitchBack(j, j.rememberedController);
         }
-        case JS_SWITCH_BACK:
-            if (!LinkSwitchStep(j.f, j.link)) return 1;
-            return FinishJob(j);
         default:
             return StepperFailure(j);
     }
@@ -1096,14 +1143,10 @@ int EEPROMWriteEnabledAddrs(int op, int group, int address) {
     ADDR_LISTS& l = gWriteEnabled;
     switch (op) {
         case K_FSOP_START:
-            l = ADDR_LISTS{};
-            if (LoadAddrList("INTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES", "IEEWEA_", true, &l.list[0]) != 1 ||
-                LoadAddrList("EXTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES", "XEEWEA_", false, &l.list[1]) != 1) {
-                l = ADDR_LISTS{};
-                return -2;
-            }
-            l.loaded = true;
-            return 1;
+            return LoadAddrLists(l, "INTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES", "IEEWEA_",
+                                 "EXTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES", "XEEWEA_")
+                       ? 1
+                       : -2;
         case K_FSOP_FIND_ADDR: {
             if (!l.loaded || group < 0 || group > 1) return -2;
             const auto& list = l.list[group];
@@ -1122,14 +1165,10 @@ int EEPROMReadBackAddrs(int op, int group, int* address) {
     ADDR_LISTS& l = gReadBack;
     switch (op) {
         case K_FSOP_START:
-            l = ADDR_LISTS{};
-            if (LoadAddrList("INTERNAL_EEPROM_READ_BACK_ADDRESSES", "IEERBA_", true, &l.list[0]) != 1 ||
-                LoadAddrList("EXTERNAL_EEPROM_READ_BACK_ADDRESSES", "XEERBA_", false, &l.list[1]) != 1) {
-                l = ADDR_LISTS{};
-                return K_FSOP_STOP;
-            }
-            l.loaded = true;
-            return K_FSOP_ADVANCE;
+            return LoadAddrLists(l, "INTERNAL_EEPROM_READ_BACK_ADDRESSES", "IEERBA_",
+                                 "EXTERNAL_EEPROM_READ_BACK_ADDRESSES", "XEERBA_")
+                       ? K_FSOP_ADVANCE
+                       : K_FSOP_STOP;
         case K_FSOP_ADVANCE: {
             if (!l.loaded || group < 0 || group > 1) return K_FSOP_STOP;
             size_t& cursor = l.cursor[group];
@@ -1162,31 +1201,17 @@ int GFSGF_GetFirmwareVersion(int op, int kind, std::string* programId, int* reg1
                 g.kind = kind;
             return K_FSOP_ADVANCE;
         case K_FSOP_START:
-            g.running = true;
-            g.phase = 0;
+            StepperStart(g, K_IDENT_TRIES);
             g.out = programId;
             g.reg131 = reg131;
             g.id.clear();
             g.link = LINK_SWITCH{};
             g.link.kind = g.kind;
-            FrameReset(g.f, K_IDENT_TRIES);
-            return K_FSOP_ADVANCE;
-        case K_FSOP_STOP:
-            g.running = false;
             return K_FSOP_ADVANCE;
         case K_FSOP_RUNNING:
             return g.running ? 1 : 0;
-        case K_FSJOB_STEP:
-            break;
-        default:
-            return K_FSOP_STOP;
     }
-    if (!g.running) return K_FSOP_STOP;
-    if (!FramePace(g.f)) return K_FSOP_BUSY;
-    if (FrameTooManyTries(g.f)) {
-        g.running = false;
-        return K_FSOP_STOP;
-    }
+    if (int r = 0; !StepperPhaseDue(g, op, &r)) return r;
     switch (g.phase) {
         case 0: // the link to the controller
             if (!LinkSwitchStep(g.f, g.link)) return K_FSOP_BUSY;
@@ -1241,28 +1266,13 @@ int GFSGF_GetFirmwareVersion(int op, int kind, std::string* programId, int* reg1
 
 int EEPROMReadBackStepper(int op, int address, int* value) {
     READBACK& s = gReadBackStep;
-    switch (op) {
-        case K_FSOP_START:
-            s.running = true;
-            s.phase = 0;
-            s.address = address;
-            s.txn = WriteTxn(K_REG_EXT_ADDR_CHECK, 255 - (address & 0xFF));
-            FrameReset(s.f, K_READBACK_TRIES);
-            return K_FSOP_ADVANCE;
-        case K_FSOP_STOP:
-            s.running = false;
-            return K_FSOP_ADVANCE;
-        case K_FSJOB_STEP:
-            break;
-        default:
-            return K_FSOP_STOP;
+    if (op == K_FSOP_START) {
+        StepperStart(s, K_READBACK_TRIES);
+        s.address = address;
+        s.txn = WriteTxn(K_REG_EXT_ADDR_CHECK, 255 - (address & 0xFF));
+        return K_FSOP_ADVANCE;
     }
-    if (!s.running) return K_FSOP_STOP;
-    if (!FramePace(s.f)) return K_FSOP_BUSY;
-    if (FrameTooManyTries(s.f)) {
-        s.running = false;
-        return K_FSOP_STOP;
-    }
+    if (int r = 0; !StepperPhaseDue(s, op, &r)) return r;
     const int low = s.address & 0xFF;
     switch (s.phase) {
         case 0: // 163 holds something the read must overwrite

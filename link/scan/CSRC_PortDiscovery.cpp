@@ -68,34 +68,38 @@ void SetProgress(int value) {
 
 } // namespace
 
+namespace {
+
+// A listing's end as the scan logs it: true when it listed the ports, false (logged under `routine`'s
+// name) when it failed.
+bool ListingDone(int result, const char* routine) {
+    if (result == K_PORTENUM_NO_SYSFS) {
+        AppendScanLog(
+            std::string("SerialPortRegistryAPI: ") + routine + " error. Unable to load library setupapi.", 0);
+        return false;
+    }
+    if (result != K_PORTENUM_DONE) {
+        AppendScanLog(
+            std::string("SerialPortRegsitryAPI: ") + routine + " error. Invalid handle for hDevInoSet.", 0);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int ScanRegistry1(std::vector<int>& ports, std::vector<std::string>& names) {
     ports.clear();
     names.clear();
     std::vector<SERIAL_PORT_INFO> listed;
-    const int r = ListHardwareSerialPorts(listed);
-    if (r == K_PORTENUM_NO_SYSFS) {
-        AppendScanLog("SerialPortRegistryAPI: ScanRegistry1 error. Unable to load library setupapi.", 0);
-        return 0;
-    }
-    if (r != K_PORTENUM_DONE) {
-        AppendScanLog("SerialPortRegsitryAPI: ScanRegistry1 error. Invalid handle for hDevInoSet.", 0);
-        return 0;
-    }
+    if (!ListingDone(ListHardwareSerialPorts(listed), "ScanRegistry1")) return 0;
     AddListedPorts(listed, ports, names);
     return 1;
 }
 
 int ScanRegistry2(std::vector<int>& ports, std::vector<std::string>& names) {
     std::vector<SERIAL_PORT_INFO> listed;
-    const int r = ListMappedSerialPorts(listed);
-    if (r == K_PORTENUM_NO_SYSFS) {
-        AppendScanLog("SerialPortRegistryAPI: ScanRegistry2 error. Unable to load library setupapi.", 0);
-        return 0;
-    }
-    if (r != K_PORTENUM_DONE) {
-        AppendScanLog("SerialPortRegsitryAPI: ScanRegistry2 error. Invalid handle for hDevInoSet.", 0);
-        return 0;
-    }
+    if (!ListingDone(ListMappedSerialPorts(listed), "ScanRegistry2")) return 0;
     AddListedPorts(listed, ports, names);
     return 1;
 }
