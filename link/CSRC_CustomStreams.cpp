@@ -33,8 +33,3 @@ int DecodeCustomStreamFrame(const unsigned char* ring, int p, int check, int fil
 void InstallCustomStreamDecoder() {
     GLBL_CustomStreamDecoder = DecodeCustomStreamFrame;
 }
-
-namespace {
-// The recogniser knows 0xA5 frames only through its hook; this module fills it when the program loads.
-const bool K_DECODER_INSTALLED = (InstallCustomStreamDecoder(), true);
-} // namespace

@@ -8,9 +8,9 @@
 constexpr int K_STREAM_MAX_FRAME = 255 + 6; // L is at most 255
 constexpr int K_STREAM_FRAME_SYNC[4] = {0x77, 0xCC, 0x44, 0xB6};
 
-// The frame decoder that FrameRecognise calls for type 0xA5 (installed on program load): ring, index of
-// the length byte, check byte, fill count. 165; -2 when the frame does not check; -3 when an entry header
+// The frame decoder that FrameRecognise calls for type 0xA5 (its hook holds it from the start): ring, index
+// of the length byte, check byte, fill count. 165; -2 when the frame does not check; -3 when an entry header
 // is invalid (the entries before it are delivered).
 int DecodeCustomStreamFrame(const unsigned char* ring, int lengthIdx, int check, int fill);
-// Puts DecodeCustomStreamFrame into the frame recogniser's hook (done once at load; callable again).
+// Puts DecodeCustomStreamFrame back into the frame recogniser's hook.
 void InstallCustomStreamDecoder();

@@ -1,5 +1,6 @@
 #include "link/CSRC_PacketFraming.h"
 
+#include "link/CSRC_CustomStreams.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "link/CSRC_SimCalls.h"
@@ -22,7 +23,9 @@ int GLBL_RxPacketCount = 0;
 int GLBL_WaitForPacket = 0;
 int32_t GLBL_LastSendTime = 0;
 
-CustomStreamDecoderFn GLBL_CustomStreamDecoder = nullptr;
+// The program's decoder from the start: a static initialiser elsewhere would not run in a program that links
+// nothing else of its file.
+CustomStreamDecoderFn GLBL_CustomStreamDecoder = DecodeCustomStreamFrame;
 EEPROMSetCopierFn GLBL_EEPROMSetCopier = nullptr;
 NodeCfgIdxLookupFn GLBL_NodeCfgIdxLookup = nullptr;
 
@@ -346,7 +349,7 @@ void PacketFramingResetState() {
     GLBL_RxPacketCount = 0;
     GLBL_WaitForPacket = 0;
     GLBL_LastSendTime = 0;
-    GLBL_CustomStreamDecoder = nullptr;
+    GLBL_CustomStreamDecoder = DecodeCustomStreamFrame;
     GLBL_EEPROMSetCopier = nullptr;
     GLBL_NodeCfgIdxLookup = nullptr;
 }

@@ -61,7 +61,8 @@ extern int GLBL_WaitForPacket; // 1: every send first waits up to 200 ms for the
 extern int32_t GLBL_LastSendTime;
 
 // Decoder of custom stream frames (type 0xA5): ring, index of the length byte, check byte, fill count;
-// 165, -2 when the frame does not check, -3 for an invalid entry. None installed: such frames are ignored.
+// 165, -2 when the frame does not check, -3 for an invalid entry. DecodeCustomStreamFrame from the start;
+// none installed: such frames are ignored.
 using CustomStreamDecoderFn = int (*)(const unsigned char* ring, int lengthIdx, int check, int fill);
 extern CustomStreamDecoderFn GLBL_CustomStreamDecoder;
 // Copier of EEPROM packet data into the EEPROM node-configuration set: data, code (2000 legacy,

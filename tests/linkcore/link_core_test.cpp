@@ -1,6 +1,8 @@
 // The link core on its own: no simulated controller and no port scan linked, no hooks wired. Demo mode
 // then changes nothing, and a lost link cannot wait for a dialog that is not there.
+#include "link/CSRC_CustomStreams.h"
 #include "link/CSRC_PacketFraming.h"
+#include "link/CSRC_RegMirror.h"
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_SimCalls.h"
 #include "link/CSRC_fpktcomm.h"
@@ -14,6 +16,9 @@
 namespace {
 
 using Fault = FakeController::Fault;
+
+// Read while the program loads, before any reset: what a program finds that never resets the link.
+const bool kDecoderAtLoad = GLBL_CustomStreamDecoder == DecodeCustomStreamFrame;
 
 class LinkCore : public ::testing::Test {
 protected:
@@ -63,6 +68,18 @@ TEST_F(LinkCore, ALostLinkWithNoDialogWiredEndsTheProgramInsteadOfWaiting) {
     EXPECT_EQ(GLBL_ExitRequested, 1);
     EXPECT_EQ(ctl.openedPorts.size(), 1u) << "the port stays closed";
     EXPECT_LT(clock.Now() - start, 60000u);
+}
+
+TEST_F(LinkCore, ACustomStreamFrameOnThePortReachesTheMirrorWithTheDecoderInPlaceFromTheStart) {
+    EXPECT_TRUE(kDecoderAtLoad) << "nothing in the program's start installs the decoder";
+    ctl.Queue(frames::CustomStream({{1552, {0x11, 0x22}}, {606, {0x5C}}}));
+    int code = K_RX_NO_PACKET;
+    for (int i = 0; i < 64 && code == K_RX_NO_PACKET; ++i)
+        code = ReceivePump();
+    EXPECT_EQ(code, 165);
+    EXPECT_EQ(RegisterMirror[1552], 0x11);
+    EXPECT_EQ(RegisterMirror[1553], 0x22);
+    EXPECT_EQ(RegisterMirror[606], 0x5C);
 }
 
 } // namespace
