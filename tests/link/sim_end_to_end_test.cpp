@@ -13,10 +13,7 @@ class SimEndToEnd : public SimNodeTest {
 protected:
     void SetUp() override {
         SimNodeTest::SetUp();
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        std::memset(RegTimeStamps, 0, sizeof RegTimeStamps);
-        GLBL_RxRing = RX_RING{};
-        GetMsTickCount();
+        HostReceivedNothing();
     }
     int Read(int address) { return ReadRegister(address, 300, 5, 0, -1, 1000, 0); }
     // A fresh simulated controller of the product, powered up, as after connecting to another controller:
