@@ -124,6 +124,51 @@ TEST_F(WizDemo, AClickOnASummaryItemOpensThePageThatSetsIt) {
     EXPECT_FALSE(summary->LBL_CfgWizSummaryPleaseWait->isHidden());
 }
 
+// The hand and elbow menu pictures of page 0200 and of the summary, found by their names; a click soon
+// after the page appeared is not taken.
+struct MENU_PICTURE {
+    bool onSummary;
+    const char* picture;
+    int controller;
+};
+void PrintTo(const MENU_PICTURE& c, std::ostream* out) {
+    *out << c.picture;
+}
+class WizMenuPictures : public WizDemoTest, public ::testing::WithParamInterface<MENU_PICTURE> {};
+
+TEST_P(WizMenuPictures, APictureLeavesTheWizardForItsControllerOnceTheClickIsTaken) {
+    ReachPage0200();
+    TWizPage* page = page0200;
+    if (GetParam().onSummary) {
+        Wait(300);
+        Key(page0200, Qt::Key_S);
+        ASSERT_TRUE(Shows(summary));
+        page = summary;
+    }
+    auto* picture = page->findChild<TWizClickLabel*>(GetParam().picture);
+    ASSERT_NE(picture, nullptr);
+    const int pending = WizNavigatorPending();
+    Click(picture);
+    EXPECT_TRUE(Shows(page)) << "a click at once after the page appeared";
+    EXPECT_EQ(WizNavigatorPending(), pending);
+    Wait(300);
+    Click(picture);
+    EXPECT_FALSE(Shows(page));
+    EXPECT_TRUE(Shows(FRM_MainScreen));
+    EXPECT_EQ(WizNavigatorPending(), K_CTRL_SYSTEM_OSTREL_ARM_3);
+    EXPECT_EQ(GLBL_RequestedController, GetParam().controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, WizMenuPictures,
+    ::testing::Values(MENU_PICTURE{false, "IMG_CfgWizSummaryHWMainMenu", K_HAND_WRIST_CONTROLLER},
+                      MENU_PICTURE{false, "IMG_CfgWizPg0200ElbowMainMenu", K_ELBOW_CONTROLLER},
+                      MENU_PICTURE{true, "IMG_CfgWizSummaryHWMainMenu", K_HAND_WRIST_CONTROLLER},
+                      MENU_PICTURE{true, "IMG_CfgWizSummaryElbowMainMenu", K_ELBOW_CONTROLLER}),
+    [](const ::testing::TestParamInfo<MENU_PICTURE>& info) {
+        return std::string(info.param.onSummary ? "Summary_" : "Page0200_") + info.param.picture;
+    });
+
 TEST_F(WizDemo, ChoosingCorlan2LeavesTheWizardWithoutTheConnectingPage) {
     ReachPage0100();
     Click(page0100->IMG_CfgWizPg1Next);
