@@ -71,18 +71,19 @@ void ShowHandByte(QLineEdit* edit, int value) {
     edit->setText(value < 0 ? QString("Error") : QString::number(value));
 }
 
+// A control of the frame with its component name at its place.
+template <class CONTROL> CONTROL* Place(CONTROL* control, const char* name, int x, int y, int w, int h) {
+    control->setObjectName(name);
+    control->setGeometry(x, y, w, h);
+    return control;
+}
+
 QLabel* AddLabel(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(x, y, w, h);
-    return label;
+    return Place(new QLabel(text, parent), name, x, y, w, h);
 }
 
 QLineEdit* AddEdit(QWidget* parent, const char* name, const char* text, int x, int y) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    edit->setGeometry(x, y, 80, 24);
-    return edit;
+    return Place(new QLineEdit(text, parent), name, x, y, 80, 24);
 }
 
 // The entry as a byte value, or -1: one whole number 0..255 with nothing else in the text. A minus
@@ -201,9 +202,8 @@ TAdvancedManuvoSetupFrame::TAdvancedManuvoSetupFrame(QWidget* parent) : QFrame(p
         AddLabel(this, "AdvanceManuvoGettingDataLabel", "Please wait... Getting data...", 12, 36, 396, 20);
     AdvanceManuvoGettingDataLabel->hide();
 
-    AdvancedManuvoCurrentThresholdGroupBox = new QGroupBox("Current Limit Settings", this);
-    AdvancedManuvoCurrentThresholdGroupBox->setObjectName("AdvancedManuvoCurrentThresholdGroupBox");
-    AdvancedManuvoCurrentThresholdGroupBox->setGeometry(12, 60, 396, 92);
+    AdvancedManuvoCurrentThresholdGroupBox = Place(new QGroupBox("Current Limit Settings", this),
+                                                   "AdvancedManuvoCurrentThresholdGroupBox", 12, 60, 396, 92);
     QGroupBox* current = AdvancedManuvoCurrentThresholdGroupBox;
     AdvancedManuvoCurrentOpenLabel =
         AddLabel(current, "AdvancedManuvoCurrentOpenLabel", "Open Limit", 12, 26, 100, 24);
@@ -211,29 +211,23 @@ TAdvancedManuvoSetupFrame::TAdvancedManuvoSetupFrame(QWidget* parent) : QFrame(p
     AdvancedManuvoCurrentCloseLabel =
         AddLabel(current, "AdvancedManuvoCurrentCloseLabel", "Close Limit", 12, 58, 100, 24);
     CloseCurrentLimitEditBox = AddEdit(current, "CloseCurrentLimitEditBox", "", 120, 58);
-    SendCurrentLimtButton = new QPushButton("Send", current);
-    SendCurrentLimtButton->setObjectName("SendCurrentLimtButton");
-    SendCurrentLimtButton->setGeometry(300, 40, 80, 26);
+    SendCurrentLimtButton = Place(new QPushButton("Send", current), "SendCurrentLimtButton", 300, 40, 80, 26);
     SendCurrentLimtButton->hide();
 
-    AdvancedManuvoWristRadioGroup = new QGroupBox("Is there a Wrist?", this);
-    AdvancedManuvoWristRadioGroup->setObjectName("AdvancedManuvoWristRadioGroup");
-    AdvancedManuvoWristRadioGroup->setGeometry(12, 160, 190, 82);
-    WristYesItem = new QRadioButton("Yes.", AdvancedManuvoWristRadioGroup);
-    WristYesItem->setObjectName("AdvancedManuvoWristRadioGroup_Yes");
-    WristYesItem->setGeometry(12, 24, 160, 22);
-    WristNoItem = new QRadioButton("No.", AdvancedManuvoWristRadioGroup);
-    WristNoItem->setObjectName("AdvancedManuvoWristRadioGroup_No");
-    WristNoItem->setGeometry(12, 50, 160, 22);
+    AdvancedManuvoWristRadioGroup =
+        Place(new QGroupBox("Is there a Wrist?", this), "AdvancedManuvoWristRadioGroup", 12, 160, 190, 82);
+    WristYesItem = Place(new QRadioButton("Yes.", AdvancedManuvoWristRadioGroup),
+                         "AdvancedManuvoWristRadioGroup_Yes", 12, 24, 160, 22);
+    WristNoItem = Place(new QRadioButton("No.", AdvancedManuvoWristRadioGroup),
+                        "AdvancedManuvoWristRadioGroup_No", 12, 50, 160, 22);
     connect(WristYesItem, &QRadioButton::clicked, this, [this] { AdvancedManuvoWristRadioGroupClick(); });
     connect(WristNoItem, &QRadioButton::clicked, this, [this] { AdvancedManuvoWristRadioGroupClick(); });
     inHandWirstOptionsLabel =
         AddLabel(this, "inHandWirstOptionsLabel", "In Hand Wrist Options", 214, 172, 194, 22);
     InHandWristOptionstextBox = AddEdit(this, "InHandWristOptionstextBox", "", 214, 198);
 
-    GroupBox1 = new QGroupBox("Brushless Motor/High Battery Voltage Settings", this);
-    GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(12, 250, 396, 112);
+    GroupBox1 = Place(new QGroupBox("Brushless Motor/High Battery Voltage Settings", this), "GroupBox1", 12,
+                      250, 396, 112);
     Label1 = AddLabel(GroupBox1, "Label1", "Velocity Limit", 12, 24, 140, 24);
     VelocityLimitEditBox = AddEdit(GroupBox1, "VelocityLimitEditBox", "", 160, 24);
     AccLimitLabel = AddLabel(GroupBox1, "AccLimitLabel", "Acceleration Limit", 12, 52, 140, 24);
@@ -241,12 +235,10 @@ TAdvancedManuvoSetupFrame::TAdvancedManuvoSetupFrame(QWidget* parent) : QFrame(p
     LimitDivisorLabel = AddLabel(GroupBox1, "LimitDivisorLabel", "Limit Divisor", 12, 80, 140, 24);
     LimitDivisorEditBox = AddEdit(GroupBox1, "LimitDivisorEditBox", "", 160, 80);
 
-    AdvancedManuvoSetUpRefreshButton = new QPushButton("Refresh", this);
-    AdvancedManuvoSetUpRefreshButton->setObjectName("AdvancedManuvoSetUpRefreshButton");
-    AdvancedManuvoSetUpRefreshButton->setGeometry(12, 370, 90, 28);
-    AdvancedManuvoSetUpCloseButton = new QPushButton("Close", this);
-    AdvancedManuvoSetUpCloseButton->setObjectName("AdvancedManuvoSetUpCloseButton");
-    AdvancedManuvoSetUpCloseButton->setGeometry(318, 370, 90, 28);
+    AdvancedManuvoSetUpRefreshButton =
+        Place(new QPushButton("Refresh", this), "AdvancedManuvoSetUpRefreshButton", 12, 370, 90, 28);
+    AdvancedManuvoSetUpCloseButton =
+        Place(new QPushButton("Close", this), "AdvancedManuvoSetUpCloseButton", 318, 370, 90, 28);
     connect(AdvancedManuvoSetUpRefreshButton, &QPushButton::clicked, this,
             [this] { AdvancedManuvoSetUpRefreshButtonClick(); });
     connect(AdvancedManuvoSetUpCloseButton, &QPushButton::clicked, this,

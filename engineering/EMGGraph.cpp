@@ -201,35 +201,30 @@ void TEMGGraph::emgGraphUpdate() {
     update();
 }
 
+template <class T> bool TEMGGraph::ChangeProperty(T* property, T value) {
+    if (value == *property) return false;
+    *property = value;
+    return true;
+}
+
 void TEMGGraph::SetGraphKind(int kind) {
-    if (kind == kind_) return;
-    kind_ = kind;
-    Replay();
+    if (ChangeProperty(&kind_, kind)) Replay();
 }
 
 void TEMGGraph::SetForeColor(int color) {
-    if (color == foreColor_) return;
-    foreColor_ = color;
-    Replay();
+    if (ChangeProperty(&foreColor_, color)) Replay();
 }
 
 void TEMGGraph::SetBackColor(int color) {
-    if (color == backColor_) return;
-    backColor_ = color;
-    Replay();
+    if (ChangeProperty(&backColor_, color)) Replay();
 }
 
 void TEMGGraph::SetGridSize(int size) {
-    size = std::max(size, 2);
-    if (size == gridSize_) return;
-    gridSize_ = size;
-    Replay();
+    if (ChangeProperty(&gridSize_, std::max(size, 2))) Replay();
 }
 
 void TEMGGraph::SetStepSize(int size) {
-    size = std::max(size, 1);
-    if (size == stepSize_) return;
-    stepSize_ = size;
+    if (!ChangeProperty(&stepSize_, std::max(size, 1))) return;
     ReallocHistory();
     Initialize(0);
     ClearHistory();
@@ -237,25 +232,17 @@ void TEMGGraph::SetStepSize(int size) {
 }
 
 void TEMGGraph::SetScale(int scale) {
-    if (scale == scale_) return;
-    scale_ = scale;
-    Replay();
+    if (ChangeProperty(&scale_, scale)) Replay();
 }
 
 void TEMGGraph::SetGradient(int gradient) {
-    if (gradient == gradient_) return;
-    gradient_ = gradient;
-    Replay();
+    if (ChangeProperty(&gradient_, gradient)) Replay();
 }
 
 void TEMGGraph::SetGridlines(bool on) {
-    if (on == gridlines_) return;
-    gridlines_ = on;
-    Replay();
+    if (ChangeProperty(&gridlines_, on)) Replay();
 }
 
 void TEMGGraph::SetPenWidth(int width) {
-    if (width == penWidth_) return;
-    penWidth_ = width;
-    Replay();
+    if (ChangeProperty(&penWidth_, width)) Replay();
 }

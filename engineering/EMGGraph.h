@@ -71,6 +71,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Gives a property its new value; false when it had that value already (nothing to draw again).
+    template <class T> static bool ChangeProperty(T* property, T value);
     void PrepareForPaint();
     void ClearHistory();
     int RingLength() const;

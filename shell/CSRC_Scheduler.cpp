@@ -75,54 +75,53 @@ struct CONTROL_MODE_ROW {
     const char* caption;
 };
 using CONTROL_MODE_TABLE = std::array<CONTROL_MODE_ROW, 16>;
+constexpr size_t K_OWN_MODES_FROM = 6;
 
-const CONTROL_MODE_TABLE K_HAND_WRIST_MODES = {{
-    {0, nullptr,
-     "Please make sure the system is powered up\n"
-     "and configured correctly. Check motor and sensor connections.\n",
-     K_CANNOT_OPERATE_CAPTION},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[0], K_SORRY},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[1], K_SORRY},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[2], K_SORRY},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[3], K_SORRY},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[4], K_SORRY},
-    {K_CTRLTYPE_HW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_HW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_HW_SINGLE_EMG_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_HW_SINGLE_FORCE_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER, nullptr, nullptr, nullptr},
-    {0, nullptr, "Control mode #11 is not supported.", K_SORRY_HW},
-    {K_CTRLTYPE_HW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12, K_FILTERED_DUAL, K_SORRY_HW},
-    {K_CTRLTYPE_HW_SINGLE_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13, K_FILTERED_SINGLE, K_SORRY_HW},
-    {K_CTRLTYPE_HW_DUAL_FORCE_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15, K_FILTERED_FIRST_OVER,
-     K_SORRY_HW},
-}};
+// Mode 0 (the controller cannot operate) and modes 1 to 5 (never used) read alike for both controllers;
+// from mode 6 on each has its own rows.
+CONTROL_MODE_TABLE ControlModeTable(const char* cannotOperate,
+                                    const std::array<CONTROL_MODE_ROW, 16 - K_OWN_MODES_FROM>& own) {
+    CONTROL_MODE_TABLE table{};
+    table[0] = {0, nullptr, cannotOperate, K_CANNOT_OPERATE_CAPTION};
+    for (size_t mode = 1; mode < K_OWN_MODES_FROM; ++mode)
+        table[mode] = {0, nullptr, K_NOT_SUPPORTED_1_TO_5[mode - 1], K_SORRY};
+    for (size_t i = 0; i < own.size(); ++i)
+        table[K_OWN_MODES_FROM + i] = own[i];
+    return table;
+}
 
-const CONTROL_MODE_TABLE K_ELBOW_MODES = {{
-    {0, nullptr,
-     "Please make sure the Elbow Control system is powered up\n"
-     "and configured correctly. Check motor and sensor connections.\n",
-     K_CANNOT_OPERATE_CAPTION},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[0], K_SORRY},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[1], K_SORRY},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[2], K_SORRY},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[3], K_SORRY},
-    {0, nullptr, K_NOT_SUPPORTED_1_TO_5[4], K_SORRY},
-    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_ELBOW_FORCE_SERVO, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_ELBOW_SINGLE_FORCE_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_10,
-     "Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW},
-    {K_CTRLTYPE_ELBOW_EMG_SERVO, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12, K_FILTERED_DUAL, K_SORRY_ELBOW},
-    {K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13, K_FILTERED_SINGLE,
-     K_SORRY_ELBOW},
-    {K_CTRLTYPE_ELBOW_DUAL_FORCE_RATE, nullptr, nullptr, nullptr},
-    {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15, K_FILTERED_FIRST_OVER,
-     K_SORRY_ELBOW},
-}};
+const CONTROL_MODE_TABLE K_HAND_WRIST_MODES = ControlModeTable(
+    "Please make sure the system is powered up\n"
+    "and configured correctly. Check motor and sensor connections.\n",
+    {{{K_CTRLTYPE_HW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+      {K_CTRLTYPE_HW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+      {K_CTRLTYPE_HW_SINGLE_EMG_RATE, nullptr, nullptr, nullptr},
+      {K_CTRLTYPE_HW_SINGLE_FORCE_RATE, nullptr, nullptr, nullptr},
+      {K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER, nullptr, nullptr, nullptr},
+      {0, nullptr, "Control mode #11 is not supported.", K_SORRY_HW},
+      {K_CTRLTYPE_HW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12, K_FILTERED_DUAL, K_SORRY_HW},
+      {K_CTRLTYPE_HW_SINGLE_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13, K_FILTERED_SINGLE, K_SORRY_HW},
+      {K_CTRLTYPE_HW_DUAL_FORCE_RATE, nullptr, nullptr, nullptr},
+      {K_CTRLTYPE_HW_DUAL_EMG_FIRST_OVER, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15, K_FILTERED_FIRST_OVER,
+       K_SORRY_HW}}});
+
+const CONTROL_MODE_TABLE K_ELBOW_MODES =
+    ControlModeTable("Please make sure the Elbow Control system is powered up\n"
+                     "and configured correctly. Check motor and sensor connections.\n",
+                     {{{K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, nullptr, nullptr, nullptr},
+                       {K_CTRLTYPE_ELBOW_FORCE_SERVO, nullptr, nullptr, nullptr},
+                       {K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE, nullptr, nullptr, nullptr},
+                       {K_CTRLTYPE_ELBOW_SINGLE_FORCE_RATE, nullptr, nullptr, nullptr},
+                       {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_10,
+                        "Dual-EMG First-Over Control Mode is not supported.", K_SORRY_ELBOW},
+                       {K_CTRLTYPE_ELBOW_EMG_SERVO, nullptr, nullptr, nullptr},
+                       {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12,
+                        K_FILTERED_DUAL, K_SORRY_ELBOW},
+                       {K_CTRLTYPE_ELBOW_SINGLE_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13,
+                        K_FILTERED_SINGLE, K_SORRY_ELBOW},
+                       {K_CTRLTYPE_ELBOW_DUAL_FORCE_RATE, nullptr, nullptr, nullptr},
+                       {K_CTRLTYPE_ELBOW_DUAL_EMG_RATE, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15,
+                        K_FILTERED_FIRST_OVER, K_SORRY_ELBOW}}});
 
 int ReadControlModeRegister() {
     return ReadRegisterWith(GLBL_SchedCalls.ReadRegister, K_CTRL_MODE_REG, K_READ_RECENT_CANCELLABLE);

@@ -71,16 +71,8 @@ TFRM_CfgWizPg0200::TFRM_CfgWizPg0200(QWidget* parent) : TWizPage("FRM_CfgWizPg02
     connect(LBL_CfgWizPg2Parenthetical, &TWizClickLabel::clicked, this,
             [this] { RadioChoice(K_CHOICE_GROUP, K_CHOICE_SETUP_WIZARD); });
 
-    IMG_CfgWizSummaryHWMainMenu =
-        AddPicture("IMG_CfgWizSummaryHWMainMenu", "WizHandMenu.jpg", 224, 318, 160, 112);
-    IMG_CfgWizPg0200ElbowMainMenu =
-        AddPicture("IMG_CfgWizPg0200ElbowMainMenu", "WizElbowMenu.jpg", 408, 318, 160, 112);
-    connect(IMG_CfgWizSummaryHWMainMenu, &TWizClickLabel::clicked, this, [this] {
-        if (WizClickDebounce(K_WIZCLICK_MS) != 0) LeaveForController(K_HAND_WRIST_CONTROLLER);
-    });
-    connect(IMG_CfgWizPg0200ElbowMainMenu, &TWizClickLabel::clicked, this, [this] {
-        if (WizClickDebounce(K_WIZCLICK_MS) != 0) LeaveForController(K_ELBOW_CONTROLLER);
-    });
+    AddMainMenuPictures(&IMG_CfgWizSummaryHWMainMenu, "IMG_CfgWizSummaryHWMainMenu",
+                        &IMG_CfgWizPg0200ElbowMainMenu, "IMG_CfgWizPg0200ElbowMainMenu", 318);
 
     IMG_CfgWizPg2Back = AddPicture("IMG_CfgWizPg2Back", "WizBack.jpg", 40, 500, 120, 44);
     IMG_CfgWizPg2Restart = AddPicture("IMG_CfgWizPg2Restart", "WizRestart.jpg", 336, 500, 120, 44);
@@ -112,7 +104,7 @@ void TFRM_CfgWizPg0200::FormShow() {
     ShowingEpilogue();
 }
 
-void TFRM_CfgWizPg0200::GoNext() {
+void TFRM_CfgWizPg0200::StepNext() {
     switch (WizGroup(K_CHOICE_GROUP).GetActiveBtnIdx()) {
         case K_CHOICE_HAND:
             LeaveForController(K_HAND_WRIST_CONTROLLER);
@@ -137,7 +129,7 @@ void TFRM_CfgWizPg0200::GoToSetupWizard() {
 }
 
 void TFRM_CfgWizPg0200::IMG_CfgWizPg2NextClick() {
-    if (WizClickDebounce(K_WIZCLICK_MS) != 0) GoNext();
+    if (WizClickDebounce(K_WIZCLICK_MS) != 0) StepNext();
 }
 
 void TFRM_CfgWizPg0200::IMG_CfgWizPg2BackClick() {
@@ -145,29 +137,16 @@ void TFRM_CfgWizPg0200::IMG_CfgWizPg2BackClick() {
 }
 
 void TFRM_CfgWizPg0200::FormKeyDown(int virtualKey, int shiftState) {
-    if (!WizKeyMayAct(virtualKey, true)) return;
-    switch (virtualKey) {
-        case VK_RETURN:
-            GoNext();
-            break;
-        case VK_F1:
-            OpenK9Help("K9_Configuration_Wizard_Introduction");
-            break;
-        case 'E':
-            LeaveForController(K_ELBOW_CONTROLLER);
-            break;
-        case 'H':
-            LeaveForController(K_HAND_WRIST_CONTROLLER);
-            break;
-        case 'S':
-            WizGroup(K_CHOICE_GROUP).Set_ActiveBtnIdx(K_CHOICE_SUMMARY);
-            JumpToSummary();
-            break;
-        case 'W':
-            WizGroup(K_CHOICE_GROUP).Set_ActiveBtnIdx(K_CHOICE_SETUP_WIZARD);
-            GoToSetupWizard();
-            break;
-        default:
-            break;
-    }
+    StepKeyDown(virtualKey, "K9_Configuration_Wizard_Introduction",
+                {{'E', [this] { LeaveForController(K_ELBOW_CONTROLLER); }},
+                 {'H', [this] { LeaveForController(K_HAND_WRIST_CONTROLLER); }},
+                 {'S',
+                  [this] {
+                      WizGroup(K_CHOICE_GROUP).Set_ActiveBtnIdx(K_CHOICE_SUMMARY);
+                      JumpToSummary();
+                  }},
+                 {'W', [this] {
+                      WizGroup(K_CHOICE_GROUP).Set_ActiveBtnIdx(K_CHOICE_SETUP_WIZARD);
+                      GoToSetupWizard();
+                  }}});
 }

@@ -26,11 +26,11 @@ public:
 
     void FormShow() override;
     void FormKeyDown(int virtualKey, int shiftState) override;
+    // What Next does once the debounce has let it through: what the chosen button names.
+    void StepNext() override;
     void IMG_CfgWizPg2NextClick();
     void IMG_CfgWizPg2BackClick();
 
 private:
-    // What Next does once the debounce has let it through.
-    void GoNext();
     void GoToSetupWizard();
 };

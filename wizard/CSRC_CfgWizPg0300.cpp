@@ -72,8 +72,8 @@ TFRM_CfgWizPg0300::TFRM_CfgWizPg0300(QWidget* parent) : TWizPage("FRM_CfgWizPg03
     connect(LBL_SequentialSeparateInputs, &TWizClickLabel::clicked, this, [this] { SeparateInputsClick(); });
 
     AddStepButtons(&IMG_CfgWizPg3Back, "IMG_CfgWizPg3Back", &IMG_CfgWizPg3Restart, "IMG_CfgWizPg3Restart",
-                   &IMG_CfgWizPg3Summary, "IMG_CfgWizPg3Summary", &IMG_CfgWizPg3Next, "IMG_CfgWizPg3Next");
-    LBL_CfgWizPg0300PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0300PleaseWait", 316, 440);
+                   &IMG_CfgWizPg3Summary, "IMG_CfgWizPg3Summary", &IMG_CfgWizPg3Next, "IMG_CfgWizPg3Next",
+                   &LBL_CfgWizPg0300PleaseWait, "LBL_CfgWizPg0300PleaseWait", 440);
 }
 
 void TFRM_CfgWizPg0300::FormShow() {

@@ -20,51 +20,6 @@ constexpr int K_HAND_OWN_METHOD_GROUP = 12;
 constexpr int K_DUAL_CHANNEL_TRIES = 3;
 constexpr uint32_t K_CHANNELS_SETTLE_MS = 10;
 
-struct DEVICE_NAMES {
-    const char* box;
-    const char *preamp, *preampName, *preampDetail;
-    const char *alternate, *alternateName, *alternateDetail, *alternateExtra;
-    const char *filtered, *filteredName, *filteredDetail;
-};
-
-// The device choice in its group box at (x, y); every label forwards its click to its radio button's
-// handler.
-WIZ_DEVICE_CHOICE AddDeviceChoice(TWizPage* page, const DEVICE_NAMES& n, int x, int y,
-                                  const std::function<void(int)>& click) {
-    WIZ_DEVICE_CHOICE c;
-    c.box = new QGroupBox(page);
-    c.box->setObjectName(QString::fromLatin1(n.box));
-    c.box->setGeometry(x, y, 380, 252);
-    const auto radio = [&](const char* name, int top) {
-        return page->AddRadio(name, "", 14, top, 22, 24, c.box);
-    };
-    const auto label = [&](const char* name, const char* text, int top, bool bold) {
-        auto* l = new TWizClickLabel(c.box);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setText(QString::fromLatin1(text));
-        l->setGeometry(40, top, 330, 22);
-        l->setFont(page->PageFont(bold ? 17 : 14, bold));
-        return l;
-    };
-    c.preamp = radio(n.preamp, 20);
-    c.preampName = label(n.preampName, "Ostrel Arm Preamps", 20, true);
-    c.preampDetail = label(n.preampDetail, "(Original Blue)", 42, false);
-    c.alternate = radio(n.alternate, 96);
-    c.alternateName = label(n.alternateName, "\"Alternate\" Inputs", 96, true);
-    c.alternateDetail = label(n.alternateDetail, "(Linear Pot, Touch Pad, etc.)", 118, false);
-    c.alternateExtra = label(n.alternateExtra, "", 140, false);
-    c.filtered = radio(n.filtered, 180);
-    c.filteredName = label(n.filteredName, "Quorra Preamps", 180, true);
-    c.filteredDetail = label(n.filteredDetail, "(Filtered Electrodes)", 202, false);
-    for (TWizClickLabel* l : {c.preampName, c.preampDetail})
-        QObject::connect(l, &TWizClickLabel::clicked, page, [click] { click(0); });
-    for (TWizClickLabel* l : {c.alternateName, c.alternateDetail, c.alternateExtra})
-        QObject::connect(l, &TWizClickLabel::clicked, page, [click] { click(1); });
-    for (TWizClickLabel* l : {c.filteredName, c.filteredDetail})
-        QObject::connect(l, &TWizClickLabel::clicked, page, [click] { click(2); });
-    return c;
-}
-
 // A group box with an optional question and two radio buttons side by side.
 QGroupBox* AddPairBox(TWizPage* page, const char* name, int x, int y, QLabel** question,
                       const char* questionName, const char* questionText, TWizRadioButton** first,
@@ -88,11 +43,6 @@ QGroupBox* AddPairBox(TWizPage* page, const char* name, int x, int y, QLabel** q
     return box;
 }
 
-void SetVisible(std::initializer_list<QWidget*> widgets, bool visible) {
-    for (QWidget* w : widgets)
-        w->setVisible(visible);
-}
-
 bool SupportsFilteredModes(const VX_DIVA_DEV_CAPS& caps) {
     return caps.SupportsCtrlType_12 == 1 && caps.SupportsCtrlType_13 == 1 && caps.SupportsCtrlType_15 == 1;
 }
@@ -105,14 +55,14 @@ int IndexOfFirstOver(int firstOver) {
 // Makes the group's choice the controller's first-over setting; a value the group has no button for means the
 // controller could not be read, which is reported as such. Returns false then.
 bool ShowFirstOver(int group, int firstOver, const char* failure) {
-    const int index = IndexOfFirstOver(firstOver);
-    if (index < 0) {
-        WizCommsFailure(failure);
-        return false;
-    }
-    WizGroup(group).SetBtnIdxQuietly(index);
+    if (!TWizPage::ShowChoice(group, IndexOfFirstOver(firstOver), failure)) return false;
     WizGroup(group).ReassertActiveBtn();
     return true;
+}
+
+// Group index of a channel count: one channel is index 0, two index 1; -1 otherwise.
+int IndexOfChannels(int channels) {
+    return channels == 1 || channels == 2 ? channels - 1 : -1;
 }
 
 } // namespace
@@ -129,9 +79,94 @@ int WizIndexOfInputType(int inputType) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// What both pages share
+
+TWizInputPage::TWizInputPage(const char* objectName, int deviceGroup, int channelsGroup,
+                             int (*WIZ_WRITE_CALLS::*channelsWrite)(int), QWidget* parent)
+    : TWizPage(objectName, parent), deviceGroup(deviceGroup), channelsGroup(channelsGroup),
+      channelsWrite(channelsWrite) {}
+
+void TWizInputPage::ChannelsClick(int index) {
+    RadioChoice(channelsGroup, index, [this, index] { return (GLBL_WizWrites.*channelsWrite)(index + 1); });
+}
+
+void TWizInputPage::AddDeviceChoice(const DEVICE_NAMES& n, int x, int y) {
+    WIZ_DEVICE_CHOICE& c = device;
+    c.box = new QGroupBox(this);
+    c.box->setObjectName(QString::fromLatin1(n.box));
+    c.box->setGeometry(x, y, 380, 252);
+    const auto radio = [&](const char* name, int top) { return AddRadio(name, "", 14, top, 22, 24, c.box); };
+    const auto label = [&](const char* name, const char* text, int top, bool bold) {
+        auto* l = new TWizClickLabel(c.box);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setText(QString::fromLatin1(text));
+        l->setGeometry(40, top, 330, 22);
+        l->setFont(PageFont(bold ? 17 : 14, bold));
+        return l;
+    };
+    c.preamp = radio(n.preamp, 20);
+    c.preampName = label(n.preampName, "Ostrel Arm Preamps", 20, true);
+    c.preampDetail = label(n.preampDetail, "(Original Blue)", 42, false);
+    c.alternate = radio(n.alternate, 96);
+    c.alternateName = label(n.alternateName, "\"Alternate\" Inputs", 96, true);
+    c.alternateDetail = label(n.alternateDetail, "(Linear Pot, Touch Pad, etc.)", 118, false);
+    c.alternateExtra = label(n.alternateExtra, "", 140, false);
+    c.filtered = radio(n.filtered, 180);
+    c.filteredName = label(n.filteredName, "Quorra Preamps", 180, true);
+    c.filteredDetail = label(n.filteredDetail, "(Filtered Electrodes)", 202, false);
+    const std::initializer_list<TWizClickLabel*> labels[3] = {
+        {c.preampName, c.preampDetail},
+        {c.alternateName, c.alternateDetail, c.alternateExtra},
+        {c.filteredName, c.filteredDetail}};
+    for (int index = 0; index < 3; ++index)
+        for (TWizClickLabel* l : labels[index])
+            connect(l, &TWizClickLabel::clicked, this, [this, index] { DeviceClick(index); });
+    ExclusiveGroup({c.preamp, c.alternate, c.filtered});
+    TWizRadioButton* const radios[3] = {c.preamp, c.alternate, c.filtered};
+    for (int index = 0; index < 3; ++index)
+        BindRadio(radios[index], deviceGroup, [this, index] { DeviceClick(index); });
+}
+
+void TWizInputPage::BindPair(TWizRadioButton* first, TWizRadioButton* second, int group,
+                             const std::function<void(int)>& click) {
+    ExclusiveGroup({first, second});
+    BindRadio(first, group, [click] { click(0); });
+    BindRadio(second, group, [click] { click(1); });
+}
+
+void TWizInputPage::BindMethod(TWizRadioButton* firstOver, TWizRadioButton* differential, int group,
+                               int (*WIZ_WRITE_CALLS::*write)(int)) {
+    // The write is looked up when the choice is made: the table may have been refilled since.
+    BindPair(firstOver, differential, group, [this, group, write](int index) {
+        RadioChoice(group, index, [index, write] { return (GLBL_WizWrites.*write)(index == 0 ? 1 : 0); });
+    });
+}
+
+void TWizInputPage::ShowFilteredChoice(bool supported) {
+    for (QWidget* w : {static_cast<QWidget*>(device.filtered), static_cast<QWidget*>(device.filteredName),
+                       static_cast<QWidget*>(device.filteredDetail)})
+        w->setVisible(supported);
+}
+
+void TWizInputPage::ReassertChoices() {
+    WizGroup(deviceGroup).ReassertActiveBtn();
+    WizGroup(channelsGroup).ReassertActiveBtn();
+}
+
+void TWizInputPage::FormKeyDown(int virtualKey, int shiftState) {
+    StepKeyDown(virtualKey, HelpTopic(),
+                {{'A', [this] { DeviceClick(1); }},
+                 {'O', [this] { DeviceClick(0); }},
+                 {'1', [this] { ChannelsClick(0); }},
+                 {'2', [this] { ChannelsClick(1); }}});
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Page 0400
 
-TFRM_CfgWizPg0400::TFRM_CfgWizPg0400(QWidget* parent) : TWizPage("FRM_CfgWizPg0400", parent) {
+TFRM_CfgWizPg0400::TFRM_CfgWizPg0400(QWidget* parent)
+    : TWizInputPage("FRM_CfgWizPg0400", K_ELBOW_DEVICE_GROUP, K_ELBOW_CHANNELS_GROUP,
+                    &WIZ_WRITE_CALLS::SetElbowInputChannels, parent) {
     setWindowTitle("K9 Set Up Wizard");
     IMG_CfgWizPg4K9Setup = AddPicture("IMG_CfgWizPg4K9Setup", "WizK9SetupTitle.jpg", 16, 8, 760, 84);
     LBL_CfgWizPg0400PreviousChoices =
@@ -144,17 +179,12 @@ TFRM_CfgWizPg0400::TFRM_CfgWizPg0400(QWidget* parent) : TWizPage("FRM_CfgWizPg04
     LBL_CfgWizPg4SelectElbowInput = AddLabel("LBL_CfgWizPg4SelectElbowInput", "", 24, 130, 560, 30);
     LBL_CfgWizPg4SelectElbowInput->setFont(PageFont(20, true));
 
-    device = AddDeviceChoice(this,
-                             {"GRPBX_ElbowOrSeqInpDevice", "RBTN_CfgWizPg4_AC_Input",
-                              "LBL_CfgWizPg4OstrelArmElectrodes", "Label1", "RBTN_CfgWizPg4_DC_Input",
-                              "LBL_CfgWizPg0400AlternateInputs", "LBL_CfgWizPg4ForceSensor",
-                              "LBL_CfgWizPg4BrennicElectrodes", "RBTN_CfgWizPg4_Filtered_Input",
-                              "LBL_CfgWizPg4FilteredElectrodes", "Label2"},
-                             24, 166, [this](int index) { DeviceClick(index); });
-    ExclusiveGroup({device.preamp, device.alternate, device.filtered});
-    BindRadio(device.preamp, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(0); });
-    BindRadio(device.alternate, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(1); });
-    BindRadio(device.filtered, K_ELBOW_DEVICE_GROUP, [this] { DeviceClick(2); });
+    AddDeviceChoice({"GRPBX_ElbowOrSeqInpDevice", "RBTN_CfgWizPg4_AC_Input",
+                     "LBL_CfgWizPg4OstrelArmElectrodes", "Label1", "RBTN_CfgWizPg4_DC_Input",
+                     "LBL_CfgWizPg0400AlternateInputs", "LBL_CfgWizPg4ForceSensor",
+                     "LBL_CfgWizPg4BrennicElectrodes", "RBTN_CfgWizPg4_Filtered_Input",
+                     "LBL_CfgWizPg4FilteredElectrodes", "Label2"},
+                    24, 166);
 
     GRPBX_ElbowHW_InputsCount =
         AddPairBox(this, "GRPBX_ElbowHW_InputsCount", 430, 166, &LBL_CfgWizPg0400SelectElbowInputsCount,
@@ -171,39 +201,22 @@ TFRM_CfgWizPg0400::TFRM_CfgWizPg0400(QWidget* parent) : TWizPage("FRM_CfgWizPg04
         "LBL_CfgWizPg0400SelElbowCtlMethod", "Elbow control method?", &RBTN_CfgWizPg0400_ElbowFirstOver,
         "RBTN_CfgWizPg0400_ElbowFirstOver", "First-Over", &RBTN_CfgWizPg0400_ElbowDifferential,
         "RBTN_CfgWizPg0400_ElbowDifferential", "Differential");
-    ExclusiveGroup({RBTN_CfgWizPg0400_SingleChannel, RBTN_CfgWizPg0400_DualChannel});
-    ExclusiveGroup({RBTN_CfgWizPg0400_FirstOver, RBTN_CfgWizPg0400_Differential});
-    ExclusiveGroup({RBTN_CfgWizPg0400_ElbowFirstOver, RBTN_CfgWizPg0400_ElbowDifferential});
-    BindRadio(RBTN_CfgWizPg0400_SingleChannel, K_ELBOW_CHANNELS_GROUP, [this] { ChannelsClick(0); });
-    BindRadio(RBTN_CfgWizPg0400_DualChannel, K_ELBOW_CHANNELS_GROUP, [this] { ChannelsClick(1); });
-    BindRadio(RBTN_CfgWizPg0400_FirstOver, K_HAND_METHOD_GROUP, [this] {
-        RadioChoice(K_HAND_METHOD_GROUP, 0, [] { return GLBL_WizWrites.SetHandControlMethod(1); });
-    });
-    BindRadio(RBTN_CfgWizPg0400_Differential, K_HAND_METHOD_GROUP, [this] {
-        RadioChoice(K_HAND_METHOD_GROUP, 1, [] { return GLBL_WizWrites.SetHandControlMethod(0); });
-    });
-    BindRadio(RBTN_CfgWizPg0400_ElbowFirstOver, K_ELBOW_METHOD_GROUP, [this] {
-        RadioChoice(K_ELBOW_METHOD_GROUP, 0, [] { return GLBL_WizWrites.SetElbowControlMethod(1); });
-    });
-    BindRadio(RBTN_CfgWizPg0400_ElbowDifferential, K_ELBOW_METHOD_GROUP, [this] {
-        RadioChoice(K_ELBOW_METHOD_GROUP, 1, [] { return GLBL_WizWrites.SetElbowControlMethod(0); });
-    });
+    BindPair(RBTN_CfgWizPg0400_SingleChannel, RBTN_CfgWizPg0400_DualChannel, K_ELBOW_CHANNELS_GROUP,
+             [this](int index) { ChannelsClick(index); });
+    BindMethod(RBTN_CfgWizPg0400_FirstOver, RBTN_CfgWizPg0400_Differential, K_HAND_METHOD_GROUP,
+               &WIZ_WRITE_CALLS::SetHandControlMethod);
+    BindMethod(RBTN_CfgWizPg0400_ElbowFirstOver, RBTN_CfgWizPg0400_ElbowDifferential, K_ELBOW_METHOD_GROUP,
+               &WIZ_WRITE_CALLS::SetElbowControlMethod);
 
     AddStepButtons(&IMG_CfgWizPg4Back, "IMG_CfgWizPg4Back", &IMG_CfgWizPg4Restart, "IMG_CfgWizPg4Restart",
-                   &IMG_CfgWizPg4Summary, "IMG_CfgWizPg4Summary", &IMG_CfgWizPg4Next, "IMG_CfgWizPg4Next");
-    LBL_CfgWizPg0400PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0400PleaseWait", 316, 448);
-}
-
-void TFRM_CfgWizPg0400::FormShow() {
-    ShowingPrologue();
-    if (ShowState()) ShowingEpilogue();
+                   &IMG_CfgWizPg4Summary, "IMG_CfgWizPg4Summary", &IMG_CfgWizPg4Next, "IMG_CfgWizPg4Next",
+                   &LBL_CfgWizPg0400PleaseWait, "LBL_CfgWizPg0400PleaseWait", 448);
 }
 
 bool TFRM_CfgWizPg0400::ShowState() {
     WIZ_HW_STATE hand;
     WIZ_ELBOW_STATE elbow;
-    if (ReadWizBothStates(&hand, &elbow) != 1) return false;
-    setWindowTitle(QString::fromStdString(WizStepCaption(2, hand.seqSim, hand.separate)));
+    if (!ReadStepState(2, &hand, &elbow)) return false;
     LBL_CfgWizPg4PriorSelections->setText(
         QString::fromStdString(DescribeWizSeqOrSimul(hand.seqSim, hand.separate)));
     LBL_CfgWizPg4SelectElbowInput->setText(
@@ -211,12 +224,9 @@ bool TFRM_CfgWizPg0400::ShowState() {
     SetOrGetWizFlag(0, K_WIZFLAG_SET, hand.seqSim);
     SetOrGetWizFlag(1, K_WIZFLAG_SET, hand.separate);
 
-    const int deviceIndex = WizIndexOfInputType(elbow.inputType);
-    if (deviceIndex < 0) {
-        WizCommsFailure("(5) Cannot access the K9 Elbow controller!");
+    if (!ShowChoice(K_ELBOW_DEVICE_GROUP, WizIndexOfInputType(elbow.inputType),
+                    "(5) Cannot access the K9 Elbow controller!"))
         return false;
-    }
-    WizGroup(K_ELBOW_DEVICE_GROUP).SetBtnIdxQuietly(deviceIndex);
 
     // Firmware without single-channel preamplifier control runs preamplifiers on two channels only.
     if (elbow.inputType == K_INPUT_PREAMPLIFIED && GLBL_ElbowDevCaps.SupportsCtrlType_08 != 1) {
@@ -241,11 +251,9 @@ bool TFRM_CfgWizPg0400::ShowState() {
     } else {
         RBTN_CfgWizPg0400_SingleChannel->setEnabled(true);
     }
-    if (elbow.channels != 1 && elbow.channels != 2) {
-        WizCommsFailure("(6) Cannot access the K9 Elbow controller!");
+    if (!ShowChoice(K_ELBOW_CHANNELS_GROUP, IndexOfChannels(elbow.channels),
+                    "(6) Cannot access the K9 Elbow controller!"))
         return false;
-    }
-    WizGroup(K_ELBOW_CHANNELS_GROUP).SetBtnIdxQuietly(elbow.channels - 1);
 
     if (hand.seqSim == 0 && hand.separate == 0) {
         if (MatchWizHandToElbow(false, true) != 1) return false;
@@ -262,8 +270,7 @@ bool TFRM_CfgWizPg0400::ShowState() {
         GLBL_ElbowDevCaps.SupportsCtrlType_10 == 1 && elbow.channels == 2 && usesPreamps(elbow.inputType);
     GRPBX_ElbowHW_HandFirstOver->setVisible(handMethod);
     GRPBX_ElbowFirstOver->setVisible(elbowMethod);
-    SetVisible({device.filtered, device.filteredName, device.filteredDetail},
-               SupportsFilteredModes(GLBL_ElbowDevCaps));
+    ShowFilteredChoice(SupportsFilteredModes(GLBL_ElbowDevCaps));
 
     if (handMethod && !ShowFirstOver(K_HAND_METHOD_GROUP, hand.firstOver,
                                      "(9) Cannot access the K9 Hand/Wrist controller!"))
@@ -271,19 +278,13 @@ bool TFRM_CfgWizPg0400::ShowState() {
     if (elbowMethod &&
         !ShowFirstOver(K_ELBOW_METHOD_GROUP, elbow.firstOver, "(92) Cannot access the K9 Elbow controller!"))
         return false;
-    WizGroup(K_ELBOW_DEVICE_GROUP).ReassertActiveBtn();
-    WizGroup(K_ELBOW_CHANNELS_GROUP).ReassertActiveBtn();
+    ReassertChoices();
     return true;
 }
 
 void TFRM_CfgWizPg0400::DeviceClick(int index) {
     const int type = WizInputTypeOfIndex(index);
     RadioChoice(K_ELBOW_DEVICE_GROUP, index, [type] { return GLBL_WizWrites.SetElbowInputType(type); });
-}
-
-void TFRM_CfgWizPg0400::ChannelsClick(int index) {
-    RadioChoice(K_ELBOW_CHANNELS_GROUP, index,
-                [index] { return GLBL_WizWrites.SetElbowInputChannels(index + 1); });
 }
 
 void TFRM_CfgWizPg0400::StepNext() {
@@ -301,37 +302,16 @@ void TFRM_CfgWizPg0400::StepBack() {
     WaitAndSwitchTo(FRM_CfgWizPg0300);
 }
 
-void TFRM_CfgWizPg0400::FormKeyDown(int virtualKey, int shiftState) {
-    if (!WizKeyMayAct(virtualKey, true)) return;
-    switch (virtualKey) {
-        case VK_RETURN:
-            StepNext();
-            break;
-        case VK_F1:
-            OpenK9Help(WizInputHelpTopic(SetOrGetWizFlag(0, K_WIZFLAG_GET, 0),
-                                         SetOrGetWizFlag(1, K_WIZFLAG_GET, 0)));
-            break;
-        case 'A':
-            DeviceClick(1);
-            break;
-        case 'O':
-            DeviceClick(0);
-            break;
-        case '1':
-            ChannelsClick(0);
-            break;
-        case '2':
-            ChannelsClick(1);
-            break;
-        default:
-            break;
-    }
+const char* TFRM_CfgWizPg0400::HelpTopic() const {
+    return WizInputHelpTopic(SetOrGetWizFlag(0, K_WIZFLAG_GET, 0), SetOrGetWizFlag(1, K_WIZFLAG_GET, 0));
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Page 0420
 
-TFRM_CfgWizPg0420::TFRM_CfgWizPg0420(QWidget* parent) : TWizPage("FRM_CfgWizPg0420", parent) {
+TFRM_CfgWizPg0420::TFRM_CfgWizPg0420(QWidget* parent)
+    : TWizInputPage("FRM_CfgWizPg0420", K_HAND_DEVICE_GROUP, K_HAND_CHANNELS_GROUP,
+                    &WIZ_WRITE_CALLS::SetHandInputChannels, parent) {
     setWindowTitle(GLBL_DemoMode == 1 ? "K9 Set Up Wizard - Step 3 of 5        Simulation"
                                       : "K9 Set Up Wizard - Step 3 of 5");
     LBL_CfgWizPg0420PreviousChoices =
@@ -344,17 +324,12 @@ TFRM_CfgWizPg0420::TFRM_CfgWizPg0420(QWidget* parent) : TWizPage("FRM_CfgWizPg04
         AddLabel("LBL_CfgWizPg0420SelectElbowInput", "Select the hand control input:", 24, 120, 560, 30);
     LBL_CfgWizPg0420SelectElbowInput->setFont(PageFont(20, true));
 
-    device = AddDeviceChoice(this,
-                             {"GRPBX_HandWristInpDevice", "RBTN_CfgWizPg0420_AC_Input",
-                              "LBL_CfgWizPg0420OstrelArmElectrodes", "Label2", "RBTN_CfgWizPg0420_DC_Input",
-                              "LBL_CfgWizPg0420AlternateInputs", "LBL_CfgWizPg0420ForceSensor",
-                              "LBL_CfgWizPg0420BrennicElectrodes", "RBTN_CfgWizPg0420_Filtered_Input",
-                              "LBL_CfgWizPg4FilteredElectrodes", "Label1"},
-                             24, 160, [this](int index) { DeviceClick(index); });
-    ExclusiveGroup({device.preamp, device.alternate, device.filtered});
-    BindRadio(device.preamp, K_HAND_DEVICE_GROUP, [this] { DeviceClick(0); });
-    BindRadio(device.alternate, K_HAND_DEVICE_GROUP, [this] { DeviceClick(1); });
-    BindRadio(device.filtered, K_HAND_DEVICE_GROUP, [this] { DeviceClick(2); });
+    AddDeviceChoice({"GRPBX_HandWristInpDevice", "RBTN_CfgWizPg0420_AC_Input",
+                     "LBL_CfgWizPg0420OstrelArmElectrodes", "Label2", "RBTN_CfgWizPg0420_DC_Input",
+                     "LBL_CfgWizPg0420AlternateInputs", "LBL_CfgWizPg0420ForceSensor",
+                     "LBL_CfgWizPg0420BrennicElectrodes", "RBTN_CfgWizPg0420_Filtered_Input",
+                     "LBL_CfgWizPg4FilteredElectrodes", "Label1"},
+                    24, 160);
 
     GRPBX_HandWristInputsCount =
         AddPairBox(this, "GRPBX_HandWristInputsCount", 430, 166, nullptr, nullptr, nullptr,
@@ -364,57 +339,38 @@ TFRM_CfgWizPg0420::TFRM_CfgWizPg0420(QWidget* parent) : TWizPage("FRM_CfgWizPg04
         AddPairBox(this, "GRPBX_HandWristFirstOver", 430, 253, nullptr, nullptr, nullptr,
                    &RBTN_CfgWizPg0420_FirstOver, "RBTN_CfgWizPg0420_FirstOver", "First-Over",
                    &RBTN_CfgWizPg0420_Differential, "RBTN_CfgWizPg0420_Differential", "Differential");
-    ExclusiveGroup({RBTN_CfgWizPg0420_SingleChannel, RBTN_CfgWizPg0420_DualChannel});
-    ExclusiveGroup({RBTN_CfgWizPg0420_FirstOver, RBTN_CfgWizPg0420_Differential});
-    BindRadio(RBTN_CfgWizPg0420_SingleChannel, K_HAND_CHANNELS_GROUP, [this] { ChannelsClick(0); });
-    BindRadio(RBTN_CfgWizPg0420_DualChannel, K_HAND_CHANNELS_GROUP, [this] { ChannelsClick(1); });
-    BindRadio(RBTN_CfgWizPg0420_FirstOver, K_HAND_OWN_METHOD_GROUP, [this] {
-        RadioChoice(K_HAND_OWN_METHOD_GROUP, 0, [] { return GLBL_WizWrites.SetHandControlMethod(1); });
-    });
-    BindRadio(RBTN_CfgWizPg0420_Differential, K_HAND_OWN_METHOD_GROUP, [this] {
-        RadioChoice(K_HAND_OWN_METHOD_GROUP, 1, [] { return GLBL_WizWrites.SetHandControlMethod(0); });
-    });
+    BindPair(RBTN_CfgWizPg0420_SingleChannel, RBTN_CfgWizPg0420_DualChannel, K_HAND_CHANNELS_GROUP,
+             [this](int index) { ChannelsClick(index); });
+    BindMethod(RBTN_CfgWizPg0420_FirstOver, RBTN_CfgWizPg0420_Differential, K_HAND_OWN_METHOD_GROUP,
+               &WIZ_WRITE_CALLS::SetHandControlMethod);
 
     AddStepButtons(&IMG_CfgWizPg0420Back, "IMG_CfgWizPg0420Back", &IMG_CfgWizPg0420Restart,
                    "IMG_CfgWizPg0420Restart", &IMG_CfgWizPg0420Summary, "IMG_CfgWizPg0420Summary",
-                   &IMG_CfgWizPg0420Next, "IMG_CfgWizPg0420Next");
-    LBL_CfgWizPg0420PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0420PleaseWait", 316, 448);
-}
-
-void TFRM_CfgWizPg0420::FormShow() {
-    ShowingPrologue();
-    if (ShowState()) ShowingEpilogue();
+                   &IMG_CfgWizPg0420Next, "IMG_CfgWizPg0420Next", &LBL_CfgWizPg0420PleaseWait,
+                   "LBL_CfgWizPg0420PleaseWait", 448);
 }
 
 bool TFRM_CfgWizPg0420::ShowState() {
     WIZ_HW_STATE hand;
     WIZ_ELBOW_STATE elbow;
     if (ReadWizBothStates(&hand, &elbow) != 1) return false;
-    SetVisible({device.filtered, device.filteredName, device.filteredDetail},
-               SupportsFilteredModes(GLBL_HandDevCaps));
+    ShowFilteredChoice(SupportsFilteredModes(GLBL_HandDevCaps));
     LBL_CfgWizPg0420PriorSelections->setText(QString::fromStdString(
         DescribeWizSeqOrSimul(hand.seqSim, hand.separate) +
         DescribeWizCtrlMethod(elbow.channels, K_WIZ_ELBOW, hand.firstOver, elbow.firstOver) +
         DescribeWizElbowInput(hand.seqSim, hand.separate, elbow.inputType, elbow.channels)));
 
-    const int deviceIndex = WizIndexOfInputType(hand.inputType);
-    if (deviceIndex < 0) {
-        WizCommsFailure("(B) Cannot access the K9 Hand/Wrist controller!");
+    if (!ShowChoice(K_HAND_DEVICE_GROUP, WizIndexOfInputType(hand.inputType),
+                    "(B) Cannot access the K9 Hand/Wrist controller!") ||
+        !ShowChoice(K_HAND_CHANNELS_GROUP, IndexOfChannels(hand.channels),
+                    "(C) Cannot access the K9 Hand/Wrist controller!"))
         return false;
-    }
-    WizGroup(K_HAND_DEVICE_GROUP).SetBtnIdxQuietly(deviceIndex);
-    if (hand.channels != 1 && hand.channels != 2) {
-        WizCommsFailure("(C) Cannot access the K9 Hand/Wrist controller!");
-        return false;
-    }
-    WizGroup(K_HAND_CHANNELS_GROUP).SetBtnIdxQuietly(hand.channels - 1);
     const bool method = hand.channels == 2 && hand.inputType != K_INPUT_ALTERNATE;
     GRPBX_HandWristFirstOver->setVisible(method);
     if (method && !ShowFirstOver(K_HAND_OWN_METHOD_GROUP, hand.firstOver,
                                  "(D) Cannot access the K9 Hand/Wrist controller!"))
         return false;
-    WizGroup(K_HAND_DEVICE_GROUP).ReassertActiveBtn();
-    WizGroup(K_HAND_CHANNELS_GROUP).ReassertActiveBtn();
+    ReassertChoices();
     return true;
 }
 
@@ -429,11 +385,6 @@ void TFRM_CfgWizPg0420::DeviceClick(int index) {
     });
 }
 
-void TFRM_CfgWizPg0420::ChannelsClick(int index) {
-    RadioChoice(K_HAND_CHANNELS_GROUP, index,
-                [index] { return GLBL_WizWrites.SetHandInputChannels(index + 1); });
-}
-
 void TFRM_CfgWizPg0420::StepNext() {
     WaitAndSwitchTo(FRM_CfgWizPg0500);
 }
@@ -442,28 +393,6 @@ void TFRM_CfgWizPg0420::StepBack() {
     WaitAndSwitchTo(FRM_CfgWizPg0400);
 }
 
-void TFRM_CfgWizPg0420::FormKeyDown(int virtualKey, int shiftState) {
-    if (!WizKeyMayAct(virtualKey, true)) return;
-    switch (virtualKey) {
-        case VK_RETURN:
-            StepNext();
-            break;
-        case VK_F1:
-            OpenK9Help("K9_Configuration_Wizard_Select_The_Hand_Control_Input");
-            break;
-        case 'A':
-            DeviceClick(1);
-            break;
-        case 'O':
-            DeviceClick(0);
-            break;
-        case '1':
-            ChannelsClick(0);
-            break;
-        case '2':
-            ChannelsClick(1);
-            break;
-        default:
-            break;
-    }
+const char* TFRM_CfgWizPg0420::HelpTopic() const {
+    return "K9_Configuration_Wizard_Select_The_Hand_Control_Input";
 }

@@ -105,8 +105,8 @@ TFRM_CfgWizPg0500::TFRM_CfgWizPg0500(QWidget* parent) : TWizPage("FRM_CfgWizPg05
     BindRadio(RBTN_WristCtrlVersionBSwitch, K_VERSION_GROUP, [this] { VersionClick(1); });
 
     AddStepButtons(&IMG_CfgWizPg5Back, "IMG_CfgWizPg5Back", &IMG_CfgWizPg5Restart, "IMG_CfgWizPg5Restart",
-                   &IMG_CfgWizPg5Summary, "IMG_CfgWizPg5Summary", &IMG_CfgWizPg5Next, "IMG_CfgWizPg5Next");
-    LBL_CfgWizPg0500PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0500PleaseWait", 316, 452);
+                   &IMG_CfgWizPg5Summary, "IMG_CfgWizPg5Summary", &IMG_CfgWizPg5Next, "IMG_CfgWizPg5Next",
+                   &LBL_CfgWizPg0500PleaseWait, "LBL_CfgWizPg0500PleaseWait", 452);
 }
 
 void TFRM_CfgWizPg0500::VersionChoiceUsable(bool usable) {
@@ -119,15 +119,11 @@ void TFRM_CfgWizPg0500::VersionChoiceUsable(bool usable) {
         PaintWizText(text, !usable);
 }
 
-void TFRM_CfgWizPg0500::FormShow() {
-    ShowingPrologue();
+bool TFRM_CfgWizPg0500::ShowState() {
     WIZ_HW_STATE hand;
     WIZ_ELBOW_STATE elbow;
-    if (ReadWizBothStates(&hand, &elbow) != 1) return;
-    setWindowTitle(QString::fromStdString(WizStepCaption(3, hand.seqSim, hand.separate)));
-    std::string prior;
-    if (WizPriorChoicesText(500, hand, elbow, &prior) != 1) return;
-    LBL_CfgWizPg5PriorSelections->setText(QString::fromStdString(prior));
+    if (!ReadStepState(3, &hand, &elbow) || !ShowPriorChoices(500, LBL_CfgWizPg5PriorSelections, hand, elbow))
+        return false;
     if (hand.wristAvailable != 0) {
         RBTN_CfgWizPg5UsingWristYes->setEnabled(true);
         RBTN_CfgWizPg5UsingWristNo->setEnabled(true);
@@ -149,7 +145,7 @@ void TFRM_CfgWizPg0500::FormShow() {
     }
     WizGroup(K_WRIST_GROUP).ReassertActiveBtn();
     WizGroup(K_VERSION_GROUP).ReassertActiveBtn();
-    ShowingEpilogue();
+    return true;
 }
 
 void TFRM_CfgWizPg0500::WristClick(int index) {
@@ -180,29 +176,11 @@ void TFRM_CfgWizPg0500::StepBack() {
 }
 
 void TFRM_CfgWizPg0500::FormKeyDown(int virtualKey, int shiftState) {
-    if (!WizKeyMayAct(virtualKey, true)) return;
-    switch (virtualKey) {
-        case VK_RETURN:
-            StepNext();
-            break;
-        case VK_F1:
-            OpenK9Help("K9_Configuration_Wizard_Enable_The_Electric_Wrist");
-            break;
-        case 'A':
-            VersionClick(0);
-            break;
-        case 'B':
-            VersionClick(1);
-            break;
-        case 'Y':
-            WristClick(0);
-            break;
-        case 'N':
-            WristClick(1);
-            break;
-        default:
-            break;
-    }
+    StepKeyDown(virtualKey, "K9_Configuration_Wizard_Enable_The_Electric_Wrist",
+                {{'A', [this] { VersionClick(0); }},
+                 {'B', [this] { VersionClick(1); }},
+                 {'Y', [this] { WristClick(0); }},
+                 {'N', [this] { WristClick(1); }}});
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -257,23 +235,15 @@ TFRM_CfgWizPg0600::TFRM_CfgWizPg0600(QWidget* parent) : TWizPage("FRM_CfgWizPg06
     connect(LBL_CfgWizPg0600OstrelModifiedHand, &TWizClickLabel::clicked, this, [this] { OwnHandClick(); });
 
     AddStepButtons(&IMG_CfgWizPg6Back, "IMG_CfgWizPg6Back", &IMG_CfgWizPg6Restart, "IMG_CfgWizPg6Restart",
-                   &IMG_CfgWizPg6Summary, "IMG_CfgWizPg6Summary", &IMG_CfgWizPg6Next, "IMG_CfgWizPg6Next");
-    LBL_CfgWizPg0600PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0600PleaseWait", 316, 448);
-}
-
-void TFRM_CfgWizPg0600::FormShow() {
-    ShowingPrologue();
-    if (ShowState()) ShowingEpilogue();
+                   &IMG_CfgWizPg6Summary, "IMG_CfgWizPg6Summary", &IMG_CfgWizPg6Next, "IMG_CfgWizPg6Next",
+                   &LBL_CfgWizPg0600PleaseWait, "LBL_CfgWizPg0600PleaseWait", 448);
 }
 
 bool TFRM_CfgWizPg0600::ShowState() {
     WIZ_HW_STATE hand;
     WIZ_ELBOW_STATE elbow;
-    if (ReadWizBothStates(&hand, &elbow) != 1) return false;
-    setWindowTitle(QString::fromStdString(WizStepCaption(4, hand.seqSim, hand.separate)));
-    std::string prior;
-    if (WizPriorChoicesText(600, hand, elbow, &prior) != 1) return false;
-    LBL_CfgWizPg6PriorSelections->setText(QString::fromStdString(prior));
+    if (!ReadStepState(4, &hand, &elbow) || !ShowPriorChoices(600, LBL_CfgWizPg6PriorSelections, hand, elbow))
+        return false;
 
     const bool detects = hand.termDevHwType >= K_TD_AUTODETECT_HW;
     const std::initializer_list<QWidget*> choice = {
@@ -369,11 +339,7 @@ void TFRM_CfgWizPg0600::StepBack() {
 }
 
 void TFRM_CfgWizPg0600::FormKeyDown(int virtualKey, int shiftState) {
-    if (!WizKeyMayAct(virtualKey, true)) return;
-    if (virtualKey == VK_RETURN)
-        StepNext();
-    else if (virtualKey == VK_F1)
-        OpenK9Help("K9_Configuration_Wizard_Select_The_Type_of_Terminal_Device");
+    StepKeyDown(virtualKey, "K9_Configuration_Wizard_Select_The_Type_of_Terminal_Device");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -396,31 +362,19 @@ TFRM_CfgWizPg0700::TFRM_CfgWizPg0700(QWidget* parent) : TWizPage("FRM_CfgWizPg07
         TitleFont(this, AddLabel("LBL_CfgWizPg0700Choices", "Choices: ", 24, 188, 100, 22), 15);
     LBL_CfgWizPg7PriorSelections = PriorSelections(this, "LBL_CfgWizPg7PriorSelections", 124, 190, 644, 128);
 
-    IMG_CfgWizPg0700HWMainMenu =
-        AddPicture("IMG_CfgWizPg0700HWMainMenu", "WizHandMenu.jpg", 224, 326, 160, 112);
-    IMG_CfgWizPg0700ElbowMainMenu =
-        AddPicture("IMG_CfgWizPg0700ElbowMainMenu", "WizElbowMenu.jpg", 408, 326, 160, 112);
-    connect(IMG_CfgWizPg0700HWMainMenu, &TWizClickLabel::clicked, this, [this] {
-        if (WizClickDebounce(K_WIZCLICK_MS) != 0) LeaveForController(K_HAND_WRIST_CONTROLLER);
-    });
-    connect(IMG_CfgWizPg0700ElbowMainMenu, &TWizClickLabel::clicked, this, [this] {
-        if (WizClickDebounce(K_WIZCLICK_MS) != 0) LeaveForController(K_ELBOW_CONTROLLER);
-    });
+    AddMainMenuPictures(&IMG_CfgWizPg0700HWMainMenu, "IMG_CfgWizPg0700HWMainMenu",
+                        &IMG_CfgWizPg0700ElbowMainMenu, "IMG_CfgWizPg0700ElbowMainMenu", 326);
 
     AddStepButtons(&IMG_CfgWizPg7Back, "IMG_CfgWizPg7Back", &IMG_CfgWizPg7Restart, "IMG_CfgWizPg7Restart",
-                   &IMG_CfgWizPg7Summary, "IMG_CfgWizPg7Summary", &IMG_CfgWizPg7Next, "IMG_CfgWizPg7Next");
-    LBL_CfgWizPg0700PleaseWait = AddPleaseWaitLabel("LBL_CfgWizPg0700PleaseWait", 316, 452);
+                   &IMG_CfgWizPg7Summary, "IMG_CfgWizPg7Summary", &IMG_CfgWizPg7Next, "IMG_CfgWizPg7Next",
+                   &LBL_CfgWizPg0700PleaseWait, "LBL_CfgWizPg0700PleaseWait", 452);
 }
 
-void TFRM_CfgWizPg0700::FormShow() {
-    ShowingPrologue();
+bool TFRM_CfgWizPg0700::ShowState() {
     WIZ_HW_STATE hand;
     WIZ_ELBOW_STATE elbow;
-    if (ReadWizBothStates(&hand, &elbow) != 1) return;
-    std::string prior;
-    if (WizPriorChoicesText(700, hand, elbow, &prior) != 1) return;
-    LBL_CfgWizPg7PriorSelections->setText(QString::fromStdString(prior));
-    ShowingEpilogue();
+    return ReadWizBothStates(&hand, &elbow) == 1 &&
+           ShowPriorChoices(700, LBL_CfgWizPg7PriorSelections, hand, elbow);
 }
 
 void TFRM_CfgWizPg0700::StepNext() {
@@ -433,24 +387,8 @@ void TFRM_CfgWizPg0700::StepBack() {
 }
 
 void TFRM_CfgWizPg0700::FormKeyDown(int virtualKey, int shiftState) {
-    if (!WizKeyMayAct(virtualKey, true)) return;
-    switch (virtualKey) {
-        case VK_RETURN:
-            StepNext();
-            break;
-        case VK_F1:
-            OpenK9Help("K9_Configuration_Wizard_Set_Up_Wizard_Complete_Summary_Screen");
-            break;
-        case 'E':
-            LeaveForController(K_ELBOW_CONTROLLER);
-            break;
-        case 'H':
-            LeaveForController(K_HAND_WRIST_CONTROLLER);
-            break;
-        case 'S':
-            JumpToSummary();
-            break;
-        default:
-            break;
-    }
+    StepKeyDown(virtualKey, "K9_Configuration_Wizard_Set_Up_Wizard_Complete_Summary_Screen",
+                {{'E', [this] { LeaveForController(K_ELBOW_CONTROLLER); }},
+                 {'H', [this] { LeaveForController(K_HAND_WRIST_CONTROLLER); }},
+                 {'S', [this] { JumpToSummary(); }}});
 }

@@ -31,7 +31,7 @@ public:
     TWizClickLabel* IMG_CfgWizPg5Summary = nullptr;
     QLabel* LBL_CfgWizPg0500PleaseWait = nullptr;
 
-    void FormShow() override;
+    bool ShowState() override;
     void FormKeyDown(int virtualKey, int shiftState) override;
     void StepNext() override;
     void StepBack() override;
@@ -65,16 +65,14 @@ public:
     TWizClickLabel* IMG_CfgWizPg6Summary = nullptr;
     QLabel* LBL_CfgWizPg0600PleaseWait = nullptr;
 
-    void FormShow() override;
+    // The showing once both controllers were read; false when it stopped for a restart.
+    bool ShowState() override;
     void FormKeyDown(int virtualKey, int shiftState) override;
     void StepNext() override;
     void StepBack() override;
     // The device with a controller of its own inside, and the device powered by the controller's output.
     void InHandClick();
     void OwnHandClick();
-
-private:
-    bool ShowState();
 };
 
 class TFRM_CfgWizPg0700 : public TWizPage {
@@ -96,7 +94,7 @@ public:
     TWizClickLabel* IMG_CfgWizPg0700ElbowMainMenu = nullptr;
     QLabel* LBL_CfgWizPg0700PleaseWait = nullptr;
 
-    void FormShow() override;
+    bool ShowState() override;
     void FormKeyDown(int virtualKey, int shiftState) override;
     void StepNext() override;
     void StepBack() override;

@@ -67,22 +67,14 @@ TFRM_CfgWizSummary::TFRM_CfgWizSummary(QWidget* parent) : TWizPage("FRM_CfgWizSu
     connect(LBL_CfgWizSummaryTermDevType, &TWizClickLabel::clicked, this,
             [this] { ItemClick(FRM_CfgWizPg0600); });
 
-    IMG_CfgWizSummaryHWMainMenu =
-        AddPicture("IMG_CfgWizSummaryHWMainMenu", "WizHandMenu.jpg", 224, 394, 160, 112);
-    IMG_CfgWizSummaryElbowMainMenu =
-        AddPicture("IMG_CfgWizSummaryElbowMainMenu", "WizElbowMenu.jpg", 408, 394, 160, 112);
+    AddMainMenuPictures(&IMG_CfgWizSummaryHWMainMenu, "IMG_CfgWizSummaryHWMainMenu",
+                        &IMG_CfgWizSummaryElbowMainMenu, "IMG_CfgWizSummaryElbowMainMenu", 394);
     IMG_CfgWizSummaryBack = AddPicture("IMG_CfgWizSummaryBack", "WizBack.jpg", 40, 516, 120, 44);
     IMG_CfgWizSummaryRestart = AddPicture("IMG_CfgWizSummaryRestart", "WizRestart.jpg", 176, 516, 120, 44);
     IMG_CfgWizSummaryNext = AddPicture("IMG_CfgWizSummaryNext", "WizNext.jpg", 632, 516, 120, 44);
-    const auto leave = [this](int controller) {
-        if (WizClickDebounce(K_WIZCLICK_MS) != 0) LeaveForController(controller);
-    };
-    connect(IMG_CfgWizSummaryNext, &TWizClickLabel::clicked, this,
-            [leave] { leave(K_HAND_WRIST_CONTROLLER); });
-    connect(IMG_CfgWizSummaryHWMainMenu, &TWizClickLabel::clicked, this,
-            [leave] { leave(K_HAND_WRIST_CONTROLLER); });
-    connect(IMG_CfgWizSummaryElbowMainMenu, &TWizClickLabel::clicked, this,
-            [leave] { leave(K_ELBOW_CONTROLLER); });
+    connect(IMG_CfgWizSummaryNext, &TWizClickLabel::clicked, this, [this] {
+        if (WizClickDebounce(K_WIZCLICK_MS) != 0) StepNext();
+    });
     connect(IMG_CfgWizSummaryBack, &TWizClickLabel::clicked, this, [this] { IMG_CfgWizSummaryBackClick(); });
     connect(IMG_CfgWizSummaryRestart, &TWizClickLabel::clicked, this,
             [this] { IMG_CfgWizSummaryRestartClick(); });
@@ -143,23 +135,15 @@ void TFRM_CfgWizSummary::IMG_CfgWizSummaryRestartClick() {
     if (WizClickDebounce(K_WIZCLICK_MS) != 0) SwitchWizardPage(this, FRM_CfgWizPg0100);
 }
 
+void TFRM_CfgWizSummary::StepNext() {
+    LeaveForController(K_HAND_WRIST_CONTROLLER);
+}
+
 void TFRM_CfgWizSummary::FormKeyDown(int virtualKey, int shiftState) {
-    if (!WizKeyMayAct(virtualKey, true)) return;
-    switch (virtualKey) {
-        case VK_RETURN:
-        case 'H':
-        case 'W':
-            LeaveForController(K_HAND_WRIST_CONTROLLER);
-            break;
-        case VK_F1:
-            OpenK9Help("K9_Configuration_Wizard_Set_Up_Wizard_Complete_Summary_Screen");
-            break;
-        case 'E':
-            LeaveForController(K_ELBOW_CONTROLLER);
-            break;
-        default:
-            break;
-    }
+    StepKeyDown(virtualKey, "K9_Configuration_Wizard_Set_Up_Wizard_Complete_Summary_Screen",
+                {{'H', [this] { StepNext(); }},
+                 {'W', [this] { StepNext(); }},
+                 {'E', [this] { LeaveForController(K_ELBOW_CONTROLLER); }}});
 }
 
 void TFRM_CfgWizSummary::mouseMoveEvent(QMouseEvent* event) {

@@ -31,6 +31,8 @@ public:
 
     void FormShow() override;
     void FormKeyDown(int virtualKey, int shiftState) override;
+    // Next, Return, H and W: the hand/wrist controller's screens.
+    void StepNext() override;
     // A click on an item: the page that sets it.
     void ItemClick(QWidget* page);
     void IMG_CfgWizSummaryBackClick();

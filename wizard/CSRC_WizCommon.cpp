@@ -28,6 +28,7 @@
 #include <QScreen>
 
 #include <array>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -700,6 +701,11 @@ QFont TWizPage::PageFont(int pixelSize, bool bold) const {
     return f;
 }
 
+void TWizPage::FormShow() {
+    ShowingPrologue();
+    if (ShowState()) ShowingEpilogue();
+}
+
 void TWizPage::ShowingPrologue() {
     GLBL_KeyPollForm = this;
     SelectReplyStream(1, K_NO_VALUE);
@@ -754,6 +760,21 @@ bool TWizPage::WizKeyMayAct(int virtualKey, bool debounced) {
     return true;
 }
 
+void TWizPage::StepKeyDown(int virtualKey, const char* helpTopic, std::initializer_list<WIZ_KEY_ACTION> own) {
+    if (!WizKeyMayAct(virtualKey, true)) return;
+    if (virtualKey == VK_RETURN) {
+        StepNext();
+    } else if (virtualKey == VK_F1) {
+        OpenK9Help(helpTopic);
+    } else {
+        for (const WIZ_KEY_ACTION& key : own)
+            if (key.virtualKey == virtualKey) {
+                key.action();
+                return;
+            }
+    }
+}
+
 void TWizPage::OpenK9Help(const char* topic) {
     OpenScreenHelpTopic(K_CTRL_SYSTEM_OSTREL_ARM_3, topic);
 }
@@ -779,7 +800,8 @@ void TWizPage::PaintWizText(QWidget* widget, bool grey) {
 
 void TWizPage::AddStepButtons(TWizClickLabel** back, const char* backName, TWizClickLabel** restart,
                               const char* restartName, TWizClickLabel** summary, const char* summaryName,
-                              TWizClickLabel** next, const char* nextName) {
+                              TWizClickLabel** next, const char* nextName, QLabel** pleaseWait,
+                              const char* pleaseWaitName, int pleaseWaitY) {
     *back = AddPicture(backName, "WizBack.jpg", 40, 500, 120, 44);
     *restart = AddPicture(restartName, "WizRestart.jpg", 236, 500, 120, 44);
     *summary = AddPicture(summaryName, "WizSummary.jpg", 436, 500, 120, 44);
@@ -793,6 +815,41 @@ void TWizPage::AddStepButtons(TWizClickLabel** back, const char* backName, TWizC
     connect(*restart, &TWizClickLabel::clicked, this, debounced(&TWizPage::RestartWizard));
     connect(*summary, &TWizClickLabel::clicked, this, debounced(&TWizPage::JumpToSummary));
     connect(*next, &TWizClickLabel::clicked, this, debounced(&TWizPage::StepNext));
+    *pleaseWait = AddPleaseWaitLabel(pleaseWaitName, 316, pleaseWaitY);
+}
+
+void TWizPage::AddMainMenuPictures(TWizClickLabel** hand, const char* handName, TWizClickLabel** elbow,
+                                   const char* elbowName, int y) {
+    *hand = AddPicture(handName, "WizHandMenu.jpg", 224, y, 160, 112);
+    *elbow = AddPicture(elbowName, "WizElbowMenu.jpg", 408, y, 160, 112);
+    for (const auto& [picture, controller] :
+         {std::pair{*hand, K_HAND_WRIST_CONTROLLER}, std::pair{*elbow, K_ELBOW_CONTROLLER}})
+        connect(picture, &TWizClickLabel::clicked, this, [this, controller = controller] {
+            if (WizClickDebounce(K_WIZCLICK_MS) != 0) LeaveForController(controller);
+        });
+}
+
+bool TWizPage::ReadStepState(int step, WIZ_HW_STATE* hand, WIZ_ELBOW_STATE* elbow) {
+    if (ReadWizBothStates(hand, elbow) != 1) return false;
+    setWindowTitle(QString::fromStdString(WizStepCaption(step, hand->seqSim, hand->separate)));
+    return true;
+}
+
+bool TWizPage::ShowPriorChoices(int page, QLabel* label, const WIZ_HW_STATE& hand,
+                                const WIZ_ELBOW_STATE& elbow) {
+    std::string prior;
+    if (WizPriorChoicesText(page, hand, elbow, &prior) != 1) return false;
+    label->setText(QString::fromStdString(prior));
+    return true;
+}
+
+bool TWizPage::ShowChoice(int group, int index, const char* failure) {
+    if (index < 0) {
+        WizCommsFailure(failure);
+        return false;
+    }
+    WizGroup(group).SetBtnIdxQuietly(index);
+    return true;
 }
 
 void TWizPage::WaitAndSwitchTo(QWidget* page) {

@@ -167,8 +167,10 @@ public:
     // The page's please-wait label, when it has one.
     QLabel* PleaseWait = nullptr;
 
-    // Event handlers of the page.
-    virtual void FormShow() {}
+    // Event handlers of the page. The showing pattern of a page that reads the controllers: the prologue,
+    // ShowState, and the epilogue unless ShowState stopped for a restart (false).
+    virtual void FormShow();
+    virtual bool ShowState() { return true; }
     virtual void FormKeyDown(int virtualKey, int shiftState) {}
     bool FormCloseQuery();
 
@@ -198,6 +200,14 @@ public:
     // Common keys: Escape asks the program to end (false); with `debounced` the other keys act only when
     // the debounce accepts. True when the page's own keys may act.
     static bool WizKeyMayAct(int virtualKey, bool debounced);
+    // A key of the page and what it does.
+    struct WIZ_KEY_ACTION {
+        int virtualKey;
+        std::function<void()> action;
+    };
+    // The keys of a page that goes on with Return: the common keys (debounced), then Return runs StepNext,
+    // F1 opens the help topic and the page's own keys run their actions.
+    void StepKeyDown(int virtualKey, const char* helpTopic, std::initializer_list<WIZ_KEY_ACTION> own = {});
     // F1: the arm system's help file at the topic.
     static void OpenK9Help(const char* topic);
     // A font of the page's face at a pixel size.
@@ -209,12 +219,27 @@ public:
     // Paints a label's (or a group box's) text in the window-text colour, or grey.
     static void PaintWizText(QWidget* widget, bool grey);
     // The Back, Restart, Summary and Next pictures of a set-up step at their places, each debounced:
-    // Back and Next run StepBack and StepNext, Restart shows page 0100, Summary jumps to the summary.
+    // Back and Next run StepBack and StepNext, Restart shows page 0100, Summary jumps to the summary. Above
+    // them, at height `pleaseWaitY`, the step's please-wait label.
     void AddStepButtons(TWizClickLabel** back, const char* backName, TWizClickLabel** restart,
                         const char* restartName, TWizClickLabel** summary, const char* summaryName,
-                        TWizClickLabel** next, const char* nextName);
+                        TWizClickLabel** next, const char* nextName, QLabel** pleaseWait,
+                        const char* pleaseWaitName, int pleaseWaitY);
     virtual void StepNext() {}
     virtual void StepBack() {}
+    // The hand/wrist and elbow main-menu pictures side by side at height `y`; each, once the debounce
+    // accepts the click, leaves for its controller's screens.
+    void AddMainMenuPictures(TWizClickLabel** hand, const char* handName, TWizClickLabel** elbow,
+                             const char* elbowName, int y);
+    // Reads both controllers for set-up step `step` (1 to 4) and gives the page that step's caption; false
+    // after a failed read, which has requested the restart.
+    bool ReadStepState(int step, WIZ_HW_STATE* hand, WIZ_ELBOW_STATE* elbow);
+    // The previous-choices text of page 500, 600 or 700 on `label`; false after a failed read.
+    static bool ShowPriorChoices(int page, QLabel* label, const WIZ_HW_STATE& hand,
+                                 const WIZ_ELBOW_STATE& elbow);
+    // Makes `index` the group's choice quietly; an index below 0 means the controller's value has no button,
+    // that is, it could not be read: `failure` is reported as such and the result is false.
+    static bool ShowChoice(int group, int index, const char* failure);
     // Switches to `page` with this page's please-wait label shown.
     void WaitAndSwitchTo(QWidget* page);
     // Restart: page 0100.

@@ -234,10 +234,7 @@ class AdvancedHandSetUpInDemo : public SimNodeTest {
 protected:
     void SetUp() override {
         SimNodeTest::SetUp();
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        std::memset(RegTimeStamps, 0, sizeof RegTimeStamps);
-        GLBL_RxRing = RX_RING{};
-        GetMsTickCount();
+        HostReceivedNothing();
         Start();
     }
 };

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,14 @@ protected:
         GLBL_ControlSystem = system;
         GLBL_ActiveController = controller;
         SelectFamilyBytes(system == K_CTRL_SYSTEM_VANTOR_ARM ? K_VANTOR_ARM_CONTROLLER : controller);
+    }
+    // The host with nothing received yet: no value in the register mirror, no time stamp, an empty receive
+    // ring, and the program clock started.
+    static void HostReceivedNothing() {
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        std::memset(RegTimeStamps, 0, sizeof RegTimeStamps);
+        GLBL_RxRing = RX_RING{};
+        GetMsTickCount();
     }
     // Starts the simulator and lets it identify itself; the reply of that step is taken away.
     void Start() {

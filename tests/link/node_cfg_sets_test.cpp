@@ -48,6 +48,18 @@ void WriteButtonNames(const DataFolderScope& folder, const std::vector<std::stri
     GLBL_HandDevCaps.ConfigBlockDefinitionFileID = "TESTBTNS.STG";
 }
 
+// The Corlan 2 hand/wrist controller as the active one, with the program's wiring, a data folder of
+// its own and the message boxes recorded.
+struct CORLAN2_HAND {
+    ScopedProgramWiring wiring;
+    DataFolderScope folder;
+    MessageBoxRecorder boxes;
+    CORLAN2_HAND() {
+        GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+        GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    }
+};
+
 } // namespace
 
 TEST(NodeCfgSets, TheListOfEveryModeLoadsFromTheShippedFiles) {
@@ -97,15 +109,11 @@ TEST(NodeCfgSets, AListOfSeventeenEntriesDoesNotLoad) {
 }
 
 TEST(NodeCfgSets, ABitTargetAboveBitSevenEndsTheList) {
-    ScopedProgramWiring wiring;
-    DataFolderScope folder;
-    MessageBoxRecorder boxes;
-    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
-    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    CORLAN2_HAND hand;
     std::vector<std::string> targets(20, "25E:7,0,KDM_STD");
     targets[18] = "79:9,9,KDM_OFF_ON_1";
     targets[19] = "79:3,3,KDM_OFF_ON_1";
-    WriteButtonNames(folder, targets);
+    WriteButtonNames(hand.folder, targets);
     ASSERT_EQ(LoadListOfMode(6), 1);
     EXPECT_EQ(GLBL_NodeCfgCount, 18);
 }
@@ -123,11 +131,7 @@ TEST(NodeCfgSets, AMissingParagraphIsNamedWithItsFile) {
 }
 
 TEST(NodeCfgSets, AnEEPROMFrameOfAnUnknownExpansionKindIsRefusedAndTheProgramGoesOn) {
-    ScopedProgramWiring wiring;
-    DataFolderScope folder;
-    MessageBoxRecorder boxes;
-    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
-    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    CORLAN2_HAND hand;
     ASSERT_EQ(LoadListOfMode(6), 1);
     unsigned char payload[256] = {};
     for (int i = 0; i < 18; ++i)
@@ -137,7 +141,7 @@ TEST(NodeCfgSets, AnEEPROMFrameOfAnUnknownExpansionKindIsRefusedAndTheProgramGoe
     GLBL_ExitRequested = 0;
     EXPECT_EQ(CopyEEPROM_FastPktDataToCfgBlk(payload, K_EEPROM_COPY_FRAMED, &GLBL_EEPROMNodeCfgSet), 0);
     EXPECT_EQ(GLBL_ExitRequested, 0);
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(hand.boxes.boxes.empty());
     payload[56] = 1;
     payload[57] = 0x01;
     payload[58] = 0x2C;
@@ -150,11 +154,7 @@ TEST(NodeCfgSets, AnEEPROMFrameOfAnUnknownExpansionKindIsRefusedAndTheProgramGoe
 }
 
 TEST(NodeCfgSets, TheLegacyEEPROMPacketFillsTheFirstEighteenValues) {
-    ScopedProgramWiring wiring;
-    DataFolderScope folder;
-    MessageBoxRecorder boxes;
-    GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
-    GLBL_ActiveController = K_HAND_WRIST_CONTROLLER;
+    CORLAN2_HAND hand;
     ASSERT_EQ(LoadListOfMode(6), 1);
     unsigned char data[55] = {};
     for (int i = 0; i < 18; ++i)

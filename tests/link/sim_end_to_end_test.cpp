@@ -13,12 +13,21 @@ class SimEndToEnd : public SimNodeTest {
 protected:
     void SetUp() override {
         SimNodeTest::SetUp();
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        std::memset(RegTimeStamps, 0, sizeof RegTimeStamps);
-        GLBL_RxRing = RX_RING{};
-        GetMsTickCount();
+        HostReceivedNothing();
     }
     int Read(int address) { return ReadRegister(address, 300, 5, 0, -1, 1000, 0); }
+    // A fresh simulated controller of the product, powered up, as after connecting to another controller:
+    // nothing in the mirror is current.
+    void ConnectTo(const SIM_PRODUCT& product) {
+        SimNodeResetState();
+        UseProduct(product.system, product.controller);
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        ResetRegTimeStamps();
+        ClearAllFreshBits();
+        GLBL_RxRing = RX_RING{};
+        clock.Advance(2000);
+        SimNodePower(K_SIM_START);
+    }
 };
 
 TEST_F(SimEndToEnd, TheHostIdentifiesEachProductReadsItsModuleAndWritesARegister) {
@@ -40,15 +49,7 @@ TEST_F(SimEndToEnd, TheHostIdentifiesEachProductReadsItsModuleAndWritesARegister
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.product.label);
-        SimNodeResetState();
-        UseProduct(c.product.system, c.product.controller);
-        // As after connecting to another controller: nothing in the mirror is current.
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        ResetRegTimeStamps();
-        ClearAllFreshBits();
-        GLBL_RxRing = RX_RING{};
-        clock.Advance(2000);
-        SimNodePower(K_SIM_START);
+        ConnectTo(c.product);
         // The identifier: family letter and revision from the banner.
         EXPECT_EQ(Read(1031), c.family);
         std::string revision;
@@ -109,15 +110,8 @@ TEST_F(SimEndToEnd, EachSimulatedProductIsIdentifiedFromTheShippedCapabilityFile
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.product.label);
-        SimNodeResetState();
-        UseProduct(c.product.system, c.product.controller);
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        ResetRegTimeStamps();
-        ClearAllFreshBits();
-        GLBL_RxRing = RX_RING{};
         GLBL_CL2CanDoCtrlModeSwitch = -1;
-        clock.Advance(2000);
-        SimNodePower(K_SIM_START);
+        ConnectTo(c.product);
 
         ASSERT_EQ(EstablishDeviceCapabilities(), 1);
         EXPECT_STREQ(CachedProgramID(c.product.controller), c.id);

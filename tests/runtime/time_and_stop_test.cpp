@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -100,113 +101,129 @@ TEST(DelayMs, AWaitInProgressWhenTheClockRestartsRunsItsFullTime) {
     EXPECT_LT(GLBL_MsTickCount, 500u);
 }
 
-class EscapeDuringDelay : public ::testing::Test {
-protected:
+// Where Escape goes and what runs around it, and whether the wait that follows it ends at once (and asks
+// the program to end) or lasts its whole time.
+class EscapeDuringDelay;
+struct ESCAPE_CASE {
+    const char* name;
+    void (*arrange)(EscapeDuringDelay& t);
+    uint32_t waitMs;
+    bool ends;
+};
+void PrintTo(const ESCAPE_CASE& c, std::ostream* out) {
+    *out << c.name;
+}
+std::string CaseName(const ::testing::TestParamInfo<ESCAPE_CASE>& info) {
+    return info.param.name;
+}
+
+class EscapeDuringDelay : public ::testing::TestWithParam<ESCAPE_CASE> {
+public:
     FakeClockScope clock;
     QWidget pollForm;
     QWidget otherWindow;
+    MessageBoxRecorder boxes;
 
-    // Escape goes down 30 ms into the wait; returns the result and how long the wait lasted.
-    std::pair<int, uint32_t> DelayWithEscapeAfter30Ms(uint32_t n) {
+    void PollFormActive() {
+        ShowAndActivate(pollForm);
+        GLBL_KeyPollForm = &pollForm;
+    }
+    // The wait's result and how long it lasted, with `during` run on every sleep of the wait.
+    std::pair<int, uint32_t> Delay(uint32_t n, const std::function<void(uint32_t elapsed)>& during) {
         const uint32_t t0 = clock.Now();
-        SysClockSetSleepHook([t0](uint32_t tick) {
-            if (tick - t0 >= 30) KeyStateInjectForTests(VK_ESCAPE, true);
-        });
+        SysClockSetSleepHook([t0, during](uint32_t tick) { during(tick - t0); });
         const int result = DelayMs(n);
         SysClockSetSleepHook(nullptr);
         return {result, clock.Now() - t0};
     }
+    void ExpectEndsOrLasts(int result, uint32_t lasted, uint32_t endsWithinMs) {
+        const ESCAPE_CASE& c = GetParam();
+        if (c.ends) {
+            EXPECT_EQ(result, K_ESC_ABORT);
+            EXPECT_LT(lasted, endsWithinMs);
+            EXPECT_EQ(GLBL_ExitRequested, 1);
+        } else {
+            EXPECT_EQ(result, K_NO_VALUE);
+            EXPECT_GE(lasted, c.waitMs);
+            EXPECT_EQ(GLBL_ExitRequested, 0);
+        }
+    }
 };
 
-TEST_F(EscapeDuringDelay, EndsTheWaitAndRequestsTheStopWhenThePollWindowIsActive) {
-    ShowAndActivate(pollForm);
-    GLBL_KeyPollForm = &pollForm;
-    const auto [result, lasted] = DelayWithEscapeAfter30Ms(1000);
-    EXPECT_EQ(result, K_ESC_ABORT);
-    EXPECT_LT(lasted, 40u);
-    EXPECT_EQ(GLBL_ExitRequested, 1);
+// Escape goes down 30 ms into the wait.
+using EscapeHeldDuringAWait = EscapeDuringDelay;
+
+TEST_P(EscapeHeldDuringAWait, EndsItOnlyOnTheActivePollWindowWhileNoBackgroundJobRuns) {
+    GetParam().arrange(*this);
+    const auto [result, lasted] = Delay(GetParam().waitMs, [](uint32_t elapsed) {
+        if (elapsed >= 30) KeyStateInjectForTests(VK_ESCAPE, true);
+    });
+    ExpectEndsOrLasts(result, lasted, 40);
 }
 
-TEST_F(EscapeDuringDelay, IsIgnoredWhileAnotherWindowIsActive) {
-    ShowAndActivate(pollForm);
-    ShowAndActivate(otherWindow);
-    GLBL_KeyPollForm = &pollForm;
-    const auto [result, lasted] = DelayWithEscapeAfter30Ms(200);
-    EXPECT_EQ(result, K_NO_VALUE);
-    EXPECT_GE(lasted, 200u);
-    EXPECT_EQ(GLBL_ExitRequested, 0);
+const ESCAPE_CASE K_ESCAPE_HELD[] = {
+    {"EndsTheWaitAndRequestsTheStopWhenThePollWindowIsActive",
+     [](EscapeDuringDelay& t) { t.PollFormActive(); }, 1000, true},
+    {"IsIgnoredWhileAnotherWindowIsActive",
+     [](EscapeDuringDelay& t) {
+         t.PollFormActive();
+         ShowAndActivate(t.otherWindow);
+     },
+     200, false},
+    {"IsIgnoredWithoutAPollWindow", [](EscapeDuringDelay&) { GLBL_KeyPollForm = nullptr; }, 200, false},
+    {"NeitherEndsTheWaitNorTheProgramWhileABackgroundJobRuns",
+     [](EscapeDuringDelay& t) {
+         t.PollFormActive();
+         ASSERT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_STORE), 1);
+     },
+     200, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, EscapeHeldDuringAWait, ::testing::ValuesIn(K_ESCAPE_HELD), CaseName);
+
+// Escape was pressed and released before the wait began.
+using EscapeTappedBeforeAWait = EscapeDuringDelay;
+
+TEST_P(EscapeTappedBeforeAWait, EndsItOnlyWhenThePollWindowTookItAndNothingAnsweredIt) {
+    GetParam().arrange(*this);
+    const auto [result, lasted] = Delay(GetParam().waitMs, [](uint32_t) {});
+    ExpectEndsOrLasts(result, lasted, 4);
 }
 
-TEST_F(EscapeDuringDelay, IsIgnoredWithoutAPollWindow) {
-    GLBL_KeyPollForm = nullptr;
-    const auto [result, lasted] = DelayWithEscapeAfter30Ms(200);
-    EXPECT_EQ(result, K_NO_VALUE);
-    EXPECT_GE(lasted, 200u);
-    EXPECT_EQ(GLBL_ExitRequested, 0);
-}
-
-TEST_F(EscapeDuringDelay, NeitherEndsTheWaitNorTheProgramWhileABackgroundJobRuns) {
-    ShowAndActivate(pollForm);
-    GLBL_KeyPollForm = &pollForm;
-    ASSERT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_STORE), 1);
-    const auto [result, lasted] = DelayWithEscapeAfter30Ms(200);
-    EXPECT_EQ(result, K_NO_VALUE);
-    EXPECT_GE(lasted, 200u);
-    EXPECT_EQ(GLBL_ExitRequested, 0);
-}
-
-TEST_F(EscapeDuringDelay, ATapJustBeforeTheWaitEndsItAtOnce) {
+const ESCAPE_CASE K_ESCAPE_TAPPED[] = {
     // The press reached the window (and its own key handler) while an earlier wait pumped messages; the
     // next wait must not hold the program for its whole length.
-    ShowAndActivate(pollForm);
-    GLBL_KeyPollForm = &pollForm;
-    KeyInjector keys(&pollForm);
-    keys.Tap(Qt::Key_Escape);
-    const uint32_t t0 = clock.Now();
-    EXPECT_EQ(DelayMs(1000), K_ESC_ABORT);
-    EXPECT_LT(clock.Now() - t0, 4u);
-    EXPECT_EQ(GLBL_ExitRequested, 1);
-}
-
-TEST_F(EscapeDuringDelay, AnEscapeThatClosedAnotherWindowDoesNotCount) {
+    {"ATapJustBeforeTheWaitEndsItAtOnce",
+     [](EscapeDuringDelay& t) {
+         t.PollFormActive();
+         KeyInjector(&t.pollForm).Tap(Qt::Key_Escape);
+     },
+     1000, true},
     // An Escape that dismissed a message box or a dialog went to that window, not to the poll window.
-    ShowAndActivate(pollForm);
-    GLBL_KeyPollForm = &pollForm;
-    KeyInjector keys(&otherWindow);
-    keys.Tap(Qt::Key_Escape);
-    const uint32_t t0 = clock.Now();
-    EXPECT_EQ(DelayMs(100), K_NO_VALUE);
-    EXPECT_GE(clock.Now() - t0, 100u);
-    EXPECT_EQ(GLBL_ExitRequested, 0);
-}
-
-TEST_F(EscapeDuringDelay, AnEscapeThatAWindowAnsweredWithAQuestionDoesNotEndTheNextWait) {
+    {"AnEscapeThatClosedAnotherWindowDoesNotCount",
+     [](EscapeDuringDelay& t) {
+         t.PollFormActive();
+         KeyInjector(&t.otherWindow).Tap(Qt::Key_Escape);
+     },
+     100, false},
     // The window asked (a message box) instead of ending the program, and the user chose to stay.
-    ShowAndActivate(pollForm);
-    GLBL_KeyPollForm = &pollForm;
-    KeyInjector keys(&pollForm);
-    keys.Tap(Qt::Key_Escape);
-    MessageBoxRecorder boxes;
-    boxes.answers = {IDCANCEL};
-    EXPECT_EQ(AppMessageBox("End the program?", "Question", MB_OKCANCEL), IDCANCEL);
-    const uint32_t t0 = clock.Now();
-    EXPECT_EQ(DelayMs(100), K_NO_VALUE);
-    EXPECT_GE(clock.Now() - t0, 100u);
-    EXPECT_EQ(GLBL_ExitRequested, 0);
-}
-
-TEST_F(EscapeDuringDelay, ATapMadeWhileABackgroundJobRanDoesNotEndTheFirstWaitAfterIt) {
-    ShowAndActivate(pollForm);
-    GLBL_KeyPollForm = &pollForm;
-    ASSERT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_RECALL), 1);
-    KeyInjector keys(&pollForm);
-    keys.Tap(Qt::Key_Escape);
-    ReleaseBackgroundJob();
-    const uint32_t t0 = clock.Now();
-    EXPECT_EQ(DelayMs(100), K_NO_VALUE);
-    EXPECT_GE(clock.Now() - t0, 100u);
-    EXPECT_EQ(GLBL_ExitRequested, 0);
-}
+    {"AnEscapeThatAWindowAnsweredWithAQuestionDoesNotEndTheNextWait",
+     [](EscapeDuringDelay& t) {
+         t.PollFormActive();
+         KeyInjector(&t.pollForm).Tap(Qt::Key_Escape);
+         t.boxes.answers = {IDCANCEL};
+         EXPECT_EQ(AppMessageBox("End the program?", "Question", MB_OKCANCEL), IDCANCEL);
+     },
+     100, false},
+    {"ATapMadeWhileABackgroundJobRanDoesNotEndTheFirstWaitAfterIt",
+     [](EscapeDuringDelay& t) {
+         t.PollFormActive();
+         ASSERT_EQ(ClaimBackgroundJob(K_JOB_FULL_SETTINGS_RECALL), 1);
+         KeyInjector(&t.pollForm).Tap(Qt::Key_Escape);
+         ReleaseBackgroundJob();
+     },
+     100, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, EscapeTappedBeforeAWait, ::testing::ValuesIn(K_ESCAPE_TAPPED), CaseName);
 
 TEST(DelayMs, TheExitRequestEndsTheWaitWithinAPassUnlessABackgroundJobRuns) {
     // Set before the wait (a close request handled by an earlier pump) or during it (handled by this

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -468,13 +469,25 @@ struct ModeCase {
     const char* caption;
 };
 
-void ExpectModeMessage(const MessageBoxRecorder& boxes, const ModeCase& c) {
-    if (c.text) {
-        ASSERT_EQ(boxes.boxes.size(), 1u) << "mode " << c.mode;
-        EXPECT_EQ(boxes.boxes[0].text, c.text);
-        EXPECT_EQ(boxes.boxes[0].caption, c.caption);
-    } else {
-        EXPECT_TRUE(boxes.boxes.empty()) << "mode " << c.mode;
+// Each case reads its mode from the register, with `otherBits` above it, while the capability flags
+// `flags` of `caps` have the case's value, and checks the result and the message of `check`.
+void ExpectModes(MessageBoxRecorder& boxes, std::span<const ModeCase> cases, VX_DIVA_DEV_CAPS* caps,
+                 std::initializer_list<unsigned char VX_DIVA_DEV_CAPS::*> flags, int otherBits,
+                 int (*check)()) {
+    for (const ModeCase& c : cases) {
+        boxes.boxes.clear();
+        *caps = VX_DIVA_DEV_CAPS();
+        for (unsigned char VX_DIVA_DEV_CAPS::*flag : flags)
+            caps->*flag = static_cast<unsigned char>(c.caps);
+        gCalls.registerValue = otherBits | c.mode;
+        EXPECT_EQ(check(), c.code) << "mode " << c.mode;
+        if (c.text) {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "mode " << c.mode;
+            EXPECT_EQ(boxes.boxes[0].text, c.text);
+            EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << "mode " << c.mode;
+        }
     }
 }
 
@@ -505,15 +518,11 @@ TEST_F(Scheduler, HandWristControlModesMapToTheirControlTypesOrToAMessage) {
         {15, 1, 1510, nullptr, nullptr},
         {15, 0, 1400, "Filtered Dual-EMG First-Over Control Mode is not supported.", sorryHw},
     };
-    for (const ModeCase& c : cases) {
-        boxes.boxes.clear();
-        GLBL_HandDevCaps = VX_DIVA_DEV_CAPS();
-        GLBL_HandDevCaps.SupportsCtrlType_12 = GLBL_HandDevCaps.SupportsCtrlType_13 =
-            GLBL_HandDevCaps.SupportsCtrlType_15 = c.caps;
-        gCalls.registerValue = 0x30 | c.mode; // the capability bits above the mode do not count
-        EXPECT_EQ(CheckHandWristControlMode(), c.code) << "mode " << c.mode;
-        ExpectModeMessage(boxes, c);
-    }
+    // The capability bits above the mode do not count.
+    ExpectModes(boxes, cases, &GLBL_HandDevCaps,
+                {&VX_DIVA_DEV_CAPS::SupportsCtrlType_12, &VX_DIVA_DEV_CAPS::SupportsCtrlType_13,
+                 &VX_DIVA_DEV_CAPS::SupportsCtrlType_15},
+                0x30, CheckHandWristControlMode);
 }
 
 TEST_F(Scheduler, ElbowControlModesMapToTheirControlTypesOrToAMessage) {
@@ -541,15 +550,10 @@ TEST_F(Scheduler, ElbowControlModesMapToTheirControlTypesOrToAMessage) {
         {15, 1, 11506, nullptr, nullptr},
         {15, 0, 11400, "Filtered Dual-EMG First-Over Control Mode is not supported.", sorryEl},
     };
-    for (const ModeCase& c : cases) {
-        boxes.boxes.clear();
-        GLBL_ElbowDevCaps = VX_DIVA_DEV_CAPS();
-        GLBL_ElbowDevCaps.SupportsCtrlType_10 = GLBL_ElbowDevCaps.SupportsCtrlType_12 =
-            GLBL_ElbowDevCaps.SupportsCtrlType_13 = GLBL_ElbowDevCaps.SupportsCtrlType_15 = c.caps;
-        gCalls.registerValue = c.mode;
-        EXPECT_EQ(CheckElbowControlMode(), c.code) << "mode " << c.mode;
-        ExpectModeMessage(boxes, c);
-    }
+    ExpectModes(boxes, cases, &GLBL_ElbowDevCaps,
+                {&VX_DIVA_DEV_CAPS::SupportsCtrlType_10, &VX_DIVA_DEV_CAPS::SupportsCtrlType_12,
+                 &VX_DIVA_DEV_CAPS::SupportsCtrlType_13, &VX_DIVA_DEV_CAPS::SupportsCtrlType_15},
+                0, CheckElbowControlMode);
 }
 
 TEST_F(Scheduler,

@@ -18,10 +18,9 @@
 #include "wizard/CSRC_CfgWizPg0500.h"
 #include "wizard/CSRC_CfgWizSummary.h"
 #include "wizard/CSRC_CfgWizWindows.h"
+#include "wizard/WizUserInput.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <functional>
 #include <string>
@@ -127,24 +126,11 @@ protected:
         clock.Advance(ms);
         WizClickDebounce(K_WIZCLICK_TICK);
     }
-    // A key as the user presses it on the page: to its focused control, which the page sees first.
     static void Key(QWidget* page, int qtKey) {
-        QWidget* receiver = QApplication::focusWidget();
-        if (!receiver || receiver->window() != page) receiver = page;
-        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
-        QApplication::sendEvent(receiver, &press);
-        QApplication::sendEvent(receiver, &release);
+        WizPressKey(page, qtKey);
     }
     static void Click(QWidget* widget) {
-        const QPointF at(8, widget->height() / 2.0);
-        const QPointF global = widget->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
+        WizClick(widget);
     }
     // Waits out the debounce, then clicks.
     void UserClick(QWidget* widget) {

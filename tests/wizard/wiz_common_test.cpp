@@ -11,6 +11,7 @@
 #include "support/FakeClock.h"
 #include "support/MsgBoxRecorder.h"
 #include "wizard/CSRC_CfgWizNavigator.h"
+#include "wizard/WizUserInput.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -346,17 +347,8 @@ protected:
         clock.Advance(ms);
         WizClickDebounce(K_WIZCLICK_TICK);
     }
-    // A user's click on a widget: press and release near its left end, where a radio button's mark is.
-    static void UserClick(QWidget* widget) {
-        const QPointF at(8, widget->height() / 2.0);
-        const QPointF global = widget->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
+    // A user's click on a widget.
+    static void UserClick(QWidget* widget) { WizClick(widget); }
     FakeClockScope clock;
     MessageBoxRecorder boxes;
     std::unique_ptr<PatternPage> page;

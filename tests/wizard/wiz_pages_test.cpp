@@ -1,114 +1,15 @@
 // Wizard pages 0100 and 0200, the summary and the Connecting window in demo mode, driven by keys and
 // clicks from the program's start to the hand/wrist main menu; the captions; and the pages' failures.
-#include "screens/ConnectionScreensFixture.h"
+#include "wizard/WizDemoFixture.h"
 
 #include "link/CSRC_DevCaps.h"
-#include "platform/CSRC_KeyState.h"
 #include "screenkit/CSRC_SmallWindows.h"
-#include "shell/CSRC_ScreenDispatch.h"
-#include "support/FakeClock.h"
-#include "wizard/CSRC_CfgWizConnecting.h"
-#include "wizard/CSRC_CfgWizNavigator.h"
-#include "wizard/CSRC_CfgWizPg0100.h"
-#include "wizard/CSRC_CfgWizPg0200.h"
-#include "wizard/CSRC_CfgWizSummary.h"
-#include "wizard/CSRC_CfgWizWindows.h"
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <cstring>
-#include <functional>
 
 namespace {
 
-class WizDemo : public ConnectionScreensTest {
-protected:
-    void SetUp() override {
-        ConnectionScreensTest::SetUp();
-        ResetCfgWizNavigatorState();
-        WriteUIPgmFile(K_HAND_WRIST_CONTROLLER, K_CTRL_SYSTEM_CORLAN_2, 4);
-        Args({"DEMO"});
-        CreateWizardWindows();
-        page0100 = static_cast<TFRM_CfgWizPg0100*>(FRM_CfgWizPg0100);
-        page0200 = static_cast<TFRM_CfgWizPg0200*>(FRM_CfgWizPg0200);
-        summary = static_cast<TFRM_CfgWizSummary*>(FRM_CfgWizSummary);
-        GLBL_SchedState = K_SCHED_START;
-        schedCalls = GLBL_SchedCalls;
-    }
-    void TearDown() override {
-        // No key stays down, or counts as pressed, for the next test.
-        KeyStateInjectForTests(VK_ESCAPE, false);
-        GetAsyncKeyState(VK_ESCAPE);
-        GLBL_SchedCalls = schedCalls;
-        DeleteWizardWindows();
-        ResetCfgWizNavigatorState();
-        GLBL_ExitRequested = 0;
-        GLBL_NavRequest = K_NO_VALUE;
-        GLBL_PumpMsgsInDelays = 1;
-        GLBL_SchedState = K_SCHED_START;
-        GLBL_DemoMode = demo;
-        GLBL_ControlSystem = system;
-        GLBL_ActiveController = active;
-        GLBL_RequestedController = requested;
-        ConnectionScreensTest::TearDown();
-    }
-
-    // One timer tick: the clock moves on, the wizard's click timing hears of it, the scheduler steps.
-    int Tick() {
-        clock.Advance(16);
-        WizClickDebounce(K_WIZCLICK_TICK);
-        return RunMainScheduler();
-    }
-    bool TickUntil(const std::function<bool()>& done, int limit = 400) {
-        for (int i = 0; i < limit && !done(); ++i)
-            if (Tick() == K_END_PROGRAM) return done();
-        return done();
-    }
-    void Wait(uint32_t ms) {
-        clock.Advance(ms);
-        WizClickDebounce(K_WIZCLICK_TICK);
-    }
-    // A key as the user presses it on the page: to its focused control, which the page sees first.
-    static void Key(QWidget* page, int qtKey) {
-        QWidget* receiver = QApplication::focusWidget();
-        if (!receiver || receiver->window() != page) receiver = page;
-        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
-        QApplication::sendEvent(receiver, &press);
-        QApplication::sendEvent(receiver, &release);
-    }
-    static void Click(QWidget* widget) {
-        const QPointF at(8, widget->height() / 2.0);
-        const QPointF global = widget->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-    static bool Shows(QWidget* w) { return w && w->isVisible(); }
-    void ReachPage0100() {
-        ASSERT_TRUE(TickUntil([this] { return Shows(page0100); }, 20));
-    }
-    void ReachPage0200() {
-        ReachPage0100();
-        Key(page0100, Qt::Key_O);
-        Key(page0100, Qt::Key_Return);
-        ASSERT_TRUE(Shows(FRM_CfgWizConnecting));
-        ASSERT_TRUE(TickUntil([this] { return Shows(page0200); }, 50));
-    }
-
-    FakeClockScope clock;
-    SCHED_CALLS schedCalls;
-    int demo = GLBL_DemoMode, system = GLBL_ControlSystem, active = GLBL_ActiveController,
-        requested = GLBL_RequestedController;
-    TFRM_CfgWizPg0100* page0100 = nullptr;
-    TFRM_CfgWizPg0200* page0200 = nullptr;
-    TFRM_CfgWizSummary* summary = nullptr;
-};
+using WizDemo = WizDemoTest;
 
 TEST_F(WizDemo, TheArmSystemIsSetUpFromTheFirstPageThroughTheSummaryToTheHandWristMainMenu) {
     ReachPage0100();
@@ -222,6 +123,51 @@ TEST_F(WizDemo, AClickOnASummaryItemOpensThePageThatSetsIt) {
     EXPECT_FALSE(Shows(summary));
     EXPECT_FALSE(summary->LBL_CfgWizSummaryPleaseWait->isHidden());
 }
+
+// The hand and elbow menu pictures of page 0200 and of the summary, found by their names; a click soon
+// after the page appeared is not taken.
+struct MENU_PICTURE {
+    bool onSummary;
+    const char* picture;
+    int controller;
+};
+void PrintTo(const MENU_PICTURE& c, std::ostream* out) {
+    *out << c.picture;
+}
+class WizMenuPictures : public WizDemoTest, public ::testing::WithParamInterface<MENU_PICTURE> {};
+
+TEST_P(WizMenuPictures, APictureLeavesTheWizardForItsControllerOnceTheClickIsTaken) {
+    ReachPage0200();
+    TWizPage* page = page0200;
+    if (GetParam().onSummary) {
+        Wait(300);
+        Key(page0200, Qt::Key_S);
+        ASSERT_TRUE(Shows(summary));
+        page = summary;
+    }
+    auto* picture = page->findChild<TWizClickLabel*>(GetParam().picture);
+    ASSERT_NE(picture, nullptr);
+    const int pending = WizNavigatorPending();
+    Click(picture);
+    EXPECT_TRUE(Shows(page)) << "a click at once after the page appeared";
+    EXPECT_EQ(WizNavigatorPending(), pending);
+    Wait(300);
+    Click(picture);
+    EXPECT_FALSE(Shows(page));
+    EXPECT_TRUE(Shows(FRM_MainScreen));
+    EXPECT_EQ(WizNavigatorPending(), K_CTRL_SYSTEM_OSTREL_ARM_3);
+    EXPECT_EQ(GLBL_RequestedController, GetParam().controller);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, WizMenuPictures,
+    ::testing::Values(MENU_PICTURE{false, "IMG_CfgWizSummaryHWMainMenu", K_HAND_WRIST_CONTROLLER},
+                      MENU_PICTURE{false, "IMG_CfgWizPg0200ElbowMainMenu", K_ELBOW_CONTROLLER},
+                      MENU_PICTURE{true, "IMG_CfgWizSummaryHWMainMenu", K_HAND_WRIST_CONTROLLER},
+                      MENU_PICTURE{true, "IMG_CfgWizSummaryElbowMainMenu", K_ELBOW_CONTROLLER}),
+    [](const ::testing::TestParamInfo<MENU_PICTURE>& info) {
+        return std::string(info.param.onSummary ? "Summary_" : "Page0200_") + info.param.picture;
+    });
 
 TEST_F(WizDemo, ChoosingCorlan2LeavesTheWizardWithoutTheConnectingPage) {
     ReachPage0100();

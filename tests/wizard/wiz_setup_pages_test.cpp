@@ -7,10 +7,12 @@
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
+#include "platform/CSRC_HelpViewer.h"
 #include "runtime/CSRC_NameTables.h"
 #include "screenkit/CSRC_SmallWindows.h"
 
 #include <QPointer>
+#include <QTextBrowser>
 
 #include <fstream>
 
@@ -64,6 +66,35 @@ protected:
 };
 
 const std::string K_SIM = "        Simulation";
+
+TEST_F(WizSetup, F1OnEachPageOpensTheArmSystemsHelpAtThePagesTopic) {
+    // The pages of simultaneous control, in the order Return leads through them, and their topics'
+    // contexts in the arm system's help table.
+    struct CLOSE_HELP {
+        ~CLOSE_HELP() { HelpViewerResetState(); }
+    } closeHelp;
+    ReachPage0200();
+    const auto expectTopic = [this](TWizPage* page, int context) {
+        ASSERT_TRUE(Shows(page)) << context;
+        UserKey(page, Qt::Key_F1);
+        ASSERT_NE(HelpViewerWindow(), nullptr) << context;
+        EXPECT_EQ(HelpViewerWindow()->source().fragment().toStdString(), HelpContextAnchor(context));
+        EXPECT_EQ(LastBox(), "") << context;
+    };
+    expectTopic(page0200, 8200);
+    UserKey(page0200, Qt::Key_W);
+    expectTopic(page0300, 7100);
+    UserClick(page0300->RBTN_CfgWizPg3Simultaneous);
+    const struct {
+        TWizPage* page;
+        int context;
+    } steps[] = {{page0300, 7100}, {page0400, 7200}, {page0420, 7300}, {page0500, 6800},
+                 {page0600, 7400}, {page0700, 7500}, {summary, 7500}};
+    for (const auto& step : steps) {
+        expectTopic(step.page, step.context);
+        UserKey(step.page, Qt::Key_Return);
+    }
+}
 
 TEST_F(WizSetup, SequentialControlWithCommonInputsIsSetUpFromTheFirstPageToTheHandWristScreens) {
     ReachPage0300();
