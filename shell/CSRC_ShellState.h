@@ -2,3 +2,7 @@
 #pragma once
 
 void ShellResetState();
+
+// Every layer's state, high to low, as a fresh process has it: the shell is the one layer that sees them
+// all, so the chain of resets lives here.
+void ResetEveryLayerState();
