@@ -417,7 +417,10 @@ int EditedDiffers(const FORCE_VARIANT& v, const FORCE_STATE& f) {
     return changed;
 }
 
-SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_STATE& f) {
+using FORCE_SCREEN = KEPT_SCREEN<FORCE_STATE>;
+FORCE_SCREEN gHwDual, gElbowDual, gElbowServo;
+
+SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_SCREEN& x) {
     SCREEN_DEF def;
     def.name = v.name;
     def.ownId = v.id;
@@ -433,7 +436,8 @@ SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_STATE& f) {
         def.columns = {0, v.firstValueButton - 1, v.firstValueButton, v.firstValueButton + v.valueCount - 1};
     }
     const FORCE_VARIANT* pv = &v;
-    FORCE_STATE* pf = &f;
+    FORCE_STATE* pf = &x.kept;
+    const SCREEN_DEF* pd = &x.def;
     def.prepare = [pv, pf](SCREEN_STATE& st) { return Prepare(*pv, *pf, st); };
     def.update = [pv, pf](SCREEN_STATE&) { return Update(*pv, *pf); };
     def.stepValue = [pv, pf](SCREEN_STATE& st, int key, int* reg, int* value) {
@@ -443,28 +447,12 @@ SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_STATE& f) {
     def.editedDiffers = [pv, pf](SCREEN_STATE&) { return EditedDiffers(*pv, *pf); };
     // The power level is asked of the controller; between steps only the values tell.
     def.unstoredChange = [pv, pf](SCREEN_STATE&) { return ValuesDiffer(*pv, *pf); };
+    def.ownKey = [pd, pv, pf](SCREEN_STATE& s, int key) { return OwnKey(*pd, *pv, *pf, s, key); };
     return def;
 }
 
-struct FORCE_SCREEN {
-    FORCE_STATE f;
-    SCREEN_DEF def;
-    SCREEN_STATE st;
-    bool made = false;
-};
-FORCE_SCREEN gHwDual, gElbowDual, gElbowServo;
-
 int RunForceScreen(const FORCE_VARIANT& v, FORCE_SCREEN& x) {
-    if (!x.made) {
-        x.def = MakeDef(v, x.f);
-        x.st = NewScreenState(x.def);
-        const SCREEN_DEF* pd = &x.def;
-        const FORCE_VARIANT* pv = &v;
-        FORCE_STATE* pf = &x.f;
-        x.def.ownKey = [pd, pv, pf](SCREEN_STATE& s, int key) { return OwnKey(*pd, *pv, *pf, s, key); };
-        x.made = true;
-    }
-    return RunScreenStep(x.def, x.st, K_SCRN_RUN_STEP);
+    return RunKeptScreen(x, [&v](FORCE_SCREEN& screen) { return MakeDef(v, screen); });
 }
 
 } // namespace
