@@ -36,12 +36,8 @@ constexpr int K_POWER_FIRST = 6; // the power-level buttons 6-8 of the dual scre
 constexpr int K_POWER_REFRESH = -2016, K_POWER_CHANGED = K_PWR_LEVEL_CHANGED_QUERY;
 constexpr int K_CTRL_MODE_REG = 130;
 
-// What sets the three screens apart.
-struct FORCE_VARIANT {
-    int id;
-    const char* name;
-    bool elbow;
-    bool servo;
+// The values of a screen and the buttons around them.
+struct FORCE_LAYOUT {
     int valueCount;       // registers 606 onwards
     int firstValueButton; // the value buttons, then their displays
     int firstDisplayButton;
@@ -50,6 +46,30 @@ struct FORCE_VARIANT {
     std::array<const char*, K_MAX_VALUES> cfgNames;
     std::array<int, K_MAX_VALUES> pageSteps; // small 1, large = 2.5 x page on gains, thresholds alike
     std::array<int, K_MAX_VALUES> largeSteps;
+};
+const FORCE_LAYOUT K_DUAL_LAYOUT = {4,
+                                    9,
+                                    13,
+                                    17,
+                                    13,
+                                    {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
+                                    {20, 20, 10, 10},
+                                    {50, 50, 25, 25}};
+const FORCE_LAYOUT K_SERVO_LAYOUT = {3,
+                                     6,
+                                     9,
+                                     12,
+                                     12,
+                                     {"FORCE_GAIN", "OUTPUT_GAIN", "HomeThreshold", nullptr},
+                                     {20, 20, 10, 0},
+                                     {50, 50, 25, 0}};
+
+// What sets the three screens apart.
+struct FORCE_VARIANT : FORCE_LAYOUT {
+    int id;
+    const char* name;
+    bool elbow;
+    bool servo;
     const char* messageSet;
     int messageSlot;
     const char* flagSet; // null: none
@@ -61,18 +81,11 @@ struct FORCE_VARIANT {
     int autoCalState;
 };
 
-const FORCE_VARIANT K_HW_DUAL = {K_SCREEN_ID_HW_DUAL_FORCE,
+const FORCE_VARIANT K_HW_DUAL = {K_DUAL_LAYOUT,
+                                 K_SCREEN_ID_HW_DUAL_FORCE,
                                  "Scrn_HW_DualForceSettingsCtl",
                                  false,
                                  false,
-                                 4,
-                                 9,
-                                 13,
-                                 17,
-                                 13,
-                                 {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
-                                 {20, 20, 10, 10},
-                                 {50, 50, 25, 25},
                                  "MSGBTN_Scrn_EMG_SettingsCtrl",
                                  24,
                                  "FLGBTN_Scrn_EMG_SettingsCtrl",
@@ -82,18 +95,11 @@ const FORCE_VARIANT K_HW_DUAL = {K_SCREEN_ID_HW_DUAL_FORCE,
                                  230,
                                  K_NO_VALUE,
                                  K_SCRN_STALE_REBUILD};
-const FORCE_VARIANT K_ELBOW_DUAL = {K_SCREEN_ID_ELBOW_DUAL_FORCE,
+const FORCE_VARIANT K_ELBOW_DUAL = {K_DUAL_LAYOUT,
+                                    K_SCREEN_ID_ELBOW_DUAL_FORCE,
                                     "Scrn_ElbowDualForceSettingsCtl",
                                     true,
                                     false,
-                                    4,
-                                    9,
-                                    13,
-                                    17,
-                                    13,
-                                    {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
-                                    {20, 20, 10, 10},
-                                    {50, 50, 25, 25},
                                     "MSGBTN_Scrn_ElbowEMG_SettingsCtrl",
                                     24,
                                     nullptr,
@@ -103,18 +109,11 @@ const FORCE_VARIANT K_ELBOW_DUAL = {K_SCREEN_ID_ELBOW_DUAL_FORCE,
                                     K_NO_VALUE,
                                     K_NO_VALUE,
                                     K_SCRN_STALE_REBUILD};
-const FORCE_VARIANT K_ELBOW_SERVO = {K_SCREEN_ID_ELBOW_FORCE_SERVO,
+const FORCE_VARIANT K_ELBOW_SERVO = {K_SERVO_LAYOUT,
+                                     K_SCREEN_ID_ELBOW_FORCE_SERVO,
                                      "Scrn_ElbowSnglForceServoStgCtl",
                                      true,
                                      true,
-                                     3,
-                                     6,
-                                     9,
-                                     12,
-                                     12,
-                                     {"FORCE_GAIN", "OUTPUT_GAIN", "HomeThreshold", nullptr},
-                                     {20, 20, 10, 0},
-                                     {50, 50, 25, 0},
                                      "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
                                      28,
                                      nullptr,
