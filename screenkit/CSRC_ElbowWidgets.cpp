@@ -22,7 +22,6 @@ constexpr int K_ELBOW_POSITION = 105, K_MOTOR_POWER = 118, K_STATUS120 = 120, K_
               K_CTRL_MODE = 130;
 constexpr int K_SLEEP_FLAGS = 138, K_BRAKE = 186, K_POSITION_REF = 392, K_MOTOR_SCALE_REG = 93;
 constexpr int K_ENTRY_MOTOR = 6;
-constexpr int K_FRAMES = 16;
 
 int MirrorByte(int reg) {
     unsigned char b = 0;
@@ -88,16 +87,13 @@ LOCK_LEDS gLock;
 } // namespace
 
 int DrawElbowLimbFrame(int frame, int x, int y) {
-    if (frame < 0 || frame >= K_FRAMES) return -2;
-    char name[32];
-    std::snprintf(name, sizeof name, "elbowimg%02d.bmp", frame);
+    const std::string name = LimbPictureName("elbowimg", frame);
+    if (name.empty()) return -2;
     return DrawKeptLimbPicture(name, x, y);
 }
 
 int DrawAnimatedElbowFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, K_FRAMES - 1);
-    if (reversed != 0) frame = K_FRAMES - 1 - frame;
-    DrawElbowLimbFrame(frame, 10, 2);
+    DrawElbowLimbFrame(AnimatedFrameOf(value, reversed), 10, 2);
     return 0;
 }
 

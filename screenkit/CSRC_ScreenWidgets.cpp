@@ -33,7 +33,6 @@ constexpr int K_EMG_A = 91, K_EMG_B = 92, K_MOTOR_SCALE_REG = 93, K_MOTOR_POWER 
 constexpr int K_OP3_FLAGS = 121, K_CTRL_MODE = 130, K_SLEEP_FLAGS = 138, K_WRIST_POLL = 184;
 constexpr int K_THRESH_A = 608, K_THRESH_B = 609;
 constexpr int K_ENTRY_A = 4, K_ENTRY_B = 5, K_ENTRY_MOTOR = 6;
-constexpr int K_FRAMES_PER_LIMB = 16;
 
 // Decoded pictures by file name; each record holds its bitmap for the program's life.
 std::map<std::string, SCREEN_RECT*>& KeptPictures() {
@@ -205,12 +204,21 @@ int DrawKeptLimbPicture(const std::string& fileName, int x, int y) {
     return 1;
 }
 
-std::string LimbFrameFileName(int frame) {
-    if (frame < 0 || frame >= 2 * K_FRAMES_PER_LIMB) return {};
+std::string LimbPictureName(const char* prefix, int frame) {
+    if (frame < 0 || frame >= K_LIMB_FRAMES) return {};
     char name[32];
-    std::snprintf(name, sizeof name, "%s%02d.bmp", frame < K_FRAMES_PER_LIMB ? "handimg" : "wristimg",
-                  frame % K_FRAMES_PER_LIMB);
+    std::snprintf(name, sizeof name, "%s%02d.bmp", prefix, frame);
     return name;
+}
+
+std::string LimbFrameFileName(int frame) {
+    if (frame < 0 || frame >= 2 * K_LIMB_FRAMES) return {};
+    return LimbPictureName(frame < K_LIMB_FRAMES ? "handimg" : "wristimg", frame % K_LIMB_FRAMES);
+}
+
+int AnimatedFrameOf(int value, int reversed) {
+    const int frame = std::clamp(value, 0, K_LIMB_FRAMES - 1);
+    return reversed != 0 ? K_LIMB_FRAMES - 1 - frame : frame;
 }
 
 int DrawAnimatedLimbFrame(int frame, int x, int y) {
@@ -220,16 +228,12 @@ int DrawAnimatedLimbFrame(int frame, int x, int y) {
 }
 
 int DrawAnimatedHandFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, K_FRAMES_PER_LIMB - 1);
-    if (reversed != 0) frame = K_FRAMES_PER_LIMB - 1 - frame;
-    DrawAnimatedLimbFrame(frame, 10, 2);
+    DrawAnimatedLimbFrame(AnimatedFrameOf(value, reversed), 10, 2);
     return 0;
 }
 
 int DrawAnimatedWristFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, K_FRAMES_PER_LIMB - 1);
-    if (reversed != 0) frame = K_FRAMES_PER_LIMB - 1 - frame;
-    DrawAnimatedLimbFrame(frame + K_FRAMES_PER_LIMB, 10, 2);
+    DrawAnimatedLimbFrame(AnimatedFrameOf(value, reversed) + K_LIMB_FRAMES, 10, 2);
     return 0;
 }
 
@@ -449,12 +453,12 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
             if (!wrist) {
                 if (MirrorBit(K_OP3_FLAGS, 5)) step = -step;
                 if (!direction) step = -step;
-                m.handFrame = std::clamp(m.handFrame + step, 0, K_FRAMES_PER_LIMB - 1);
+                m.handFrame = std::clamp(m.handFrame + step, 0, K_LIMB_FRAMES - 1);
                 if (picture) DrawAnimatedHandFrame(m.handFrame, handReversed);
             } else {
                 if (MirrorBit(K_OP3_FLAGS, 6)) step = -step;
                 if (!direction) step = -step;
-                m.wristFrame = std::clamp(m.wristFrame + step, 0, K_FRAMES_PER_LIMB - 1);
+                m.wristFrame = std::clamp(m.wristFrame + step, 0, K_LIMB_FRAMES - 1);
                 if (picture) DrawAnimatedWristFrame(m.wristFrame, wristReversed);
             }
         }

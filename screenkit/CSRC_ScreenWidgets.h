@@ -58,6 +58,13 @@ int DrawAnimatedWristFrame(int value, int reversed);
 int DrawKeptLimbPicture(const std::string& fileName, int x, int y);
 // The file name of a limb frame ("handimg00.bmp" ... "wristimg15.bmp"); empty outside 0..31.
 std::string LimbFrameFileName(int frame);
+// Frames of each limb's animation (hand, wrist, elbow).
+constexpr int K_LIMB_FRAMES = 16;
+// The picture file "<prefix>NN.bmp" of a limb's frame NN (0..15); empty outside.
+std::string LimbPictureName(const char* prefix, int frame);
+// The frame (0..15) that shows a motor value, clamped, counted from the other end when the picture's
+// polarity is reversed.
+int AnimatedFrameOf(int value, int reversed);
 
 // A column of up to four option buttons: K_CHOOSER_BUSY while the user chooses, then the chosen
 // index; 27 when there is nothing to choose.
