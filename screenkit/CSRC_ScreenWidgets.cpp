@@ -40,16 +40,6 @@ std::map<std::string, SCREEN_RECT*>& KeptPictures() {
     return kept;
 }
 
-int MirrorByte(int reg) {
-    unsigned char b = 0;
-    GetMirrorBytes(reg, nullptr, 1, &b);
-    return b;
-}
-
-bool MirrorBit(int reg, int bit) {
-    return TestMirrorBit(reg, bit, nullptr) == 255;
-}
-
 void DefaultFontOnBackground(int logical) {
     ImgSetFont(0, 1);
     ImgSetTextColors(LogicalColor(logical), GLBL_PaletteMap[0]);
@@ -92,9 +82,9 @@ void HomeThresholdLabels(const BAR_GRAPH_BOX* in, int below) {
 }
 
 void UpdateSingleSiteGraphs() {
-    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_A], MirrorByte(K_THRESH_A), K_THRESH_A, MirrorByte(K_EMG_A),
+    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_A], MirrorByteOf(K_THRESH_A), K_THRESH_A, MirrorByteOf(K_EMG_A),
                             K_EMG_A);
-    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_B], MirrorByte(K_THRESH_B), K_THRESH_B, MirrorByte(K_EMG_B),
+    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_B], MirrorByteOf(K_THRESH_B), K_THRESH_B, MirrorByteOf(K_EMG_B),
                             K_EMG_B);
 }
 
@@ -177,7 +167,25 @@ CHOOSER gChooser;
 constexpr int K_CHOOSER_LEAVING = -5002;
 constexpr int K_CHOOSER_MAX = 4;
 
+// The picture file "<prefix>NN.bmp" of a limb's frame NN (0..15); empty outside.
+std::string LimbPictureName(const char* prefix, int frame) {
+    if (frame < 0 || frame >= K_LIMB_FRAMES) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d.bmp", prefix, frame);
+    return name;
+}
+
 } // namespace
+
+int MirrorByteOf(int address) {
+    unsigned char b = 0;
+    GetMirrorBytes(address, nullptr, 1, &b);
+    return b;
+}
+
+bool MirrorBitSet(int address, int bit) {
+    return TestMirrorBit(address, bit, nullptr) == 255;
+}
 
 int DrawKeptLimbPicture(const std::string& fileName, int x, int y) {
     const int x1 = x + GLBL_DrawOrigin.x;
@@ -204,16 +212,15 @@ int DrawKeptLimbPicture(const std::string& fileName, int x, int y) {
     return 1;
 }
 
-std::string LimbPictureName(const char* prefix, int frame) {
-    if (frame < 0 || frame >= K_LIMB_FRAMES) return {};
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d.bmp", prefix, frame);
-    return name;
-}
-
 std::string LimbFrameFileName(int frame) {
     if (frame < 0 || frame >= 2 * K_LIMB_FRAMES) return {};
     return LimbPictureName(frame < K_LIMB_FRAMES ? "handimg" : "wristimg", frame % K_LIMB_FRAMES);
+}
+
+int DrawLimbFrame(const char* prefix, int frame, int x, int y) {
+    const std::string name = LimbPictureName(prefix, frame);
+    if (name.empty()) return -2;
+    return DrawKeptLimbPicture(name, x, y);
 }
 
 int AnimatedFrameOf(int value, int reversed) {
@@ -222,9 +229,8 @@ int AnimatedFrameOf(int value, int reversed) {
 }
 
 int DrawAnimatedLimbFrame(int frame, int x, int y) {
-    const std::string name = LimbFrameFileName(frame);
-    if (name.empty()) return -2;
-    return DrawKeptLimbPicture(name, x, y);
+    if (frame < 0 || frame >= 2 * K_LIMB_FRAMES) return -2;
+    return DrawLimbFrame(frame < K_LIMB_FRAMES ? "handimg" : "wristimg", frame % K_LIMB_FRAMES, x, y);
 }
 
 int DrawAnimatedHandFrame(int value, int reversed) {
@@ -246,8 +252,8 @@ int Manage_EMG_OUTPUT_GRAPHS(int code, int dx, int dy) {
         unsigned char b[1] = {};
         GetMirrorBytes(K_EMG_B, nullptr, 1, b);
         const int signalB = b[0];
-        const int threshA = MirrorByte(K_THRESH_A);
-        const int threshB = MirrorByte(K_THRESH_B);
+        const int threshA = MirrorByteOf(K_THRESH_A);
+        const int threshB = MirrorByteOf(K_THRESH_B);
         if (GLBL_EmgTraceFeed) GLBL_EmgTraceFeed(signalA, signalB);
         BAR_GRAPH_BOX* a = GLBL_BGBS[K_ENTRY_A];
         BAR_GRAPH_BOX* bb = GLBL_BGBS[K_ENTRY_B];
@@ -333,7 +339,7 @@ int Manage_SingleEMGrateCtrlGraphs(int code, int dx, int dy) {
 int Manage_SingleEMGsigAndThreshGraph(int code, int dx, int dy, int labelShift) {
     BAR_GRAPH_BOX* in = GLBL_BGBS[K_ENTRY_A];
     if (code != K_GRAPHS_MAIN) {
-        ShowBgbDualRegValues_MM(in, MirrorByte(K_THRESH_A), K_THRESH_A, MirrorByte(K_EMG_A), K_EMG_A);
+        ShowBgbDualRegValues_MM(in, MirrorByteOf(K_THRESH_A), K_THRESH_A, MirrorByteOf(K_EMG_A), K_EMG_A);
         return 1;
     }
     if (LoadScreenBarGraph(K_ENTRY_A, "BGB_SingleEMGrateCtrlRawEMGsigAndThresh") != 1) return 1;
@@ -360,7 +366,7 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
 
     const bool build = code != K_WIDGET_UPDATE;
     if (build) {
-        const int now = MirrorByte(K_MOTOR_POWER);
+        const int now = MirrorByteOf(K_MOTOR_POWER);
         std::fill(std::begin(m.ring), std::end(m.ring), now);
         m.lastStep = -10;
         m.flagShown = m.barShown = false;
@@ -394,10 +400,10 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
         }
     }
 
-    m.ring[m.ringIdx] = MirrorByte(K_MOTOR_POWER);
+    m.ring[m.ringIdx] = MirrorByteOf(K_MOTOR_POWER);
     m.ringIdx = (m.ringIdx + 1) % 4;
     const int average = (m.ring[0] + m.ring[1] + m.ring[2] + m.ring[3]) / 4;
-    const bool direction = MirrorBit(K_SLEEP_FLAGS, 5);
+    const bool direction = MirrorBitSet(K_SLEEP_FLAGS, 5);
 
     if ((flags & K_MOTOR_BAR) && m.barShown) {
         const REG_ATTR& attr = RegAttrOf(K_MOTOR_SCALE_REG);
@@ -429,9 +435,9 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
     // While the controller holds the picture still (register 120 bit 5) only the picture waits: the bar,
     // the flag button and the signed motor power above stay live, and a build still draws them, so that
     // a hold seen at the build does not leave the display empty for the rest of the visit.
-    if (MirrorBit(K_STATUS120, 5)) flags = 0;
+    if (MirrorBitSet(K_STATUS120, 5)) flags = 0;
 
-    const int wrist = MirrorBit(K_OP3_FLAGS, 4) ? 1 : 0;
+    const int wrist = MirrorBitSet(K_OP3_FLAGS, 4) ? 1 : 0;
     const bool picture = (flags & K_MOTOR_PICTURE) != 0;
     if (wrist != m.lastSelection) {
         m.lastSelection = wrist;
@@ -451,12 +457,12 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
             m.lastStep = now;
             int step = speed.frames;
             if (!wrist) {
-                if (MirrorBit(K_OP3_FLAGS, 5)) step = -step;
+                if (MirrorBitSet(K_OP3_FLAGS, 5)) step = -step;
                 if (!direction) step = -step;
                 m.handFrame = std::clamp(m.handFrame + step, 0, K_LIMB_FRAMES - 1);
                 if (picture) DrawAnimatedHandFrame(m.handFrame, handReversed);
             } else {
-                if (MirrorBit(K_OP3_FLAGS, 6)) step = -step;
+                if (MirrorBitSet(K_OP3_FLAGS, 6)) step = -step;
                 if (!direction) step = -step;
                 m.wristFrame = std::clamp(m.wristFrame + step, 0, K_LIMB_FRAMES - 1);
                 if (picture) DrawAnimatedWristFrame(m.wristFrame, wristReversed);
@@ -510,8 +516,8 @@ int MngActiveMotorLEDs(int x, int y, int code) {
         l.built = true;
     }
     if (!l.built) return 1;
-    const bool held = MirrorBit(K_STATUS120, 5);
-    const int wristSelected = MirrorBit(K_OP3_FLAGS, 4) ? 1 : 0;
+    const bool held = MirrorBitSet(K_STATUS120, 5);
+    const int wristSelected = MirrorBitSet(K_OP3_FLAGS, 4) ? 1 : 0;
     const int lit = held && !IsSingleChannelCtrlMode(l.ctrlMode) ? 14 : 10;
     SetButtonBackColorByFlag(l.buttons[0], lit, 8, wristSelected);
     SetButtonBackColorByFlag(l.buttons[1], 8, lit, wristSelected);

@@ -46,6 +46,9 @@ int Manage_SingleEMGsigAndThreshGraph(int code, int dx, int dy, int labelShift);
 int Manage_MotorPowerDisplay(int code, int flags, int dx);
 int MngActiveMotorLEDs(int x, int y, int code);
 void ShowRegBitOnButton(BUTTON* button, int colourOff, int colourOn, int reg, int bit);
+// A register's byte, and whether a bit of it is set, as the mirror holds them (a stale entry is asked for).
+int MirrorByteOf(int address);
+bool MirrorBitSet(int address, int bit);
 
 // Frames 0..15 are the hand, 16..31 the wrist; the picture's top-left corner is (x, y) plus the drawing
 // origin. Each picture file is decoded once and kept. 1, or -2 when the file could not be drawn.
@@ -60,8 +63,9 @@ int DrawKeptLimbPicture(const std::string& fileName, int x, int y);
 std::string LimbFrameFileName(int frame);
 // Frames of each limb's animation (hand, wrist, elbow).
 constexpr int K_LIMB_FRAMES = 16;
-// The picture file "<prefix>NN.bmp" of a limb's frame NN (0..15); empty outside.
-std::string LimbPictureName(const char* prefix, int frame);
+// Draws frame NN (0..15) of a limb's animation, the picture file "<prefix>NN.bmp", as DrawKeptLimbPicture
+// does. -2 for a frame outside.
+int DrawLimbFrame(const char* prefix, int frame, int x, int y);
 // The frame (0..15) that shows a motor value, clamped, counted from the other end when the picture's
 // polarity is reversed.
 int AnimatedFrameOf(int value, int reversed);

@@ -88,12 +88,6 @@ int NodeCfgIndexOf(const char* name) {
     return index >= 0 ? index : K_NO_VALUE;
 }
 
-int MirrorByteOf(int address) {
-    unsigned char v = 0;
-    GetMirrorBytes(address, RegisterMirror, 1, &v);
-    return v;
-}
-
 int SetSettingsButtonByMode(SCREEN_STATE& st, BUTTON* settings, bool elbow, int lostCode,
                             const char* elbowTopic, const SYSTEM_TEXTS& handTopics) {
     const int mode = GLBL_ScreenCalls.ReadRegister(K_CTRL_MODE_REG, K_SCREEN_WRITE_POLLS,

@@ -41,8 +41,6 @@ int EditedValueChanged(const EDITED_VALUE& v);
 int StepOfEditedValue(const EDITED_VALUE* v, int key, int* reg, int* userValue);
 // The index of a node-configuration register by name, K_NO_VALUE when the list has none.
 int NodeCfgIndexOf(const char* name);
-// The byte of a register as the mirror holds it.
-int MirrorByteOf(int address);
 
 // The end of the build of the dual-site screens beside the input settings (relax timer, switch window):
 // the `settings` button leads to the input settings of the control mode in register 130 (read fresh; the
