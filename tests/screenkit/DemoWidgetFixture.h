@@ -119,6 +119,36 @@ protected:
         return done();
     }
 
+    // One screen step 100 ms after the last.
+    int Step(const std::function<int()>& screen) {
+        clock.Advance(100);
+        return screen();
+    }
+    // Queues a key and steps until the screen returns something other than `stay` (at most `limit` steps).
+    int PressAndLeave(const std::function<int()>& screen, int key, int stay, int limit) {
+        QueueKey(key);
+        int r = stay;
+        for (int i = 0; i < limit && r == stay; ++i)
+            r = Step(screen);
+        return r;
+    }
+    // The highlighted one of the first `count` buttons of GLBL_BUTTONS, or -1.
+    static int Highlighted(int count) {
+        for (int i = 0; i < count; ++i)
+            if (GLBL_BUTTONS[i]->Visible && GLBL_BUTTONS[i]->Highlight) return i;
+        return -1;
+    }
+    // The fatal report of a run that stops: its text, with the message boxes taken and the stop request
+    // taken back, so the next case starts clean.
+    std::string TakeFatal() {
+        std::string text;
+        for (const auto& b : boxes.boxes)
+            if (b.caption == "Shutting Down...") text = b.text;
+        boxes.boxes.clear();
+        GLBL_ExitRequested = 0;
+        return text;
+    }
+
     FakeClockScope clock;
     static inline int commLostDialogs = 0;
 

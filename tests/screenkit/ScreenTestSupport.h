@@ -13,6 +13,8 @@
 
 #include <QColor>
 #include <filesystem>
+#include <initializer_list>
+#include <string>
 #include <QImage>
 
 class ScreenkitTest : public ScratchFolderTest {
@@ -50,6 +52,29 @@ protected:
         GLBL_MouseClickBtn = button;
         GLBL_MouseClickX = x + GLBL_DrawOrigin.x;
         GLBL_MouseClickY = y + GLBL_DrawOrigin.y;
+    }
+
+    // Shipped data files copied into the program folder by name, and the limb pictures ("...img...").
+    void CopyShipped(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
+    }
+    void CopyShippedPictures() {
+        for (const auto& f : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
+            if (f.path().filename().string().find("img") != std::string::npos)
+                std::filesystem::copy_file(f.path(), Path(f.path().filename().string()));
+    }
+    // The shipped screen objects file with button paragraph `paragraph` renamed away, or, for a name that
+    // starts with '+', with one more such paragraph at its end.
+    static std::string ShippedObjectsChanged(const char* paragraph) {
+        std::string text = Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG");
+        if (paragraph[0] == '+')
+            return text + "\r\n" + std::string(paragraph + 1) + "~BUTTON\r\nTLXploc=00010;;;\r\n";
+        const std::string header = std::string(paragraph) + "~BUTTON";
+        const size_t at = text.find(header);
+        EXPECT_NE(at, std::string::npos) << paragraph;
+        if (at != std::string::npos) text.replace(at, header.size(), "Removed~BUTTON");
+        return text;
     }
 
     MessageBoxRecorder boxes;

@@ -27,9 +27,7 @@ class HandSleepScreensTest : public DemoWidgetTest {
 protected:
     void SetUp() override {
         DemoWidgetTest::SetUp();
-        Spill(Path("OBJECTS.STG"), Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG"));
-        for (const char* name : {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"})
-            Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
+        CopyShipped({"OBJECTS.STG", "CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"});
         // The animated limb pictures of the motor displays.
         for (const auto& entry : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
             if (entry.path().extension() == ".bmp")
@@ -128,11 +126,6 @@ protected:
         return v;
     }
 
-    // One step 100 ms after the last.
-    int Step(const std::function<int()>& screen) {
-        clock.Advance(100);
-        return screen();
-    }
     // Steps until the screen is built and has run once; the last result.
     int BuildAndRun(const std::function<int()>& screen, int id) {
         int r = id;
@@ -141,19 +134,9 @@ protected:
         if (r == K_END_PROGRAM) ADD_FAILURE() << "stopped: " << TakeFatal();
         return r;
     }
-    // Queues a key and steps until the screen returns something other than `stay` (at most `limit`).
+    // These screens leave within six steps of the key.
     int PressAndLeave(const std::function<int()>& screen, int key, int stay, int limit = 6) {
-        QueueKey(key);
-        int r = stay;
-        for (int i = 0; i < limit && r == stay; ++i)
-            r = Step(screen);
-        return r;
-    }
-    // The highlighted one of the first `count` buttons of GLBL_BUTTONS, or -1.
-    static int Highlighted(int count) {
-        for (int i = 0; i < count; ++i)
-            if (GLBL_BUTTONS[i]->Visible && GLBL_BUTTONS[i]->Highlight) return i;
-        return -1;
+        return DemoWidgetTest::PressAndLeave(screen, key, stay, limit);
     }
     // Moves the highlight with the arrow keys and Tab until operation button `index` is selected (a click
     // would press it).
@@ -165,16 +148,6 @@ protected:
             }
         ASSERT_EQ(Highlighted(K_GLBL_BUTTONS_COUNT), index);
     }
-    // The fatal report of a run that stops: its text, with the stop request taken back.
-    std::string TakeFatal() {
-        std::string text;
-        for (const auto& b : boxes.boxes)
-            if (b.caption == "Shutting Down...") text = b.text;
-        boxes.boxes.clear();
-        GLBL_ExitRequested = 0;
-        return text;
-    }
-
     static int Tactra() { return Scrn_TactraAdjustments(); }
     static int Clasmo() { return Scrn_ClasmoAdjustments(); }
     static int Sleep() { return Scrn_SnglChanSleepTimerCtrl(); }

@@ -31,13 +31,9 @@ class SettingsScreensTest : public DemoWidgetTest {
 protected:
     void SetUp() override {
         DemoWidgetTest::SetUp();
-        Spill(Path("OBJECTS.STG"), Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG"));
-        for (const char* name :
-             {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG", "DEVCAPS.STG"})
-            Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
-        for (const auto& f : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
-            if (f.path().filename().string().find("img") != std::string::npos)
-                std::filesystem::copy_file(f.path(), Path(f.path().filename().string()));
+        CopyShipped(
+            {"OBJECTS.STG", "CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG", "DEVCAPS.STG"});
+        CopyShippedPictures();
         Spill(Path("$$UIPGM.SET"), UIPgmSettingsText());
         savedSettings_ = GLBL_UIPgmSettings;
         savedSettingsFile_ = GLBL_UIPgmSettingsFile;

@@ -285,12 +285,7 @@ TEST_F(SingleSite, AStoredSetWithAnotherNumberOfButtonsStopsTheProgramWithTheScr
         const bool elbow = c.screen != Hw;
         Use(elbow ? K_CTRL_SYSTEM_OSTREL_ARM_3 : K_CTRL_SYSTEM_CORLAN_2,
             elbow ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER, 8);
-        std::string text = shipped;
-        const std::string header = std::string(c.paragraph) + "~BUTTON";
-        const size_t at = text.find(header);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, header.size(), "Removed~BUTTON");
-        Spill(Path("OBJECTS.STG"), text);
+        Spill(Path("OBJECTS.STG"), ShippedObjectsChanged(c.paragraph));
         boxes.boxes.clear();
         ResetSingleSiteScreens();
         EXPECT_EQ(Step(c.screen), c.screen == ElRate ? 11010 : c.screen == El ? 10610 : 610);
