@@ -98,6 +98,18 @@ protected:
     }
 
     unsigned char& Sim(int address) { return SimNodeMap[size_t(address)]; }
+    // What the controller said before a change in its map is not news any more.
+    void Quiet() {
+        SimReplyLength = 0;
+        GLBL_RxRing = RX_RING{};
+        ClearAllFreshBits();
+        ResetRegTimeStamps();
+    }
+    // Sets a register of the simulated controller and forgets what the link last read of it.
+    void Hold(int address, int value) {
+        Sim(address) = static_cast<unsigned char>(value);
+        Quiet();
+    }
     // The command byte and data bytes of the last packet the simulated controller executed.
     static int LastCommand() { return GLBL_SimNode.command; }
     static int LastData(int i) { return GLBL_SimNode.d[size_t(i)]; }

@@ -54,6 +54,18 @@ protected:
         GLBL_MouseClickY = y + GLBL_DrawOrigin.y;
     }
 
+    // Whether `text` in the selected font and colours is what the picture shows at (x, y).
+    static bool ShowsText(int x, int y, const char* text) {
+        QImage& picture = MainPicture();
+        const QImage shown = picture.copy();
+        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text),
+                        ImgTextHeight(text));
+        picture.fill(Qt::white);
+        ImgOutTextXY(x, y, text);
+        const bool same = picture.copy(box) == shown.copy(box);
+        picture = shown;
+        return same;
+    }
     // Shipped data files copied into the program folder by name, and the limb pictures ("...img...").
     void CopyShipped(std::initializer_list<const char*> names) {
         for (const char* name : names)

@@ -39,13 +39,6 @@ protected:
         GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
         DemoWidgetTest::TearDown();
     }
-    void Hold(int address, int value) {
-        Sim(address) = static_cast<unsigned char>(value);
-        SimReplyLength = 0;
-        GLBL_RxRing = RX_RING{};
-        ClearAllFreshBits();
-        ResetRegTimeStamps();
-    }
     // Firmware whose single-site features date from `date`.
     static void Firmware(uint32_t date) { GLBL_HandDevCaps.SingleSiteControlModeType = date; }
     static std::string Shown(const BUTTON* b) { return ButtonText(b); }

@@ -106,13 +106,6 @@ protected:
         int reload = K_NAMETBL_RELOAD_FROM_MODE;
         ASSERT_NE(NameTbl_NodeCfgRegs(&reload, nullptr), nullptr);
     }
-    // What the controller said before a change in its map is not news any more.
-    void Quiet() {
-        SimReplyLength = 0;
-        GLBL_RxRing = RX_RING{};
-        ClearAllFreshBits();
-        ResetRegTimeStamps();
-    }
     void SetWord(int address, int value) {
         Sim(address) = static_cast<unsigned char>((value >> 8) & 0xFF);
         Sim(address + 1) = static_cast<unsigned char>(value & 0xFF);

@@ -109,10 +109,7 @@ protected:
         int reload = K_NAMETBL_RELOAD_MODE_BASE - mode;
         NameTbl_NodeCfgRegs(&reload, nullptr);
         Sim(130) = static_cast<unsigned char>((Sim(130) & 0xF0) | mode);
-        SimReplyLength = 0;
-        GLBL_RxRing = RX_RING{};
-        ClearAllFreshBits();
-        ResetRegTimeStamps();
+        Quiet();
     }
     // Whether the control mode carries the grip force sensor (register 130 bit 4): only then does the
     // controller's configuration hold the sensor's items. The mode byte is read as the main menu reads it

@@ -63,18 +63,6 @@ protected:
         return r;
     }
 
-    // Whether `text` in the selected font and colours is what the picture shows at (x, y).
-    static bool ShowsText(int x, int y, const char* text) {
-        QImage& picture = MainPicture();
-        const QImage shown = picture.copy();
-        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text),
-                        ImgTextHeight(text));
-        picture.fill(Qt::white);
-        ImgOutTextXY(x, y, text);
-        const bool same = picture.copy(box) == shown.copy(box);
-        picture = shown;
-        return same;
-    }
     static bool ShowsFailureLines() {
         ImgSetFont(1, 4);
         ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);

@@ -179,17 +179,6 @@ protected:
         }
         return found;
     }
-    static bool ShowsText(int x, int y, const char* text) {
-        QImage& picture = MainPicture();
-        const QImage shown = picture.copy();
-        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text),
-                        ImgTextHeight(text));
-        picture.fill(Qt::white);
-        ImgOutTextXY(x, y, text);
-        const bool same = picture.copy(box) == shown.copy(box);
-        picture = shown;
-        return same;
-    }
     // Whether the picture shows the two title lines at y -20 and 15 (the second drawn over the first's
     // lowest rows), as far as they lie within the picture.
     static bool ShowsTitle(int x1, const char* first, int x2, const char* second) {

@@ -113,30 +113,12 @@ protected:
         return text;
     }
 
-    // Sets a register of the simulated controller and forgets what the link last read of it.
-    void Hold(int address, int value) {
-        Sim(address) = static_cast<unsigned char>(value);
-        SimReplyLength = 0;
-        GLBL_RxRing = RX_RING{};
-        ClearAllFreshBits();
-        ResetRegTimeStamps();
-    }
-
     // Whether message line `b` shows `text` centred on it in the colours of `flag`.
     static bool ShowsLine(const BUTTON* b, const char* text, int flag) {
-        QImage& picture = MainPicture();
-        const QImage shown = picture.copy();
         ImgSetFont(b->btext_font, b->btext_size);
         ImgSetTextColors(flag ? b->btext_color2 : b->btext_color, b->BackColor);
-        const int x = b->TLXploc + (b->LRwide - ImgTextWidth(text)) / 2;
-        const int y = b->TLYploc + (b->TBhigh - ImgTextHeight(text)) / 2;
-        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text),
-                        ImgTextHeight(text));
-        picture.fill(Qt::white);
-        ImgOutTextXY(x, y, text);
-        const bool same = picture.copy(box) == shown.copy(box);
-        picture = shown;
-        return same;
+        return ShowsText(b->TLXploc + (b->LRwide - ImgTextWidth(text)) / 2,
+                         b->TLYploc + (b->TBhigh - ImgTextHeight(text)) / 2, text);
     }
 
     static inline std::vector<int> storeTargets;
