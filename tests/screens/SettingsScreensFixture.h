@@ -121,6 +121,17 @@ protected:
         }
         return r;
     }
+    // The screen a test runs, and a key to it.
+    using SCREEN = int (*)();
+    SCREEN screen_ = nullptr;
+    int id_ = 0;
+    int Press(int key) { return Key(screen_, key); }
+    // After a value the screen reads at every step was changed under it: a step with the old reading
+    // too old to count.
+    void Settle() {
+        clock.Advance(2000);
+        Press(-1);
+    }
     // Steps until the result is not `ownId` (the leave step), at most `limit` steps.
     int Leave(const std::function<int()>& screen, int ownId, int limit = 4) {
         int r = ownId;
