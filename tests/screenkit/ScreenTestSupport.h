@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <QImage>
 
 class ScreenkitTest : public ScratchFolderTest {
@@ -65,6 +66,25 @@ protected:
         const bool same = picture.copy(box) == shown.copy(box);
         picture = shown;
         return same;
+    }
+    // A button lies inside the 793 x 577 picture, whose drawing origin is (80, 60).
+    static void ExpectInsidePicture(const BUTTON* b) {
+        EXPECT_GE(b->TLXploc + GLBL_DrawOrigin.x, 0);
+        EXPECT_GE(b->TLYploc + GLBL_DrawOrigin.y, 0);
+        EXPECT_LE(b->TLXploc + b->LRwide + GLBL_DrawOrigin.x, 793);
+        EXPECT_LE(b->TLYploc + b->TBhigh + GLBL_DrawOrigin.y, 577);
+    }
+    // No two of the buttons cover each other.
+    static void ExpectApart(const std::vector<const BUTTON*>& shown) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const BUTTON* a = shown[i];
+                const BUTTON* b = shown[j];
+                const bool apart =
+                    a->TLXploc + a->LRwide <= b->TLXploc || b->TLXploc + b->LRwide <= a->TLXploc ||
+                    a->TLYploc + a->TBhigh <= b->TLYploc || b->TLYploc + b->TBhigh <= a->TLYploc;
+                EXPECT_TRUE(apart) << ButtonText(a) << " / " << ButtonText(b);
+            }
     }
     // Shipped data files copied into the program folder by name, and the limb pictures ("...img...").
     void CopyShipped(std::initializer_list<const char*> names) {

@@ -869,10 +869,7 @@ TEST_F(SingleSite, TheShownButtonsLieOnThePictureApartWithTheirWholeTextInEveryG
         for (size_t k = 0; k < shown.size(); ++k) {
             const BUTTON* b = shown[k];
             SCOPED_TRACE(ButtonText(b));
-            EXPECT_GE(b->TLXploc + GLBL_DrawOrigin.x, 0);
-            EXPECT_GE(b->TLYploc + GLBL_DrawOrigin.y, 0);
-            EXPECT_LE(b->TLXploc + b->LRwide + GLBL_DrawOrigin.x, 793);
-            EXPECT_LE(b->TLYploc + b->TBhigh + GLBL_DrawOrigin.y, 577);
+            ExpectInsidePicture(b);
             ImgSetFont(b->btext_font, b->btext_size);
             std::vector<std::string> texts = {ButtonText(b)};
             for (const auto& [slot, t] : c.otherTexts)
@@ -883,15 +880,7 @@ TEST_F(SingleSite, TheShownButtonsLieOnThePictureApartWithTheirWholeTextInEveryG
                 else
                     EXPECT_LE(ImgTextWidth(t.c_str()), b->LRwide) << t;
         }
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (size_t j = i + 1; j < shown.size(); ++j) {
-                const BUTTON* a = shown[i];
-                const BUTTON* b = shown[j];
-                const bool apart =
-                    a->TLXploc + a->LRwide <= b->TLXploc || b->TLXploc + b->LRwide <= a->TLXploc ||
-                    a->TLYploc + a->TBhigh <= b->TLYploc || b->TLYploc + b->TBhigh <= a->TLYploc;
-                EXPECT_TRUE(apart) << ButtonText(a) << " / " << ButtonText(b);
-            }
+        ExpectApart(shown);
     }
     GLBL_ColorIdx = savedColorIdx;
     GLBL_PaletteMap = savedPaletteMap;
