@@ -5,6 +5,7 @@
 #pragma once
 
 #include "screenkit/DemoWidgetFixture.h"
+#include "screenkit/FreshUIPgmSettings.h"
 
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
@@ -35,10 +36,7 @@ protected:
             {"OBJECTS.STG", "CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG", "DEVCAPS.STG"});
         CopyShippedPictures();
         Spill(Path("$$UIPGM.SET"), UIPgmSettingsText());
-        savedSettings_ = GLBL_UIPgmSettings;
-        savedSettingsFile_ = GLBL_UIPgmSettingsFile;
-        GLBL_UIPgmSettings = nullptr;
-        GLBL_UIPgmSettingsFile = nullptr;
+        settings_.SetAside();
         savedCalls_ = GLBL_ScreenCalls;
         savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         GLBL_AutoCalLeftRunning = 0;
@@ -62,13 +60,7 @@ protected:
         GLBL_AutoCalLeftRunning = savedLeftRunning_;
         GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
         GLBL_ElbowOldLockScheme = savedOldLock_;
-        // The settings file object that the test's screens made is the test's to free.
-        if (GLBL_UIPgmSettingsFile != savedSettingsFile_) {
-            CloseTFPfile(GLBL_UIPgmSettingsFile);
-            delete GLBL_UIPgmSettingsFile;
-        }
-        GLBL_UIPgmSettings = savedSettings_;
-        GLBL_UIPgmSettingsFile = savedSettingsFile_;
+        settings_.PutBack();
         RemapBackgroundColor(-1);
         DemoWidgetTest::TearDown();
     }
@@ -160,8 +152,7 @@ protected:
     static inline std::vector<int> storeTargets;
 
 private:
-    MEMBLK* savedSettings_ = nullptr;
-    TEXT_FILE_PACK* savedSettingsFile_ = nullptr;
+    FreshUIPgmSettings settings_;
     SCREEN_CALLS savedCalls_{};
     int savedLeftRunning_ = 0, savedModeSwitch_ = 0, savedOldLock_ = 0;
 };
