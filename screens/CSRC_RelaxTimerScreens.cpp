@@ -253,26 +253,20 @@ int EditedDiffers(const RELAX_STATE& s) {
 }
 
 using RELAX_SCREEN = KEPT_SCREEN<RELAX_STATE>;
-RELAX_SCREEN gHw, gElbow;
 
+// The screen makes (hand/wrist) or loads (elbow) its own buttons.
 SCREEN_DEF MakeDef(RELAX_SCREEN& x, bool elbow) {
-    RELAX_STATE* ps = &x.kept;
-    const SCREEN_DEF* pd = &x.def;
-    ps->elbow = elbow;
-    SCREEN_DEF def;
-    def.name = elbow ? "Scrn_ElbowRelaxTimerCtrl" : "Scrn_RelaxTimerCtrl";
-    def.ownId = elbow ? K_SCREEN_ID_ELBOW_RELAX_TIMER : K_SCREEN_ID_RELAX_TIMER;
-    def.kind = K_SCREEN_SETTINGS;
-    def.staleRule = K_STALE_REREAD;
-    def.buttonCount = 0; // the screen makes or loads its own
+    x.kept.elbow = elbow;
+    SCREEN_DEF def =
+        elbow ? KeptSettingsDef("Scrn_ElbowRelaxTimerCtrl", K_SCREEN_ID_ELBOW_RELAX_TIMER,
+                                "K9 Elbow Settings", 250, 10)
+              : KeptSettingsDef("Scrn_RelaxTimerCtrl", K_SCREEN_ID_RELAX_TIMER, "Relax Timer", 300, 10);
     def.skipPleaseWait = true;
-    def.titles = elbow ? SYSTEM_TEXTS{"K9 Elbow Settings", "K9 Elbow Settings", "K9 Elbow Settings"}
-                       : SYSTEM_TEXTS{"Relax Timer", "Relax Timer", "Relax Timer"};
-    def.titleX = elbow ? std::array<int, 3>{250, 250, 250} : std::array<int, 3>{300, 300, 300};
-    def.titleY = 10;
     def.autoCalState = K_SCRN_BUILD;
     def.selectableCount = elbow ? 8 : 7;
     def.firstSelected = 2;
+    RELAX_STATE* ps = &x.kept;
+    const SCREEN_DEF* pd = &x.def;
     def.prepare = [ps](SCREEN_STATE& st) { return Prepare(*ps, st); };
     def.update = [ps](SCREEN_STATE& st) { return Update(*ps, st); };
     def.offerKey = [ps](SCREEN_STATE& st, int key) { return OfferKey(*ps, st, key); };
@@ -283,6 +277,8 @@ SCREEN_DEF MakeDef(RELAX_SCREEN& x, bool elbow) {
     };
     return def;
 }
+
+RELAX_SCREEN gHw, gElbow;
 
 int Run(RELAX_SCREEN& x, bool elbow) {
     return RunKeptScreen(x, [elbow](RELAX_SCREEN& screen) { return MakeDef(screen, elbow); });

@@ -118,6 +118,19 @@ int SetSettingsButtonByMode(SCREEN_STATE& st, BUTTON* settings, bool elbow, int 
     return 1;
 }
 
+SCREEN_DEF KeptSettingsDef(const char* name, int ownId, const char* title, int titleX, int titleY) {
+    SCREEN_DEF def;
+    def.name = name;
+    def.ownId = ownId;
+    def.kind = K_SCREEN_SETTINGS;
+    def.staleRule = K_STALE_REREAD;
+    def.buttonCount = 0;
+    def.titles = {title, title, title};
+    def.titleX = {titleX, titleX, titleX};
+    def.titleY = titleY;
+    return def;
+}
+
 int NavigateFixedTable(const FIXED_NAV& nav, int key, int current, BUTTON** buttons) {
     const std::array<int, 12>* row = nullptr;
     if (IsUpKey(key) || key == K_KEY_SHIFT_TAB)

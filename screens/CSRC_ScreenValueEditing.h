@@ -50,6 +50,10 @@ int NodeCfgIndexOf(const char* name);
 int SetSettingsButtonByMode(SCREEN_STATE& st, BUTTON* settings, bool elbow, int lostCode,
                             const char* elbowTopic, const SYSTEM_TEXTS& handTopics);
 
+// The start of a settings screen's description that loads or makes its operation buttons itself and is
+// read afresh when stale: one title for every control system, at (titleX, titleY).
+SCREEN_DEF KeptSettingsDef(const char* name, int ownId, const char* title, int titleX, int titleY);
+
 // A screen described at its first step whose hooks reach the values it keeps: values, description and
 // skeleton state together, in a place that does not move (the hooks hold pointers into it).
 template <class KEPT> struct KEPT_SCREEN {

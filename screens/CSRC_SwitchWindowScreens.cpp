@@ -354,24 +354,15 @@ int EditedDiffers(const SW_STATE& s) {
 }
 
 using SW_SCREEN = KEPT_SCREEN<SW_STATE>;
-SW_SCREEN gHw, gElbow;
 
+// The screen loads its button sets.
 SCREEN_DEF MakeDef(SW_SCREEN& x, bool elbow) {
-    SW_STATE* ps = &x.kept;
-    const SCREEN_DEF* pd = &x.def;
-    ps->elbow = elbow;
-    SCREEN_DEF def;
-    def.name = elbow ? "Scrn_ElbowSwWindowCtl" : "Scrn_SwWindowCtl";
-    def.ownId = elbow ? K_SCREEN_ID_ELBOW_SW_WINDOW : K_SCREEN_ID_SW_WINDOW;
-    def.kind = K_SCREEN_SETTINGS;
-    def.staleRule = K_STALE_REREAD;
+    x.kept.elbow = elbow;
+    SCREEN_DEF def = elbow ? KeptSettingsDef("Scrn_ElbowSwWindowCtl", K_SCREEN_ID_ELBOW_SW_WINDOW,
+                                             "Elbow Lock / Unlock", 280, 10)
+                           : KeptSettingsDef("Scrn_SwWindowCtl", K_SCREEN_ID_SW_WINDOW,
+                                             "Hand/Wrist Switch Control", 210, 15);
     def.navigation = elbow ? K_NAV_CYCLE : K_NAV_CENTRE_SCAN;
-    def.buttonCount = 0; // the screen loads its sets
-    def.titles = elbow ? SYSTEM_TEXTS{"Elbow Lock / Unlock", "Elbow Lock / Unlock", "Elbow Lock / Unlock"}
-                       : SYSTEM_TEXTS{"Hand/Wrist Switch Control", "Hand/Wrist Switch Control",
-                                      "Hand/Wrist Switch Control"};
-    def.titleX = elbow ? std::array<int, 3>{280, 280, 280} : std::array<int, 3>{210, 210, 210};
-    def.titleY = elbow ? 10 : 15;
     if (!elbow) {
         def.replyPreset = 20;
         def.endOfBuildPreset = 21;
@@ -380,6 +371,8 @@ SCREEN_DEF MakeDef(SW_SCREEN& x, bool elbow) {
     }
     def.autoCalState = K_SCRN_BUILD;
     def.firstSelected = 1;
+    SW_STATE* ps = &x.kept;
+    const SCREEN_DEF* pd = &x.def;
     def.prepare = [ps](SCREEN_STATE& st) { return Prepare(*ps, st); };
     def.draw = [ps](SCREEN_STATE& st) { return Draw(*ps, st); };
     def.update = [ps](SCREEN_STATE& st) { return Update(*ps, st); };
@@ -391,6 +384,8 @@ SCREEN_DEF MakeDef(SW_SCREEN& x, bool elbow) {
     };
     return def;
 }
+
+SW_SCREEN gHw, gElbow;
 
 int Run(SW_SCREEN& x, bool elbow) {
     return RunKeptScreen(x, [elbow](SW_SCREEN& screen) { return MakeDef(screen, elbow); });
