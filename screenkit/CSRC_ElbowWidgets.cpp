@@ -315,12 +315,8 @@ int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* adjust, BUTTO
 
 void ResetElbowWidgets() {
     gSigSum.level = 0;
-    BUTTON** flag = gMotor.flag;
-    gMotor = ELBOW_MOTOR{};
-    gMotor.flag = flag;
-    BUTTON** leds = gLock.buttons;
-    gLock = LOCK_LEDS{};
-    gLock.buttons = leds;
+    ResetKeeping(gMotor, &ELBOW_MOTOR::flag);
+    ResetKeeping(gLock, &LOCK_LEDS::buttons);
 }
 
 void ElbowWidgetsResetState() {

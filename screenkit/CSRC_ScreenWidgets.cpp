@@ -624,15 +624,9 @@ void ResetScreenWidgets() {
         }
     }
     KeptPictures().clear();
-    BUTTON* flag = gMotor.flag;
-    gMotor = MOTOR_DISPLAY{};
-    gMotor.flag = flag;
-    BUTTON** leds = gLeds.buttons;
-    gLeds = LEDS{};
-    gLeds.buttons = leds;
-    BUTTON** options = gChooser.buttons;
-    gChooser = CHOOSER{};
-    gChooser.buttons = options;
+    ResetKeeping(gMotor, &MOTOR_DISPLAY::flag);
+    ResetKeeping(gLeds, &LEDS::buttons);
+    ResetKeeping(gChooser, &CHOOSER::buttons);
     GLBL_EmgOutputA = GLBL_EmgOutputB = GLBL_SignedMotorPower = 0;
 }
 

@@ -61,6 +61,13 @@ int DrawAnimatedWristFrame(int value, int reversed);
 int DrawKeptLimbPicture(const std::string& fileName, int x, int y);
 // The file name of a limb frame ("handimg00.bmp" ... "wristimg15.bmp"); empty outside 0..31.
 std::string LimbFrameFileName(int frame);
+// A widget's state back to its start, keeping the buttons it made for the program's life.
+template <class STATE, class KEPT> void ResetKeeping(STATE& state, KEPT STATE::*kept) {
+    const KEPT keep = state.*kept;
+    state = STATE{};
+    state.*kept = keep;
+}
+
 // Frames of each limb's animation (hand, wrist, elbow).
 constexpr int K_LIMB_FRAMES = 16;
 // Draws frame NN (0..15) of a limb's animation, the picture file "<prefix>NN.bmp", as DrawKeptLimbPicture

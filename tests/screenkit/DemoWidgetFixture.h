@@ -6,6 +6,7 @@
 #include "support/ProgramWiring.h"
 #include "screenkit/ScreenTestSupport.h"
 
+#include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
@@ -13,6 +14,7 @@
 #include "link/CSRC_fpktcomm.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_NameTables.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_SmallWindows.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "support/FakeClock.h"
@@ -41,6 +43,10 @@ protected:
         savedController_ = GLBL_ActiveController;
         savedCountdown_ = GLBL_CommLostCountdown;
         savedRptErr_ = {GLBL_RptErrX, GLBL_RptErrY};
+        savedScreenCalls_ = GLBL_ScreenCalls;
+        savedExternal_ = GLBL_ControllerIsExternal;
+        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
+        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
 
         savedLinkCalls_ = GLBL_LinkCalls;
         // A controller that stops answering brings up the lost-communications dialog: here the user
@@ -83,6 +89,10 @@ protected:
         GLBL_CommLostCountdown = savedCountdown_;
         GLBL_RptErrX = savedRptErr_[0];
         GLBL_RptErrY = savedRptErr_[1];
+        GLBL_ScreenCalls = savedScreenCalls_;
+        GLBL_ControllerIsExternal = savedExternal_;
+        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
+        GLBL_AutoCalLeftRunning = savedLeftRunning_;
         std::memset(RegisterMirror, 0, sizeof RegisterMirror);
         ResetRegTimeStamps();
         ClearAllFreshBits();
@@ -175,4 +185,6 @@ private:
     VX_DIVA_DEV_CAPS savedHandCaps_, savedElbowCaps_;
     int savedSystem_ = 0, savedController_ = 0, savedCountdown_ = 0;
     std::array<int, 2> savedRptErr_{};
+    SCREEN_CALLS savedScreenCalls_{};
+    int savedExternal_ = 0, savedModeSwitch_ = 0, savedLeftRunning_ = 0;
 };

@@ -23,7 +23,6 @@ class HandToggles : public DemoWidgetTest {
 protected:
     void SetUp() override {
         DemoWidgetTest::SetUp();
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
         GLBL_CL2CanDoCtrlModeSwitch = 0;
         ResetHandToggles();
         first_ = GLBL_BUTTONS[K_OWN];
@@ -36,7 +35,6 @@ protected:
     }
     void TearDown() override {
         ResetHandToggles();
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
         DemoWidgetTest::TearDown();
     }
     // Firmware whose single-site features date from `date`.
@@ -45,9 +43,6 @@ protected:
 
     BUTTON* first_ = nullptr;
     BUTTON* second_ = nullptr;
-
-private:
-    int savedModeSwitch_ = 0;
 };
 
 TEST_F(HandToggles, DeadZoneActsOnlyOnAdjustmentKeysWhileItsButtonIsSelected) {

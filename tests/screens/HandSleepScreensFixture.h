@@ -32,10 +32,6 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
             if (entry.path().extension() == ".bmp")
                 Spill(Path(entry.path().filename().string()), Slurp(entry.path().string()));
-        savedScreenCalls_ = GLBL_ScreenCalls;
-        savedExternal_ = GLBL_ControllerIsExternal;
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         savedWaitForPacket_ = GLBL_WaitForPacket;
         GLBL_AutoCalLeftRunning = 0;
         GLBL_ControllerIsExternal = 0;
@@ -69,10 +65,6 @@ protected:
         ResetSleepTimerScreens();
         ResetHandToggles();
         ResetScreenWidgets();
-        GLBL_ScreenCalls = savedScreenCalls_;
-        GLBL_ControllerIsExternal = savedExternal_;
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
         GLBL_WaitForPacket = savedWaitForPacket_;
         DemoWidgetTest::TearDown();
     }
@@ -149,6 +141,5 @@ protected:
     static inline std::vector<int> autoCalTargets, saveRecallTargets, helpOpened;
 
 private:
-    SCREEN_CALLS savedScreenCalls_{};
-    int savedExternal_ = 0, savedModeSwitch_ = 0, savedLeftRunning_ = 0, savedWaitForPacket_ = 0;
+    int savedWaitForPacket_ = 0;
 };

@@ -28,10 +28,6 @@ protected:
         CopyShipped({"OBJECTS.STG", "CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"});
         savedCtrlTypeCalls_ = GLBL_CtrlTypeCalls;
         savedFeedbackCalls_ = GLBL_FeedbackCalls;
-        savedScreenCalls_ = GLBL_ScreenCalls;
-        savedExternal_ = GLBL_ControllerIsExternal;
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         GLBL_AutoCalLeftRunning = 0;
         GLBL_ScreenCalls.ShowHelpContext = [](const std::string& file, int context) {
             helpOpened.push_back(context);
@@ -81,10 +77,6 @@ protected:
         ResetFeedbackSignalScreens();
         GLBL_CtrlTypeCalls = savedCtrlTypeCalls_;
         GLBL_FeedbackCalls = savedFeedbackCalls_;
-        GLBL_ScreenCalls = savedScreenCalls_;
-        GLBL_ControllerIsExternal = savedExternal_;
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
         self = nullptr;
         DemoWidgetTest::TearDown();
     }
@@ -161,6 +153,4 @@ protected:
 private:
     CTRL_TYPE_CALLS savedCtrlTypeCalls_{};
     FEEDBACK_CALLS savedFeedbackCalls_{};
-    SCREEN_CALLS savedScreenCalls_{};
-    int savedExternal_ = 0, savedModeSwitch_ = 0, savedLeftRunning_ = 0;
 };

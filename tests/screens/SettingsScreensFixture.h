@@ -37,10 +37,7 @@ protected:
         CopyShippedPictures();
         Spill(Path("$$UIPGM.SET"), UIPgmSettingsText());
         settings_.SetAside();
-        savedCalls_ = GLBL_ScreenCalls;
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         GLBL_AutoCalLeftRunning = 0;
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
         savedOldLock_ = GLBL_ElbowOldLockScheme;
         helpTopics.clear();
         storeTargets.clear();
@@ -56,9 +53,6 @@ protected:
     }
     void TearDown() override {
         ResetScreens();
-        GLBL_ScreenCalls = savedCalls_;
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
         GLBL_ElbowOldLockScheme = savedOldLock_;
         settings_.PutBack();
         RemapBackgroundColor(-1);
@@ -153,6 +147,5 @@ protected:
 
 private:
     FreshUIPgmSettings settings_;
-    SCREEN_CALLS savedCalls_{};
-    int savedLeftRunning_ = 0, savedModeSwitch_ = 0, savedOldLock_ = 0;
+    int savedOldLock_ = 0;
 };

@@ -27,15 +27,9 @@ protected:
               Slurp(std::string(KELVANE_DATA_DIR) + "/../tests/screens/fixtures/AUTOCAL_OBJECTS.STG"));
         for (const char* name : {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"})
             Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         GLBL_AutoCalLeftRunning = 0;
         EstablishGlobalAutoCalRefCfg(K_ASKING);
     }
-    void TearDown() override {
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
-        DemoWidgetTest::TearDown();
-    }
-
     // Register 121 as the controller keeps it. With bit 2 set the simulated controller calibrates for
     // 5 s from now, or for as long as the test holds it; without, its calibration is over.
     void Calibration(int flags, bool holdRunning) {
@@ -72,9 +66,6 @@ protected:
     }
 
     bool hold_ = false;
-
-private:
-    int savedLeftRunning_ = 0;
 };
 
 TEST_F(AutoCalScreen, WithoutAnEnabledCalibrationRunningItHandsBackAtOnceWithoutDrawing) {
