@@ -5,7 +5,7 @@
 
 #include "support/LinkFixture.h"
 #include "support/ScratchFolder.h"
-#include "screenkit/FreshUIPgmSettings.h"
+#include "screenkit/WidgetTestSupport.h"
 
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_RegModel.h"
@@ -57,16 +57,11 @@ protected:
         std::memset(RegisterMirror, 0, sizeof RegisterMirror);
         ResetRegTimeStamps();
         ClearAllFreshBits();
-        ResetScreenWidgets();
-        ResetElbowWidgets();
+        ResetWidgets();
     }
 
     void TearDown() override {
-        ResetScreenWidgets();
-        ResetElbowWidgets();
-        RemapBackgroundColor(-1);
-        std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
-        settings_.PutBack();
+        EndWidgetTest(settings_);
         SetProgramFolderForTests("");
         std::filesystem::current_path(previousFolder_);
         GLBL_ControlSystem = K_NO_VALUE;

@@ -1,7 +1,7 @@
 // In demo mode the simulated controller drives the shared displays: its EMG inputs move the bars, its
 // motor power moves the limb picture, and a calibration it runs comes to an end.
 #include "link/SimNodeFixture.h"
-#include "screenkit/FreshUIPgmSettings.h"
+#include "screenkit/WidgetTestSupport.h"
 
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
@@ -37,15 +37,10 @@ protected:
         GLBL_RxRing = RX_RING{};
         GLBL_DrawOrigin = {80, 60};
         InitScreenToolkitGlobals();
-        ResetScreenWidgets();
-        ResetElbowWidgets();
+        ResetWidgets();
     }
     void TearDown() override {
-        ResetScreenWidgets();
-        ResetElbowWidgets();
-        RemapBackgroundColor(-1);
-        std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
-        settings_.PutBack();
+        EndWidgetTest(settings_);
         std::filesystem::current_path(previous_);
         GLBL_ControlSystem = K_NO_VALUE;
         GLBL_ActiveController = K_NO_VALUE;

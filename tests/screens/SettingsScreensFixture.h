@@ -5,7 +5,7 @@
 #pragma once
 
 #include "screenkit/DemoWidgetFixture.h"
-#include "screenkit/FreshUIPgmSettings.h"
+#include "screenkit/WidgetTestSupport.h"
 
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"

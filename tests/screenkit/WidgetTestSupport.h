@@ -1,11 +1,15 @@
-// The program settings of a test read afresh from its own folder, whatever an earlier test left in
-// memory: SetAside before the test's screens run, PutBack when it ends (the file object the test's
-// screens made for its folder is the test's to free).
+// What the tests of the screen widgets share: their files in the test's folder, the program settings read
+// afresh from it, and putting back what a widget test changed.
 #pragma once
 
 #include "link/CSRC_NodeCfgSets.h"
+#include "link/CSRC_RegModel.h"
+#include "screenkit/CSRC_DrawingLayer.h"
+#include "screenkit/CSRC_ElbowWidgets.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
 #include "storage/CSRC_TextFilePack.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +23,9 @@ inline void CopyWidgetDataFiles(const std::filesystem::path& to) {
     }
 }
 
+// The program settings of a test read afresh from its own folder, whatever an earlier test left in
+// memory: SetAside before the test's screens run, PutBack when it ends (the file object the test's
+// screens made for its folder is the test's to free).
 class FreshUIPgmSettings {
 public:
     void SetAside() {
@@ -40,3 +47,17 @@ private:
     MEMBLK* saved_ = nullptr;
     TEXT_FILE_PACK* savedFile_ = nullptr;
 };
+
+// The displays' own state back to its start.
+inline void ResetWidgets() {
+    ResetScreenWidgets();
+    ResetElbowWidgets();
+}
+// What a widget test changed put back: the displays, the background colour, the register records and the
+// program settings.
+inline void EndWidgetTest(FreshUIPgmSettings& settings) {
+    ResetWidgets();
+    RemapBackgroundColor(-1);
+    std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
+    settings.PutBack();
+}
