@@ -62,10 +62,7 @@ protected:
         UseProduct(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
         GLBL_HandDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
         GLBL_ElbowDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        ResetRegTimeStamps();
-        ClearAllFreshBits();
-        GLBL_RxRing = RX_RING{};
+        ForgetTheLink();
         clock.Advance(2000);
         SimNodePower(K_SIM_START);
     }
@@ -93,10 +90,7 @@ protected:
         GLBL_ControllerIsExternal = savedExternal_;
         GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
         GLBL_AutoCalLeftRunning = savedLeftRunning_;
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        ResetRegTimeStamps();
-        ClearAllFreshBits();
-        GLBL_RxRing = RX_RING{};
+        ForgetTheLink();
         FlushKeyQueue();
         ScreenkitTest::TearDown();
     }
@@ -107,6 +101,13 @@ protected:
         SelectFamilyBytes(system == K_CTRL_SYSTEM_VANTOR_ARM ? K_VANTOR_ARM_CONTROLLER : controller);
     }
 
+    // Nothing in the mirror is current and nothing waits in the receive ring, as before a connection.
+    static void ForgetTheLink() {
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        ResetRegTimeStamps();
+        ClearAllFreshBits();
+        GLBL_RxRing = RX_RING{};
+    }
     unsigned char& Sim(int address) { return SimNodeMap[size_t(address)]; }
     // What the controller said before a change in its map is not news any more.
     void Quiet() {
