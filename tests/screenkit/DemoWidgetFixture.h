@@ -5,6 +5,7 @@
 
 #include "support/ProgramWiring.h"
 #include "screenkit/ScreenTestSupport.h"
+#include "screenkit/KeptGlobals.h"
 
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
@@ -19,7 +20,6 @@
 #include "screens/CSRC_ProgramStartUp.h"
 #include "support/FakeClock.h"
 
-#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -31,22 +31,11 @@ protected:
 
     void SetUp() override {
         ScreenkitTest::SetUp();
-        std::memcpy(savedHeader_, GLBL_FamilyHeader, sizeof savedHeader_);
-        std::memcpy(savedSync_, FamilySyncSet, sizeof savedSync_);
-        std::memcpy(savedAttrs_, GLBL_RegAttrs, sizeof savedAttrs_);
-        std::memcpy(savedAttrIdx_, GLBL_RegAttrIdx, sizeof savedAttrIdx_);
-        std::memcpy(savedCfgRegs_, GLBL_NodeCfgRegs, sizeof savedCfgRegs_);
-        savedCfgCount_ = GLBL_NodeCfgCount;
-        savedHandCaps_ = GLBL_HandDevCaps;
-        savedElbowCaps_ = GLBL_ElbowDevCaps;
-        savedSystem_ = GLBL_ControlSystem;
-        savedController_ = GLBL_ActiveController;
-        savedCountdown_ = GLBL_CommLostCountdown;
-        savedRptErr_ = {GLBL_RptErrX, GLBL_RptErrY};
-        savedScreenCalls_ = GLBL_ScreenCalls;
-        savedExternal_ = GLBL_ControllerIsExternal;
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
+        kept_.Keep(GLBL_FamilyHeader, FamilySyncSet, GLBL_RegAttrs, GLBL_RegAttrIdx, GLBL_NodeCfgRegs,
+                   GLBL_NodeCfgCount, GLBL_HandDevCaps, GLBL_ElbowDevCaps, GLBL_ControlSystem,
+                   GLBL_ActiveController, GLBL_CommLostCountdown, GLBL_RptErrX, GLBL_RptErrY,
+                   GLBL_ScreenCalls, GLBL_ControllerIsExternal, GLBL_CL2CanDoCtrlModeSwitch,
+                   GLBL_AutoCalLeftRunning);
 
         savedLinkCalls_ = GLBL_LinkCalls;
         // A controller that stops answering brings up the lost-communications dialog: here the user
@@ -73,23 +62,7 @@ protected:
         GLBL_LinkCalls = savedLinkCalls_;
         GLBL_ExitRequested = 0;
         SimNodeResetState();
-        std::memcpy(GLBL_FamilyHeader, savedHeader_, sizeof savedHeader_);
-        std::memcpy(FamilySyncSet, savedSync_, sizeof savedSync_);
-        std::memcpy(GLBL_RegAttrs, savedAttrs_, sizeof savedAttrs_);
-        std::memcpy(GLBL_RegAttrIdx, savedAttrIdx_, sizeof savedAttrIdx_);
-        std::memcpy(GLBL_NodeCfgRegs, savedCfgRegs_, sizeof savedCfgRegs_);
-        GLBL_NodeCfgCount = savedCfgCount_;
-        GLBL_HandDevCaps = savedHandCaps_;
-        GLBL_ElbowDevCaps = savedElbowCaps_;
-        GLBL_ControlSystem = savedSystem_;
-        GLBL_ActiveController = savedController_;
-        GLBL_CommLostCountdown = savedCountdown_;
-        GLBL_RptErrX = savedRptErr_[0];
-        GLBL_RptErrY = savedRptErr_[1];
-        GLBL_ScreenCalls = savedScreenCalls_;
-        GLBL_ControllerIsExternal = savedExternal_;
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
+        kept_.PutBack();
         ForgetTheLink();
         FlushKeyQueue();
         ScreenkitTest::TearDown();
@@ -177,15 +150,5 @@ protected:
 
 private:
     LINK_CALLS savedLinkCalls_{};
-    unsigned char savedHeader_[3] = {};
-    unsigned char savedSync_[8] = {};
-    REG_ATTR savedAttrs_[K_REG_ATTR_COUNT] = {};
-    unsigned char savedAttrIdx_[K_NODE_ADDR_COUNT] = {};
-    NODE_CFG_REG savedCfgRegs_[K_NODE_CFG_MAX] = {};
-    int savedCfgCount_ = 0;
-    VX_DIVA_DEV_CAPS savedHandCaps_, savedElbowCaps_;
-    int savedSystem_ = 0, savedController_ = 0, savedCountdown_ = 0;
-    std::array<int, 2> savedRptErr_{};
-    SCREEN_CALLS savedScreenCalls_{};
-    int savedExternal_ = 0, savedModeSwitch_ = 0, savedLeftRunning_ = 0;
+    KEPT_GLOBALS kept_;
 };
