@@ -22,17 +22,6 @@ constexpr int K_ELBOW_POSITION = 105, K_MOTOR_POWER = 118, K_STATUS120 = 120, K_
               K_CTRL_MODE = 130;
 constexpr int K_SLEEP_FLAGS = 138, K_BRAKE = 186, K_POSITION_REF = 392, K_MOTOR_SCALE_REG = 93;
 constexpr int K_ENTRY_MOTOR = 6;
-constexpr int K_FRAMES = 16;
-
-int MirrorByte(int reg) {
-    unsigned char b = 0;
-    GetMirrorBytes(reg, nullptr, 1, &b);
-    return b;
-}
-
-bool MirrorBit(int reg, int bit) {
-    return TestMirrorBit(reg, bit, nullptr) == 255;
-}
 
 void Label(int x, int y, int colour, const char* text) {
     ImgSetFont(0, 1);
@@ -88,16 +77,11 @@ LOCK_LEDS gLock;
 } // namespace
 
 int DrawElbowLimbFrame(int frame, int x, int y) {
-    if (frame < 0 || frame >= K_FRAMES) return -2;
-    char name[32];
-    std::snprintf(name, sizeof name, "elbowimg%02d.bmp", frame);
-    return DrawKeptLimbPicture(name, x, y);
+    return DrawLimbFrame("elbowimg", frame, x, y);
 }
 
 int DrawAnimatedElbowFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, K_FRAMES - 1);
-    if (reversed != 0) frame = K_FRAMES - 1 - frame;
-    DrawElbowLimbFrame(frame, 10, 2);
+    DrawElbowLimbFrame(AnimatedFrameOf(value, reversed), 10, 2);
     return 0;
 }
 
@@ -118,7 +102,7 @@ int Manage_ElbowMotorPowerDisplay(int code, int parts) {
     const int reversed = reversedSetting == K_NO_VALUE ? 0 : reversedSetting;
 
     if (code != K_WIDGET_UPDATE) {
-        std::fill(std::begin(m.history), std::end(m.history), MirrorByte(K_MOTOR_POWER));
+        std::fill(std::begin(m.history), std::end(m.history), MirrorByteOf(K_MOTOR_POWER));
         m.flagShown = m.barShown = false;
         const int reference = ReadRegister(K_POSITION_REF, 300, 5, 1, -1, 1000, 0);
         if (reference < 0 || reference > 255) {
@@ -166,26 +150,26 @@ int Manage_ElbowMotorPowerDisplay(int code, int parts) {
         }
     }
 
-    m.history[m.historyIdx] = MirrorByte(K_MOTOR_POWER);
+    m.history[m.historyIdx] = MirrorByteOf(K_MOTOR_POWER);
     m.historyIdx = (m.historyIdx + 1) % 4;
     const int average = (m.history[0] + m.history[1] + m.history[2] + m.history[3]) / 4;
     if ((parts & K_ELBOW_MOTOR_BAR) && m.barShown)
         ShowBgbRegValueOfMax(GLBL_BGBS[K_ENTRY_MOTOR], average, K_MOTOR_SCALE_REG);
     switch (m.flagPart) {
         case K_ELBOW_FLAG_POWER_SAVE:
-            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(K_SLEEP_FLAGS, 3));
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBitSet(K_SLEEP_FLAGS, 3));
             break;
         case K_ELBOW_FLAG_ASLEEP:
-            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(K_SLEEP_FLAGS, 0));
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBitSet(K_SLEEP_FLAGS, 0));
             break;
         case K_ELBOW_FLAG_RELAXED:
-            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBit(K_STATUS120, 0));
+            ShowIndicator(m.flag[0], m.flagShown, 8, 10, MirrorBitSet(K_STATUS120, 0));
             break;
         default:
             break;
     }
 
-    const int position = std::max(MirrorByte(K_ELBOW_POSITION) - m.reference, 0);
+    const int position = std::max(MirrorByteOf(K_ELBOW_POSITION) - m.reference, 0);
     if (position > m.span) {
         m.span = position;
         m.scale = 255.0f / float(m.span);
@@ -195,7 +179,7 @@ int Manage_ElbowMotorPowerDisplay(int code, int parts) {
     const int d = scaled - (16 * m.frame + 15);
     // A noisy position must not flicker between neighbouring frames.
     if (d <= -20 || d >= 4) m.frame = scaled >> 4;
-    if (!MirrorBit(K_STATUS120, 5) && (parts & K_ELBOW_PICTURE)) DrawAnimatedElbowFrame(m.frame, reversed);
+    if (!MirrorBitSet(K_STATUS120, 5) && (parts & K_ELBOW_PICTURE)) DrawAnimatedElbowFrame(m.frame, reversed);
     return 1;
 }
 
@@ -234,10 +218,10 @@ int ManageLockStateLEDs(int x, int y, int code) {
             Label(x + 25, b[2]->TLYploc - 4, 0, "Locked");
         }
     }
-    const bool locked = MirrorBit(K_OP3_FLAGS, 4);
-    const bool brake = l.threeState && MirrorBit(K_BRAKE, 7);
+    const bool locked = MirrorBitSet(K_OP3_FLAGS, 4);
+    const bool brake = l.threeState && MirrorBitSet(K_BRAKE, 7);
     BUTTON** b = l.buttons;
-    if (!MirrorBit(K_STATUS120, 5)) {
+    if (!MirrorBitSet(K_STATUS120, 5)) {
         ShowIndicator(b[0], l.drawn[0], 8, 10, !locked && !brake);
         if (GLBL_ElbowDevCaps.SupportsCtrlType_15 == 1) ShowIndicator(b[1], l.drawn[1], 8, 10, brake);
         ShowIndicator(b[2], l.drawn[2], 8, 10, locked);
@@ -324,19 +308,15 @@ int Manage_ElbowCtrlSigSumDisplay(int code, int labelKind, BUTTON* adjust, BUTTO
                                               K_SCREEN_WRITE_TRIES) != 1)
         return -2;
     w.level = level;
-    ShowBgbDualRegValues_SM(b, level, K_FREESWING_LEVEL, MirrorByte(K_SIGNAL_SUM), K_SIGNAL_SUM);
+    ShowBgbDualRegValues_SM(b, level, K_FREESWING_LEVEL, MirrorByteOf(K_SIGNAL_SUM), K_SIGNAL_SUM);
     ShowButtonRegValue(display, level, K_FREESWING_LEVEL, 2, 2);
     return level;
 }
 
 void ResetElbowWidgets() {
     gSigSum.level = 0;
-    BUTTON** flag = gMotor.flag;
-    gMotor = ELBOW_MOTOR{};
-    gMotor.flag = flag;
-    BUTTON** leds = gLock.buttons;
-    gLock = LOCK_LEDS{};
-    gLock.buttons = leds;
+    ResetKeeping(gMotor, &ELBOW_MOTOR::flag);
+    ResetKeeping(gLock, &LOCK_LEDS::buttons);
 }
 
 void ElbowWidgetsResetState() {

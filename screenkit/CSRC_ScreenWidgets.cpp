@@ -33,22 +33,11 @@ constexpr int K_EMG_A = 91, K_EMG_B = 92, K_MOTOR_SCALE_REG = 93, K_MOTOR_POWER 
 constexpr int K_OP3_FLAGS = 121, K_CTRL_MODE = 130, K_SLEEP_FLAGS = 138, K_WRIST_POLL = 184;
 constexpr int K_THRESH_A = 608, K_THRESH_B = 609;
 constexpr int K_ENTRY_A = 4, K_ENTRY_B = 5, K_ENTRY_MOTOR = 6;
-constexpr int K_FRAMES_PER_LIMB = 16;
 
 // Decoded pictures by file name; each record holds its bitmap for the program's life.
 std::map<std::string, SCREEN_RECT*>& KeptPictures() {
     static std::map<std::string, SCREEN_RECT*> kept;
     return kept;
-}
-
-int MirrorByte(int reg) {
-    unsigned char b = 0;
-    GetMirrorBytes(reg, nullptr, 1, &b);
-    return b;
-}
-
-bool MirrorBit(int reg, int bit) {
-    return TestMirrorBit(reg, bit, nullptr) == 255;
 }
 
 void DefaultFontOnBackground(int logical) {
@@ -93,9 +82,9 @@ void HomeThresholdLabels(const BAR_GRAPH_BOX* in, int below) {
 }
 
 void UpdateSingleSiteGraphs() {
-    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_A], MirrorByte(K_THRESH_A), K_THRESH_A, MirrorByte(K_EMG_A),
+    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_A], MirrorByteOf(K_THRESH_A), K_THRESH_A, MirrorByteOf(K_EMG_A),
                             K_EMG_A);
-    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_B], MirrorByte(K_THRESH_B), K_THRESH_B, MirrorByte(K_EMG_B),
+    ShowBgbDualRegValues_MM(GLBL_BGBS[K_ENTRY_B], MirrorByteOf(K_THRESH_B), K_THRESH_B, MirrorByteOf(K_EMG_B),
                             K_EMG_B);
 }
 
@@ -178,7 +167,25 @@ CHOOSER gChooser;
 constexpr int K_CHOOSER_LEAVING = -5002;
 constexpr int K_CHOOSER_MAX = 4;
 
+// The picture file "<prefix>NN.bmp" of a limb's frame NN (0..15); empty outside.
+std::string LimbPictureName(const char* prefix, int frame) {
+    if (frame < 0 || frame >= K_LIMB_FRAMES) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d.bmp", prefix, frame);
+    return name;
+}
+
 } // namespace
+
+int MirrorByteOf(int address) {
+    unsigned char b = 0;
+    GetMirrorBytes(address, nullptr, 1, &b);
+    return b;
+}
+
+bool MirrorBitSet(int address, int bit) {
+    return TestMirrorBit(address, bit, nullptr) == 255;
+}
 
 int DrawKeptLimbPicture(const std::string& fileName, int x, int y) {
     const int x1 = x + GLBL_DrawOrigin.x;
@@ -206,30 +213,33 @@ int DrawKeptLimbPicture(const std::string& fileName, int x, int y) {
 }
 
 std::string LimbFrameFileName(int frame) {
-    if (frame < 0 || frame >= 2 * K_FRAMES_PER_LIMB) return {};
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d.bmp", frame < K_FRAMES_PER_LIMB ? "handimg" : "wristimg",
-                  frame % K_FRAMES_PER_LIMB);
-    return name;
+    if (frame < 0 || frame >= 2 * K_LIMB_FRAMES) return {};
+    return LimbPictureName(frame < K_LIMB_FRAMES ? "handimg" : "wristimg", frame % K_LIMB_FRAMES);
 }
 
-int DrawAnimatedLimbFrame(int frame, int x, int y) {
-    const std::string name = LimbFrameFileName(frame);
+int DrawLimbFrame(const char* prefix, int frame, int x, int y) {
+    const std::string name = LimbPictureName(prefix, frame);
     if (name.empty()) return -2;
     return DrawKeptLimbPicture(name, x, y);
 }
 
+int AnimatedFrameOf(int value, int reversed) {
+    const int frame = std::clamp(value, 0, K_LIMB_FRAMES - 1);
+    return reversed != 0 ? K_LIMB_FRAMES - 1 - frame : frame;
+}
+
+int DrawAnimatedLimbFrame(int frame, int x, int y) {
+    if (frame < 0 || frame >= 2 * K_LIMB_FRAMES) return -2;
+    return DrawLimbFrame(frame < K_LIMB_FRAMES ? "handimg" : "wristimg", frame % K_LIMB_FRAMES, x, y);
+}
+
 int DrawAnimatedHandFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, K_FRAMES_PER_LIMB - 1);
-    if (reversed != 0) frame = K_FRAMES_PER_LIMB - 1 - frame;
-    DrawAnimatedLimbFrame(frame, 10, 2);
+    DrawAnimatedLimbFrame(AnimatedFrameOf(value, reversed), 10, 2);
     return 0;
 }
 
 int DrawAnimatedWristFrame(int value, int reversed) {
-    int frame = std::clamp(value, 0, K_FRAMES_PER_LIMB - 1);
-    if (reversed != 0) frame = K_FRAMES_PER_LIMB - 1 - frame;
-    DrawAnimatedLimbFrame(frame + K_FRAMES_PER_LIMB, 10, 2);
+    DrawAnimatedLimbFrame(AnimatedFrameOf(value, reversed) + K_LIMB_FRAMES, 10, 2);
     return 0;
 }
 
@@ -242,8 +252,8 @@ int Manage_EMG_OUTPUT_GRAPHS(int code, int dx, int dy) {
         unsigned char b[1] = {};
         GetMirrorBytes(K_EMG_B, nullptr, 1, b);
         const int signalB = b[0];
-        const int threshA = MirrorByte(K_THRESH_A);
-        const int threshB = MirrorByte(K_THRESH_B);
+        const int threshA = MirrorByteOf(K_THRESH_A);
+        const int threshB = MirrorByteOf(K_THRESH_B);
         if (GLBL_EmgTraceFeed) GLBL_EmgTraceFeed(signalA, signalB);
         BAR_GRAPH_BOX* a = GLBL_BGBS[K_ENTRY_A];
         BAR_GRAPH_BOX* bb = GLBL_BGBS[K_ENTRY_B];
@@ -329,7 +339,7 @@ int Manage_SingleEMGrateCtrlGraphs(int code, int dx, int dy) {
 int Manage_SingleEMGsigAndThreshGraph(int code, int dx, int dy, int labelShift) {
     BAR_GRAPH_BOX* in = GLBL_BGBS[K_ENTRY_A];
     if (code != K_GRAPHS_MAIN) {
-        ShowBgbDualRegValues_MM(in, MirrorByte(K_THRESH_A), K_THRESH_A, MirrorByte(K_EMG_A), K_EMG_A);
+        ShowBgbDualRegValues_MM(in, MirrorByteOf(K_THRESH_A), K_THRESH_A, MirrorByteOf(K_EMG_A), K_EMG_A);
         return 1;
     }
     if (LoadScreenBarGraph(K_ENTRY_A, "BGB_SingleEMGrateCtrlRawEMGsigAndThresh") != 1) return 1;
@@ -356,7 +366,7 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
 
     const bool build = code != K_WIDGET_UPDATE;
     if (build) {
-        const int now = MirrorByte(K_MOTOR_POWER);
+        const int now = MirrorByteOf(K_MOTOR_POWER);
         std::fill(std::begin(m.ring), std::end(m.ring), now);
         m.lastStep = -10;
         m.flagShown = m.barShown = false;
@@ -390,10 +400,10 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
         }
     }
 
-    m.ring[m.ringIdx] = MirrorByte(K_MOTOR_POWER);
+    m.ring[m.ringIdx] = MirrorByteOf(K_MOTOR_POWER);
     m.ringIdx = (m.ringIdx + 1) % 4;
     const int average = (m.ring[0] + m.ring[1] + m.ring[2] + m.ring[3]) / 4;
-    const bool direction = MirrorBit(K_SLEEP_FLAGS, 5);
+    const bool direction = MirrorBitSet(K_SLEEP_FLAGS, 5);
 
     if ((flags & K_MOTOR_BAR) && m.barShown) {
         const REG_ATTR& attr = RegAttrOf(K_MOTOR_SCALE_REG);
@@ -425,9 +435,9 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
     // While the controller holds the picture still (register 120 bit 5) only the picture waits: the bar,
     // the flag button and the signed motor power above stay live, and a build still draws them, so that
     // a hold seen at the build does not leave the display empty for the rest of the visit.
-    if (MirrorBit(K_STATUS120, 5)) flags = 0;
+    if (MirrorBitSet(K_STATUS120, 5)) flags = 0;
 
-    const int wrist = MirrorBit(K_OP3_FLAGS, 4) ? 1 : 0;
+    const int wrist = MirrorBitSet(K_OP3_FLAGS, 4) ? 1 : 0;
     const bool picture = (flags & K_MOTOR_PICTURE) != 0;
     if (wrist != m.lastSelection) {
         m.lastSelection = wrist;
@@ -447,14 +457,14 @@ int Manage_MotorPowerDisplay(int code, int flags, int dx) {
             m.lastStep = now;
             int step = speed.frames;
             if (!wrist) {
-                if (MirrorBit(K_OP3_FLAGS, 5)) step = -step;
+                if (MirrorBitSet(K_OP3_FLAGS, 5)) step = -step;
                 if (!direction) step = -step;
-                m.handFrame = std::clamp(m.handFrame + step, 0, K_FRAMES_PER_LIMB - 1);
+                m.handFrame = std::clamp(m.handFrame + step, 0, K_LIMB_FRAMES - 1);
                 if (picture) DrawAnimatedHandFrame(m.handFrame, handReversed);
             } else {
-                if (MirrorBit(K_OP3_FLAGS, 6)) step = -step;
+                if (MirrorBitSet(K_OP3_FLAGS, 6)) step = -step;
                 if (!direction) step = -step;
-                m.wristFrame = std::clamp(m.wristFrame + step, 0, K_FRAMES_PER_LIMB - 1);
+                m.wristFrame = std::clamp(m.wristFrame + step, 0, K_LIMB_FRAMES - 1);
                 if (picture) DrawAnimatedWristFrame(m.wristFrame, wristReversed);
             }
         }
@@ -506,8 +516,8 @@ int MngActiveMotorLEDs(int x, int y, int code) {
         l.built = true;
     }
     if (!l.built) return 1;
-    const bool held = MirrorBit(K_STATUS120, 5);
-    const int wristSelected = MirrorBit(K_OP3_FLAGS, 4) ? 1 : 0;
+    const bool held = MirrorBitSet(K_STATUS120, 5);
+    const int wristSelected = MirrorBitSet(K_OP3_FLAGS, 4) ? 1 : 0;
     const int lit = held && !IsSingleChannelCtrlMode(l.ctrlMode) ? 14 : 10;
     SetButtonBackColorByFlag(l.buttons[0], lit, 8, wristSelected);
     SetButtonBackColorByFlag(l.buttons[1], 8, lit, wristSelected);
@@ -614,15 +624,9 @@ void ResetScreenWidgets() {
         }
     }
     KeptPictures().clear();
-    BUTTON* flag = gMotor.flag;
-    gMotor = MOTOR_DISPLAY{};
-    gMotor.flag = flag;
-    BUTTON** leds = gLeds.buttons;
-    gLeds = LEDS{};
-    gLeds.buttons = leds;
-    BUTTON** options = gChooser.buttons;
-    gChooser = CHOOSER{};
-    gChooser.buttons = options;
+    ResetKeeping(gMotor, &MOTOR_DISPLAY::flag);
+    ResetKeeping(gLeds, &LEDS::buttons);
+    ResetKeeping(gChooser, &CHOOSER::buttons);
     GLBL_EmgOutputA = GLBL_EmgOutputB = GLBL_SignedMotorPower = 0;
 }
 

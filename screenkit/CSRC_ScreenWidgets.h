@@ -46,6 +46,9 @@ int Manage_SingleEMGsigAndThreshGraph(int code, int dx, int dy, int labelShift);
 int Manage_MotorPowerDisplay(int code, int flags, int dx);
 int MngActiveMotorLEDs(int x, int y, int code);
 void ShowRegBitOnButton(BUTTON* button, int colourOff, int colourOn, int reg, int bit);
+// A register's byte, and whether a bit of it is set, as the mirror holds them (a stale entry is asked for).
+int MirrorByteOf(int address);
+bool MirrorBitSet(int address, int bit);
 
 // Frames 0..15 are the hand, 16..31 the wrist; the picture's top-left corner is (x, y) plus the drawing
 // origin. Each picture file is decoded once and kept. 1, or -2 when the file could not be drawn.
@@ -58,6 +61,21 @@ int DrawAnimatedWristFrame(int value, int reversed);
 int DrawKeptLimbPicture(const std::string& fileName, int x, int y);
 // The file name of a limb frame ("handimg00.bmp" ... "wristimg15.bmp"); empty outside 0..31.
 std::string LimbFrameFileName(int frame);
+// A widget's state back to its start, keeping the buttons it made for the program's life.
+template <class STATE, class KEPT> void ResetKeeping(STATE& state, KEPT STATE::*kept) {
+    const KEPT keep = state.*kept;
+    state = STATE{};
+    state.*kept = keep;
+}
+
+// Frames of each limb's animation (hand, wrist, elbow).
+constexpr int K_LIMB_FRAMES = 16;
+// Draws frame NN (0..15) of a limb's animation, the picture file "<prefix>NN.bmp", as DrawKeptLimbPicture
+// does. -2 for a frame outside.
+int DrawLimbFrame(const char* prefix, int frame, int x, int y);
+// The frame (0..15) that shows a motor value, clamped, counted from the other end when the picture's
+// polarity is reversed.
+int AnimatedFrameOf(int value, int reversed);
 
 // A column of up to four option buttons: K_CHOOSER_BUSY while the user chooses, then the chosen
 // index; 27 when there is nothing to choose.

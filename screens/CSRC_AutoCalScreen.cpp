@@ -12,6 +12,7 @@
 #include "screenkit/CSRC_DrawnButtons.h"
 #include "screenkit/CSRC_ScreenGeometry.h"
 #include "screenkit/CSRC_ScreenProtocol.h"
+#include "screenkit/CSRC_ScreenWidgets.h"
 #include "screens/CSRC_ProgramStartUp.h"
 
 #include <cstdint>
@@ -64,12 +65,6 @@ int LoadBox(int entry, const char* name) {
     return 1;
 }
 
-int MirrorByte(int address) {
-    unsigned char value = 0;
-    GetMirrorBytes(address, RegisterMirror, 1, &value);
-    return value;
-}
-
 // The single-site layouts share their bars: gain and output in box 0, the threshold in box 4.
 int SingleSiteDisplay(int code, const char* gainBox, const char* threshBox) {
     if (code == K_SCRN_BUILD) {
@@ -77,7 +72,7 @@ int SingleSiteDisplay(int code, const char* gainBox, const char* threshBox) {
         LoadBox(4, threshBox);
         return 0;
     }
-    const int output = MirrorByte(91), gain = MirrorByte(606), threshold = MirrorByte(608);
+    const int output = MirrorByteOf(91), gain = MirrorByteOf(606), threshold = MirrorByteOf(608);
     ShowBgbDualRegValues_MM(GLBL_BGBS[0], gain, 606, output, 91);
     ShowBgbRegValueOfMax(GLBL_BGBS[4], threshold, 608);
     return 0;

@@ -36,12 +36,8 @@ constexpr int K_POWER_FIRST = 6; // the power-level buttons 6-8 of the dual scre
 constexpr int K_POWER_REFRESH = -2016, K_POWER_CHANGED = K_PWR_LEVEL_CHANGED_QUERY;
 constexpr int K_CTRL_MODE_REG = 130;
 
-// What sets the three screens apart.
-struct FORCE_VARIANT {
-    int id;
-    const char* name;
-    bool elbow;
-    bool servo;
+// The values of a screen and the buttons around them.
+struct FORCE_LAYOUT {
     int valueCount;       // registers 606 onwards
     int firstValueButton; // the value buttons, then their displays
     int firstDisplayButton;
@@ -50,6 +46,30 @@ struct FORCE_VARIANT {
     std::array<const char*, K_MAX_VALUES> cfgNames;
     std::array<int, K_MAX_VALUES> pageSteps; // small 1, large = 2.5 x page on gains, thresholds alike
     std::array<int, K_MAX_VALUES> largeSteps;
+};
+const FORCE_LAYOUT K_DUAL_LAYOUT = {4,
+                                    9,
+                                    13,
+                                    17,
+                                    13,
+                                    {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
+                                    {20, 20, 10, 10},
+                                    {50, 50, 25, 25}};
+const FORCE_LAYOUT K_SERVO_LAYOUT = {3,
+                                     6,
+                                     9,
+                                     12,
+                                     12,
+                                     {"FORCE_GAIN", "OUTPUT_GAIN", "HomeThreshold", nullptr},
+                                     {20, 20, 10, 0},
+                                     {50, 50, 25, 0}};
+
+// What sets the three screens apart.
+struct FORCE_VARIANT : FORCE_LAYOUT {
+    int id;
+    const char* name;
+    bool elbow;
+    bool servo;
     const char* messageSet;
     int messageSlot;
     const char* flagSet; // null: none
@@ -61,18 +81,11 @@ struct FORCE_VARIANT {
     int autoCalState;
 };
 
-const FORCE_VARIANT K_HW_DUAL = {K_SCREEN_ID_HW_DUAL_FORCE,
+const FORCE_VARIANT K_HW_DUAL = {K_DUAL_LAYOUT,
+                                 K_SCREEN_ID_HW_DUAL_FORCE,
                                  "Scrn_HW_DualForceSettingsCtl",
                                  false,
                                  false,
-                                 4,
-                                 9,
-                                 13,
-                                 17,
-                                 13,
-                                 {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
-                                 {20, 20, 10, 10},
-                                 {50, 50, 25, 25},
                                  "MSGBTN_Scrn_EMG_SettingsCtrl",
                                  24,
                                  "FLGBTN_Scrn_EMG_SettingsCtrl",
@@ -82,18 +95,11 @@ const FORCE_VARIANT K_HW_DUAL = {K_SCREEN_ID_HW_DUAL_FORCE,
                                  230,
                                  K_NO_VALUE,
                                  K_SCRN_STALE_REBUILD};
-const FORCE_VARIANT K_ELBOW_DUAL = {K_SCREEN_ID_ELBOW_DUAL_FORCE,
+const FORCE_VARIANT K_ELBOW_DUAL = {K_DUAL_LAYOUT,
+                                    K_SCREEN_ID_ELBOW_DUAL_FORCE,
                                     "Scrn_ElbowDualForceSettingsCtl",
                                     true,
                                     false,
-                                    4,
-                                    9,
-                                    13,
-                                    17,
-                                    13,
-                                    {"FORCE_GAIN_A", "FORCE_GAIN_B", "THRESH_FORCE_A", "THRESH_FORCE_B"},
-                                    {20, 20, 10, 10},
-                                    {50, 50, 25, 25},
                                     "MSGBTN_Scrn_ElbowEMG_SettingsCtrl",
                                     24,
                                     nullptr,
@@ -103,18 +109,11 @@ const FORCE_VARIANT K_ELBOW_DUAL = {K_SCREEN_ID_ELBOW_DUAL_FORCE,
                                     K_NO_VALUE,
                                     K_NO_VALUE,
                                     K_SCRN_STALE_REBUILD};
-const FORCE_VARIANT K_ELBOW_SERVO = {K_SCREEN_ID_ELBOW_FORCE_SERVO,
+const FORCE_VARIANT K_ELBOW_SERVO = {K_SERVO_LAYOUT,
+                                     K_SCREEN_ID_ELBOW_FORCE_SERVO,
                                      "Scrn_ElbowSnglForceServoStgCtl",
                                      true,
                                      true,
-                                     3,
-                                     6,
-                                     9,
-                                     12,
-                                     12,
-                                     {"FORCE_GAIN", "OUTPUT_GAIN", "HomeThreshold", nullptr},
-                                     {20, 20, 10, 0},
-                                     {50, 50, 25, 0},
                                      "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
                                      28,
                                      nullptr,
@@ -417,7 +416,10 @@ int EditedDiffers(const FORCE_VARIANT& v, const FORCE_STATE& f) {
     return changed;
 }
 
-SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_STATE& f) {
+using FORCE_SCREEN = KEPT_SCREEN<FORCE_STATE>;
+FORCE_SCREEN gHwDual, gElbowDual, gElbowServo;
+
+SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_SCREEN& x) {
     SCREEN_DEF def;
     def.name = v.name;
     def.ownId = v.id;
@@ -433,7 +435,8 @@ SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_STATE& f) {
         def.columns = {0, v.firstValueButton - 1, v.firstValueButton, v.firstValueButton + v.valueCount - 1};
     }
     const FORCE_VARIANT* pv = &v;
-    FORCE_STATE* pf = &f;
+    FORCE_STATE* pf = &x.kept;
+    const SCREEN_DEF* pd = &x.def;
     def.prepare = [pv, pf](SCREEN_STATE& st) { return Prepare(*pv, *pf, st); };
     def.update = [pv, pf](SCREEN_STATE&) { return Update(*pv, *pf); };
     def.stepValue = [pv, pf](SCREEN_STATE& st, int key, int* reg, int* value) {
@@ -443,28 +446,12 @@ SCREEN_DEF MakeDef(const FORCE_VARIANT& v, FORCE_STATE& f) {
     def.editedDiffers = [pv, pf](SCREEN_STATE&) { return EditedDiffers(*pv, *pf); };
     // The power level is asked of the controller; between steps only the values tell.
     def.unstoredChange = [pv, pf](SCREEN_STATE&) { return ValuesDiffer(*pv, *pf); };
+    def.ownKey = [pd, pv, pf](SCREEN_STATE& s, int key) { return OwnKey(*pd, *pv, *pf, s, key); };
     return def;
 }
 
-struct FORCE_SCREEN {
-    FORCE_STATE f;
-    SCREEN_DEF def;
-    SCREEN_STATE st;
-    bool made = false;
-};
-FORCE_SCREEN gHwDual, gElbowDual, gElbowServo;
-
 int RunForceScreen(const FORCE_VARIANT& v, FORCE_SCREEN& x) {
-    if (!x.made) {
-        x.def = MakeDef(v, x.f);
-        x.st = NewScreenState(x.def);
-        const SCREEN_DEF* pd = &x.def;
-        const FORCE_VARIANT* pv = &v;
-        FORCE_STATE* pf = &x.f;
-        x.def.ownKey = [pd, pv, pf](SCREEN_STATE& s, int key) { return OwnKey(*pd, *pv, *pf, s, key); };
-        x.made = true;
-    }
-    return RunScreenStep(x.def, x.st, K_SCRN_RUN_STEP);
+    return RunKeptScreen(x, [&v](FORCE_SCREEN& screen) { return MakeDef(v, screen); });
 }
 
 } // namespace

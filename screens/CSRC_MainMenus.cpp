@@ -123,7 +123,32 @@ void FlushReceivedBytes() {
 
 SCREEN_STATE gHwMenu;
 
+// Ctrl+W on a main menu opens the set-up wizard.
+int MainMenuOwnKey(SCREEN_STATE& st, int key) {
+    if (key != K_KEY_CTRL_W) return 0;
+    st.nextTarget = K_GOTO_SETUP_WIZARD;
+    return 1;
+}
+
+SCREEN_DEF DefOf(const char* name, int ownId, int kind, int staleRule) {
+    SCREEN_DEF d;
+    d.name = name;
+    d.ownId = ownId;
+    d.kind = kind;
+    d.staleRule = staleRule;
+    return d;
+}
+
+SCREEN_DEF MainMenuDefBase(const char* name, int ownId) {
+    SCREEN_DEF d = DefOf(name, ownId, K_SCREEN_MENU, K_STALE_REBUILD);
+    d.ownKey = MainMenuOwnKey;
+    return d;
+}
+
 int HwMenuPrepare(SCREEN_STATE& st) {
+    GLBL_ScreenCalls.SelectReplyStream(0, K_NO_VALUE);
+    Scrn_SelectControlType(K_SCREEN_ID_HW_MAIN_MENU);
+    Scrn_ManageAllSwitchCtrlBtns(K_SCREEN_ID_HW_MAIN_MENU);
     if (LoadExactButtonSet("OPBTN_Scrn_EMG_MainMenu", 9) != 1) return K_END_PROGRAM;
     st.buttonCount = 9;
     BUTTON** b = GLBL_BUTTONS;
@@ -167,33 +192,19 @@ int HwMenuDraw(SCREEN_STATE& st) {
 
 const SCREEN_DEF& HwMenuDef() {
     static const SCREEN_DEF def = [] {
-        SCREEN_DEF d;
-        d.name = "Scrn_EMG_MainMenu";
-        d.ownId = K_SCREEN_ID_HW_MAIN_MENU;
-        d.kind = K_SCREEN_MENU;
+        SCREEN_DEF d = MainMenuDefBase("Scrn_EMG_MainMenu", K_SCREEN_ID_HW_MAIN_MENU);
         d.mouseRule = K_MOUSE_ENTER;
-        d.staleRule = K_STALE_REBUILD;
         d.navigation = K_NAV_CENTRE_SCAN;
         d.buttonCount = 0; // loaded by the screen, which checks the count
         d.titles = {"Vantor Arm Main Menu", "Corlan 2 Main Menu", "K9 Hand Main Menu"};
         d.titleX = {165, 155, 175};
         d.titleY = 15;
         d.helpTopics = {"Vantor_Arm_Main_Menu", "Corlan_2_Main_Menu", "K9_Hand_Main_Menu"};
-        d.prepare = [](SCREEN_STATE& st) {
-            GLBL_ScreenCalls.SelectReplyStream(0, K_NO_VALUE);
-            Scrn_SelectControlType(K_SCREEN_ID_HW_MAIN_MENU);
-            Scrn_ManageAllSwitchCtrlBtns(K_SCREEN_ID_HW_MAIN_MENU);
-            return HwMenuPrepare(st);
-        };
+        d.prepare = HwMenuPrepare;
         d.draw = HwMenuDraw;
         d.update = [](SCREEN_STATE&) {
             int gain = 0;
             return AccessScaledRegister('R', &gain, 0, K_GAIN_A_REG, 300, 5) == 1 ? 1 : -2;
-        };
-        d.ownKey = [](SCREEN_STATE& st, int key) {
-            if (key != K_KEY_CTRL_W) return 0;
-            st.nextTarget = K_GOTO_SETUP_WIZARD;
-            return 1;
         };
         return d;
     }();
@@ -253,6 +264,9 @@ int CreateElbowMenuButtons() {
 }
 
 int ElbowMenuPrepare(SCREEN_STATE& st) {
+    GLBL_ScreenCalls.SelectReplyStream(0, K_NO_VALUE);
+    Scrn_SelectElbowControlType(K_SCREEN_ID_ELBOW_MAIN_MENU);
+    Scrn_ManageAllElbowSwitchCtrlBtns(K_SCREEN_ID_ELBOW_MAIN_MENU);
     if (CreateElbowMenuButtons() != 1) return K_END_PROGRAM;
     st.buttons = gElbowMenuButtons;
     st.buttonCount = K_ELBOW_MENU_BUTTONS;
@@ -283,13 +297,9 @@ int ElbowMenuDraw(SCREEN_STATE& st) {
 
 const SCREEN_DEF& ElbowMenuDef() {
     static const SCREEN_DEF def = [] {
-        SCREEN_DEF d;
-        d.name = "Scrn_K9_Elbow_MainMenu";
-        d.ownId = K_SCREEN_ID_ELBOW_MAIN_MENU;
-        d.kind = K_SCREEN_MENU;
+        SCREEN_DEF d = MainMenuDefBase("Scrn_K9_Elbow_MainMenu", K_SCREEN_ID_ELBOW_MAIN_MENU);
         // A click on the selected button steps, and every step key presses it here.
         d.mouseRule = K_MOUSE_STEPS;
-        d.staleRule = K_STALE_REBUILD;
         d.selectableCount = K_ELBOW_MENU_BUTTONS; // the previous or next visible button, wrapping
         d.titles = {"K9 Elbow Controller Main Menu", "K9 Elbow Controller Main Menu",
                     "K9 Elbow Controller Main Menu"};
@@ -297,18 +307,8 @@ const SCREEN_DEF& ElbowMenuDef() {
         d.titleY = 10;
         d.helpTopics = {"K9_Elbow_Main_Menu", "K9_Elbow_Main_Menu", "K9_Elbow_Main_Menu"};
         d.helpSystems = {K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3};
-        d.prepare = [](SCREEN_STATE& st) {
-            GLBL_ScreenCalls.SelectReplyStream(0, K_NO_VALUE);
-            Scrn_SelectElbowControlType(K_SCREEN_ID_ELBOW_MAIN_MENU);
-            Scrn_ManageAllElbowSwitchCtrlBtns(K_SCREEN_ID_ELBOW_MAIN_MENU);
-            return ElbowMenuPrepare(st);
-        };
+        d.prepare = ElbowMenuPrepare;
         d.draw = ElbowMenuDraw;
-        d.ownKey = [](SCREEN_STATE& st, int key) {
-            if (key != K_KEY_CTRL_W) return 0;
-            st.nextTarget = K_GOTO_SETUP_WIZARD;
-            return 1;
-        };
         return d;
     }();
     return def;
@@ -511,11 +511,13 @@ int TypeOwnKey(SCREEN_STATE& st, int key) {
     return 1;
 }
 
-SCREEN_DEF TypeDefBase() {
-    SCREEN_DEF d;
-    d.kind = K_SCREEN_OTHER;
+SCREEN_DEF TypeDefOf(const char* name, int ownId, int staleRule, const SYSTEM_TEXTS& helpTopics,
+                     const std::array<int, 3>& helpSystems) {
+    SCREEN_DEF d = DefOf(name, ownId, K_SCREEN_OTHER, staleRule);
     d.mouseRule = K_MOUSE_ENTER;
     d.selectableCount = 7;
+    d.helpTopics = helpTopics;
+    d.helpSystems = helpSystems;
     d.prepare = TypePrepare;
     d.draw = TypeDraw;
     d.update = TypeUpdate;
@@ -531,32 +533,26 @@ SCREEN_DEF TypeDefBase() {
     return d;
 }
 
+// The control-type screens: the hand/wrist controller's, then the elbow's.
+const SCREEN_DEF& TypeDef(size_t which) {
+    static const std::array<SCREEN_DEF, 2> defs = {
+        TypeDefOf("Scrn_SelectControlType", K_SCREEN_ID_SELECT_CTRL_TYPE, K_STALE_REPORT,
+                  {"Vantor_Arm_Select_Control_Type", "Corlan_2_Select_Control_Type",
+                   "Corlan_2_Select_Control_Type"},
+                  {K_CTRL_SYSTEM_VANTOR_ARM, K_CTRL_SYSTEM_CORLAN_2, K_CTRL_SYSTEM_CORLAN_2}),
+        TypeDefOf("Scrn_SelectElbowControlType", K_SCREEN_ID_SELECT_ELBOW_CTRL_TYPE, K_STALE_REBUILD,
+                  {"K9_Configuration_Wizard_Introduction", "K9_Configuration_Wizard_Introduction",
+                   "K9_Configuration_Wizard_Introduction"},
+                  {K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3})};
+    return defs[which];
+}
+
 const SCREEN_DEF& HwTypeDef() {
-    static const SCREEN_DEF def = [] {
-        SCREEN_DEF d = TypeDefBase();
-        d.name = "Scrn_SelectControlType";
-        d.ownId = K_SCREEN_ID_SELECT_CTRL_TYPE;
-        d.staleRule = K_STALE_REPORT;
-        d.helpTopics = {"Vantor_Arm_Select_Control_Type", "Corlan_2_Select_Control_Type",
-                        "Corlan_2_Select_Control_Type"};
-        d.helpSystems = {K_CTRL_SYSTEM_VANTOR_ARM, K_CTRL_SYSTEM_CORLAN_2, K_CTRL_SYSTEM_CORLAN_2};
-        return d;
-    }();
-    return def;
+    return TypeDef(0);
 }
 
 const SCREEN_DEF& ElbowTypeDef() {
-    static const SCREEN_DEF def = [] {
-        SCREEN_DEF d = TypeDefBase();
-        d.name = "Scrn_SelectElbowControlType";
-        d.ownId = K_SCREEN_ID_SELECT_ELBOW_CTRL_TYPE;
-        d.staleRule = K_STALE_REBUILD;
-        d.helpTopics = {"K9_Configuration_Wizard_Introduction", "K9_Configuration_Wizard_Introduction",
-                        "K9_Configuration_Wizard_Introduction"};
-        d.helpSystems = {K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3};
-        return d;
-    }();
-    return def;
+    return TypeDef(1);
 }
 
 int SelectActiveControllerHook(int controller, int linkOption) {
@@ -576,6 +572,11 @@ void EnsureStates() {
     gElbowType = CTRL_TYPE_SCREEN{};
     gElbowType.st = NewScreenState(ElbowTypeDef());
     gElbowType.hand = false;
+}
+
+int StepScreen(const SCREEN_DEF& (*def)(), SCREEN_STATE& st, int arg) {
+    EnsureStates();
+    return RunScreenStep(def(), st, arg);
 }
 
 } // namespace
@@ -607,23 +608,19 @@ int LoadExactButtonSet(const char* group, int count) {
 }
 
 int Scrn_EMG_MainMenu() {
-    EnsureStates();
-    return RunScreenStep(HwMenuDef(), gHwMenu, K_SCRN_RUN_STEP);
+    return StepScreen(HwMenuDef, gHwMenu, K_SCRN_RUN_STEP);
 }
 
 int Scrn_K9_Elbow_MainMenu() {
-    EnsureStates();
-    return RunScreenStep(ElbowMenuDef(), gElbowMenu, K_SCRN_RUN_STEP);
+    return StepScreen(ElbowMenuDef, gElbowMenu, K_SCRN_RUN_STEP);
 }
 
 int Scrn_SelectControlType(int arg) {
-    EnsureStates();
-    return RunScreenStep(HwTypeDef(), gHwType.st, arg);
+    return StepScreen(HwTypeDef, gHwType.st, arg);
 }
 
 int Scrn_SelectElbowControlType(int arg) {
-    EnsureStates();
-    return RunScreenStep(ElbowTypeDef(), gElbowType.st, arg);
+    return StepScreen(ElbowTypeDef, gElbowType.st, arg);
 }
 
 void ResetMainMenuScreens() {

@@ -45,18 +45,6 @@ struct RELAX_STATE {
     BUTTON** flag = nullptr;
 };
 
-int LookUp(const char* name) {
-    int index = K_NO_VALUE;
-    NameTbl_NodeCfgRegs(&index, name);
-    return index >= 0 ? index : K_NO_VALUE;
-}
-
-int MirrorByte(int address) {
-    unsigned char v = 0;
-    GetMirrorBytes(address, RegisterMirror, 1, &v);
-    return v;
-}
-
 struct CONTROL_TEXT {
     const char* text;
     int pressCode;
@@ -122,11 +110,11 @@ void MakeHwButtons(RELAX_STATE& s) {
 
 int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
     s.relax.reg = K_RELAX_REG;
-    s.relax.cfgIdx = LookUp("RelaxTimer");
+    s.relax.cfgIdx = NodeCfgIndexOf("RelaxTimer");
     s.relax.steps = StepsOfRegister(K_RELAX_REG);
     if (s.elbow) {
         s.freeswing.reg = K_FREESWING_REG;
-        s.freeswing.cfgIdx = LookUp("Freeswing_Level");
+        s.freeswing.cfgIdx = NodeCfgIndexOf("Freeswing_Level");
         s.freeswing.steps = StepsOfRegister(K_FREESWING_REG);
         s.freeswing.steps.medium = K_FREESWING_PAGE_STEP;
     }
@@ -189,33 +177,12 @@ int Prepare(RELAX_STATE& s, SCREEN_STATE& st) {
     DrawScreenLabels({{"Relaxed", flag->TLXploc - 9, flag->TLYploc + 14, 0}});
     DrawButton(flag);
 
-    const int mode =
-        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 1, -1, 1000, 0);
-    if (mode < 0 || mode > 255) {
-        if (!s.elbow) return -2;
-        // The program ends with this message; the dispatcher must not add its own.
-        ShowFatalErrorMessage(LostCommMessageText(420, 130, K_REG_TYPE_BYTE).c_str());
-        RequestProgramShutDown(0);
-        return K_END_PROGRAM;
-    }
-    const bool force = (mode & 15) == 14;
-    if (s.elbow) {
-        SetButtonText(b[0], "Elbow Settings");
-        b[0]->PressCode = force ? 11414 : 10600;
-        st.helpTopic = "K9_Elbow_Dual_Site_Control_Freeswing_Relax_Timer";
-        st.helpSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
-    } else {
-        SetButtonText(b[0], GLBL_CL2CanDoCtrlModeSwitch != 0 ? "Wrist Settings" : "Hand Settings");
-        b[0]->LRwide = 128;
-        b[0]->PressCode = force ? 1014 : 600;
-        st.helpSystem = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? K_CTRL_SYSTEM_VANTOR_ARM
-                        : GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2 ? K_CTRL_SYSTEM_CORLAN_2
-                                                                       : K_CTRL_SYSTEM_OSTREL_ARM_3;
-        st.helpTopic = st.helpSystem == K_CTRL_SYSTEM_VANTOR_ARM ? "Vantor_Arm_Dual_Site_Control_Relax_Timer"
-                       : st.helpSystem == K_CTRL_SYSTEM_CORLAN_2 ? "Corlan_2_Dual_Site_Control_Relax_Timer"
-                                                                 : "K9_Hand_Dual_Site_Control_Relax_Timer";
-    }
-    return 1;
+    const int r = SetSettingsButtonByMode(
+        st, b[0], s.elbow, 420, "K9_Elbow_Dual_Site_Control_Freeswing_Relax_Timer",
+        {"Vantor_Arm_Dual_Site_Control_Relax_Timer", "Corlan_2_Dual_Site_Control_Relax_Timer",
+         "K9_Hand_Dual_Site_Control_Relax_Timer"});
+    if (r == 1 && !s.elbow) b[0]->LRwide = 128;
+    return r;
 }
 
 BUTTON* FlagOf(const RELAX_STATE& s) {
@@ -225,7 +192,7 @@ BUTTON* FlagOf(const RELAX_STATE& s) {
 int Update(RELAX_STATE& s, SCREEN_STATE& st) {
     if (ReadEditedValue(s.relax) != 1) return -2;
     ShowRegBitOnButton(FlagOf(s), LogicalColor(8), LogicalColor(10), K_STATUS_REG, 0);
-    ShowBgbDualRegValues_MS(GLBL_BGBS[0], MirrorByte(K_DELAY_REG), K_DELAY_REG, s.relax.value, K_RELAX_REG);
+    ShowBgbDualRegValues_MS(GLBL_BGBS[0], MirrorByteOf(K_DELAY_REG), K_DELAY_REG, s.relax.value, K_RELAX_REG);
     ShowButtonRegValue(st.buttons[s.elbow ? K_ELBOW_RELAX_TEXT : 7], s.relax.value, K_RELAX_REG, 2, 2);
     if (s.elbow)
         Manage_ElbowMotorPowerDisplay(K_WIDGET_UPDATE, K_ELBOW_PICTURE);
@@ -265,13 +232,7 @@ int StepValue(const SCREEN_DEF& def, RELAX_STATE& s, SCREEN_STATE& st, int key, 
         OpenScreenHelp(def, st);
         return 0;
     }
-    EDITED_VALUE* e = ContextOf(s, st);
-    if (e == nullptr) return 0;
-    const int step = StepOfKey(key, e->steps);
-    if (step == 0) return 0;
-    *reg = e->reg;
-    *value = e->value + step;
-    return 1;
+    return StepOfEditedValue(ContextOf(s, st), key, reg, value);
 }
 
 int OwnKey(const SCREEN_DEF& def, RELAX_STATE& s, SCREEN_STATE& st, int key) {
@@ -291,51 +252,36 @@ int EditedDiffers(const RELAX_STATE& s) {
     return EditedValueChanged(s.relax) || (s.elbow && EditedValueChanged(s.freeswing)) ? 1 : 0;
 }
 
-struct RELAX_SCREEN {
-    RELAX_STATE s;
-    SCREEN_DEF def;
-    SCREEN_STATE st;
-    bool made = false;
-};
-RELAX_SCREEN gHw, gElbow;
+using RELAX_SCREEN = KEPT_SCREEN<RELAX_STATE>;
 
+// The screen makes (hand/wrist) or loads (elbow) its own buttons.
 SCREEN_DEF MakeDef(RELAX_SCREEN& x, bool elbow) {
-    RELAX_STATE* ps = &x.s;
-    ps->elbow = elbow;
-    SCREEN_DEF def;
-    def.name = elbow ? "Scrn_ElbowRelaxTimerCtrl" : "Scrn_RelaxTimerCtrl";
-    def.ownId = elbow ? K_SCREEN_ID_ELBOW_RELAX_TIMER : K_SCREEN_ID_RELAX_TIMER;
-    def.kind = K_SCREEN_SETTINGS;
-    def.staleRule = K_STALE_REREAD;
-    def.buttonCount = 0; // the screen makes or loads its own
+    x.kept.elbow = elbow;
+    SCREEN_DEF def =
+        elbow ? KeptSettingsDef("Scrn_ElbowRelaxTimerCtrl", K_SCREEN_ID_ELBOW_RELAX_TIMER,
+                                "K9 Elbow Settings", 250, 10)
+              : KeptSettingsDef("Scrn_RelaxTimerCtrl", K_SCREEN_ID_RELAX_TIMER, "Relax Timer", 300, 10);
     def.skipPleaseWait = true;
-    def.titles = elbow ? SYSTEM_TEXTS{"K9 Elbow Settings", "K9 Elbow Settings", "K9 Elbow Settings"}
-                       : SYSTEM_TEXTS{"Relax Timer", "Relax Timer", "Relax Timer"};
-    def.titleX = elbow ? std::array<int, 3>{250, 250, 250} : std::array<int, 3>{300, 300, 300};
-    def.titleY = 10;
     def.autoCalState = K_SCRN_BUILD;
     def.selectableCount = elbow ? 8 : 7;
     def.firstSelected = 2;
+    RELAX_STATE* ps = &x.kept;
+    const SCREEN_DEF* pd = &x.def;
     def.prepare = [ps](SCREEN_STATE& st) { return Prepare(*ps, st); };
     def.update = [ps](SCREEN_STATE& st) { return Update(*ps, st); };
     def.offerKey = [ps](SCREEN_STATE& st, int key) { return OfferKey(*ps, st, key); };
     def.editedDiffers = [ps](SCREEN_STATE&) { return EditedDiffers(*ps); };
+    def.ownKey = [pd, ps](SCREEN_STATE& t, int key) { return OwnKey(*pd, *ps, t, key); };
+    def.stepValue = [pd, ps](SCREEN_STATE& t, int key, int* reg, int* value) {
+        return StepValue(*pd, *ps, t, key, reg, value);
+    };
     return def;
 }
 
+RELAX_SCREEN gHw, gElbow;
+
 int Run(RELAX_SCREEN& x, bool elbow) {
-    if (!x.made) {
-        x.def = MakeDef(x, elbow);
-        x.st = NewScreenState(x.def);
-        const SCREEN_DEF* pd = &x.def;
-        RELAX_STATE* ps = &x.s;
-        x.def.ownKey = [pd, ps](SCREEN_STATE& t, int key) { return OwnKey(*pd, *ps, t, key); };
-        x.def.stepValue = [pd, ps](SCREEN_STATE& t, int key, int* reg, int* value) {
-            return StepValue(*pd, *ps, t, key, reg, value);
-        };
-        x.made = true;
-    }
-    return RunScreenStep(x.def, x.st, K_SCRN_RUN_STEP);
+    return RunKeptScreen(x, [elbow](RELAX_SCREEN& screen) { return MakeDef(screen, elbow); });
 }
 
 } // namespace
@@ -349,16 +295,16 @@ int Scrn_ElbowRelaxTimerCtrl() {
 }
 
 BUTTON** RelaxTimerCtrlButtons() {
-    return gHw.s.controls;
+    return gHw.kept.controls;
 }
 
 void ResetRelaxTimerScreens() {
     // The button arrays live for the program's life: a new start keeps them.
-    BUTTON** controls = gHw.s.controls;
-    BUTTON** flag = gHw.s.flag;
+    BUTTON** controls = gHw.kept.controls;
+    BUTTON** flag = gHw.kept.flag;
     gHw = RELAX_SCREEN{};
-    gHw.s.controls = controls;
-    gHw.s.flag = flag;
+    gHw.kept.controls = controls;
+    gHw.kept.flag = flag;
     gElbow = RELAX_SCREEN{};
 }
 

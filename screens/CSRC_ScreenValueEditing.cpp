@@ -8,6 +8,7 @@
 #include "link/CSRC_RegModel.h"
 #include "link/CSRC_fpktcomm.h"
 #include "runtime/CSRC_KeyQueue.h"
+#include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "screenkit/CSRC_DrawnButtons.h"
@@ -70,6 +71,64 @@ int WorkingCopyUserValue(const EDITED_VALUE& v) {
 int EditedValueChanged(const EDITED_VALUE& v) {
     const int copy = WorkingCopyUserValue(v);
     return copy != K_NO_VALUE && copy != v.value ? 1 : 0;
+}
+
+int StepOfEditedValue(const EDITED_VALUE* v, int key, int* reg, int* userValue) {
+    if (v == nullptr) return 0;
+    const int step = StepOfKey(key, v->steps);
+    if (step == 0) return 0;
+    *reg = v->reg;
+    *userValue = v->value + step;
+    return 1;
+}
+
+int NodeCfgIndexOf(const char* name) {
+    int index = K_NO_VALUE;
+    NameTbl_NodeCfgRegs(&index, name);
+    return index >= 0 ? index : K_NO_VALUE;
+}
+
+int SetSettingsButtonByMode(SCREEN_STATE& st, BUTTON* settings, bool elbow, int lostCode,
+                            const char* elbowTopic, const SYSTEM_TEXTS& handTopics) {
+    const int mode = GLBL_ScreenCalls.ReadRegister(K_CTRL_MODE_REG, K_SCREEN_WRITE_POLLS,
+                                                   K_SCREEN_WRITE_TRIES, 1, -1, 1000, 0);
+    if (mode < 0 || mode > 255) {
+        if (!elbow) return -2;
+        // The program ends with this message; the dispatcher must not add its own.
+        ShowFatalErrorMessage(LostCommMessageText(lostCode, K_CTRL_MODE_REG, K_REG_TYPE_BYTE).c_str());
+        RequestProgramShutDown(0);
+        return K_END_PROGRAM;
+    }
+    const bool force = (mode & 15) == 14;
+    if (elbow) {
+        SetButtonText(settings, "Elbow Settings");
+        settings->PressCode = force ? 11414 : 10600;
+        st.helpTopic = elbowTopic;
+        st.helpSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
+        return 1;
+    }
+    SetButtonText(settings, GLBL_CL2CanDoCtrlModeSwitch != 0 ? "Wrist Settings" : "Hand Settings");
+    settings->PressCode = force ? 1014 : 600;
+    st.helpSystem = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? K_CTRL_SYSTEM_VANTOR_ARM
+                    : GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2 ? K_CTRL_SYSTEM_CORLAN_2
+                                                                   : K_CTRL_SYSTEM_OSTREL_ARM_3;
+    st.helpTopic = st.helpSystem == K_CTRL_SYSTEM_VANTOR_ARM ? handTopics[0]
+                   : st.helpSystem == K_CTRL_SYSTEM_CORLAN_2 ? handTopics[1]
+                                                             : handTopics[2];
+    return 1;
+}
+
+SCREEN_DEF KeptSettingsDef(const char* name, int ownId, const char* title, int titleX, int titleY) {
+    SCREEN_DEF def;
+    def.name = name;
+    def.ownId = ownId;
+    def.kind = K_SCREEN_SETTINGS;
+    def.staleRule = K_STALE_REREAD;
+    def.buttonCount = 0;
+    def.titles = {title, title, title};
+    def.titleX = {titleX, titleX, titleX};
+    def.titleY = titleY;
+    return def;
 }
 
 int NavigateFixedTable(const FIXED_NAV& nav, int key, int current, BUTTON** buttons) {

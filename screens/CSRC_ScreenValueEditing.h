@@ -37,6 +37,40 @@ int StepEditedValue(EDITED_VALUE& v, int step);
 int WorkingCopyUserValue(const EDITED_VALUE& v);
 // 1 when the value read last differs from the working copy's.
 int EditedValueChanged(const EDITED_VALUE& v);
+// A step key on a value (null: none): 1 with its register and value + step, else 0.
+int StepOfEditedValue(const EDITED_VALUE* v, int key, int* reg, int* userValue);
+// The index of a node-configuration register by name, K_NO_VALUE when the list has none.
+int NodeCfgIndexOf(const char* name);
+
+// The end of the build of the dual-site screens beside the input settings (relax timer, switch window):
+// the `settings` button leads to the input settings of the control mode in register 130 (read fresh; the
+// force-input screen in mode 14) and the help topic follows the controller and the control system.
+// `handTopics` in the order of SYSTEM_TEXTS. A lost controller: -2 on the hand/wrist screen; on the elbow's
+// the program ends with the lost-communications message `lostCode` (-31000).
+int SetSettingsButtonByMode(SCREEN_STATE& st, BUTTON* settings, bool elbow, int lostCode,
+                            const char* elbowTopic, const SYSTEM_TEXTS& handTopics);
+
+// The start of a settings screen's description that loads or makes its operation buttons itself and is
+// read afresh when stale: one title for every control system, at (titleX, titleY).
+SCREEN_DEF KeptSettingsDef(const char* name, int ownId, const char* title, int titleX, int titleY);
+
+// A screen described at its first step whose hooks reach the values it keeps: values, description and
+// skeleton state together, in a place that does not move (the hooks hold pointers into it).
+template <class KEPT> struct KEPT_SCREEN {
+    KEPT kept{};
+    SCREEN_DEF def;
+    SCREEN_STATE st;
+    bool made = false;
+};
+// One step of such a screen; `describe(screen)` gives its description at the first step.
+template <class KEPT, class DESCRIBE> int RunKeptScreen(KEPT_SCREEN<KEPT>& screen, DESCRIBE&& describe) {
+    if (!screen.made) {
+        screen.def = describe(screen);
+        screen.st = NewScreenState(screen.def);
+        screen.made = true;
+    }
+    return RunScreenStep(screen.def, screen.st, K_SCRN_RUN_STEP);
+}
 
 // Fixed navigation: the next index per selected index and direction. A table that leads to a hidden
 // button goes on with that button's entry of the same row, so a hidden button is never selected.

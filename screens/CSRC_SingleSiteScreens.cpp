@@ -27,6 +27,7 @@
 #include "storage/CSRC_MemBlock.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -276,6 +277,29 @@ bool AutoCalRunning() {
     return status == 0 && GLBL_AutoCalLeftRunning == 0;
 }
 
+// The message lines (buttons 28 and 29) of the screens with an input and an output gain.
+void ShowGainsAutoCalMessages(int autoCal) {
+    ShowAutoCalMessages(Btn(28), Btn(29), "Set Gains and Thresholds by pressing +/- keys.",
+                        "To set EMG Gain and Home Threshold, turn off auto-cal.", "", autoCal);
+}
+
+// The input and output gains on boxes 0 and 1 with the rate graphs, then both gains and the home threshold
+// on three buttons from `firstButton`.
+void ShowGainsAndThreshold(int gain, int outputGain, int thresh, int firstButton) {
+    ShowBgbRegValue(GLBL_BGBS[0], gain, K_GAIN_REG);
+    ShowBgbRegValue(GLBL_BGBS[1], outputGain, K_OUTPUT_GAIN_REG);
+    Manage_SingleEMGrateCtrlGraphs(K_WIDGET_UPDATE, 0, 0);
+    ShowButtonRegValue(Btn(firstButton), gain, K_GAIN_REG, 0, 3);
+    ShowButtonRegValue(Btn(firstButton + 1), outputGain, K_OUTPUT_GAIN_REG, 0, 3);
+    ShowButtonRegValue(Btn(firstButton + 2), thresh, K_HOME_THRESH_REG, 0, 3);
+}
+
+// Hands the step over to the auto-calibration screen, leaving this screen in `state`.
+int LeaveForAutoCal(SCREEN_STATE& st, int state) {
+    Unhighlight(st);
+    return EndScreenStepEarly(st, K_SCREEN_ID_AUTOCAL, state);
+}
+
 // =========================================================================================================
 // Hand/wrist single-site settings (610, also run as 612)
 
@@ -491,28 +515,19 @@ int HwRun(SCREEN_STATE& st) {
     gHw.autoCal = GetAutoCalEnabled(K_MIRROR_READ);
     if (gHw.autoCal == -2) return end(-2, K_SCRN_RUNNING);
 
-    ShowAutoCalMessages(Btn(28), Btn(29), "Set Gains and Thresholds by pressing +/- keys.",
-                        "To set EMG Gain and Home Threshold, turn off auto-cal.", "", gHw.autoCal);
+    ShowGainsAutoCalMessages(gHw.autoCal);
     SetButtonBackColorByFlag(Btn(30), LogicalColor(8), LogicalColor(10), gHw.autoCal);
     SetButtonTwoState(Btn(31), Btn(31)->BackColor0, Btn(31)->btext_color, "Auto-Cal (OFF)",
                       Btn(31)->BackColor1, Btn(31)->btext_color2, "Auto-Cal (ON) ", gHw.autoCal);
 
-    ShowBgbRegValue(GLBL_BGBS[0], gHw.gain, K_GAIN_REG);
-    ShowBgbRegValue(GLBL_BGBS[1], gHw.outputGain, K_OUTPUT_GAIN_REG);
-    Manage_SingleEMGrateCtrlGraphs(K_WIDGET_UPDATE, 0, 0);
-    ShowButtonRegValue(Btn(13), gHw.gain, K_GAIN_REG, 0, 3);
-    ShowButtonRegValue(Btn(14), gHw.outputGain, K_OUTPUT_GAIN_REG, 0, 3);
-    ShowButtonRegValue(Btn(15), gHw.homeThresh, K_HOME_THRESH_REG, 0, 3);
+    ShowGainsAndThreshold(gHw.gain, gHw.outputGain, gHw.homeThresh, 13);
     ShowButtonRegValue(Btn(16), gHw.midPoint, K_MIDPOINT_REG, 0, 3);
     if (g.coasting) {
         ShowBgbRegValue(GLBL_BGBS[2], gHw.coasting, K_COASTING_REG);
         ShowButtonRegValue(Btn(18), gHw.coasting, K_COASTING_REG, 0, 3);
     }
     if (MngActiveMotorLEDs(20, 415, K_WIDGET_UPDATE) == -2) return end(-2, K_SCRN_RUNNING);
-    if (AutoCalRunning()) {
-        Unhighlight(st);
-        return end(K_SCREEN_ID_AUTOCAL, K_SCRN_BUILD);
-    }
+    if (AutoCalRunning()) return LeaveForAutoCal(st, K_SCRN_BUILD);
 
     int key = NextInput(st, K_HW_BUTTONS - 1);
     if (key == 0) {
@@ -589,29 +604,6 @@ int HwEditedDiffers(SCREEN_STATE& st) {
     return power || HwValuesDiffer(st) != 0 ? 1 : 0;
 }
 
-SCREEN_DEF HwDef() {
-    SCREEN_DEF d;
-    d.name = K_HW_NAME;
-    d.ownId = K_SCREEN_ID_SNGL_SETTINGS;
-    d.kind = K_SCREEN_SETTINGS;
-    d.staleRule = K_STALE_REREAD;
-    d.navigation = K_NAV_SORTED_XY;
-    d.skipPleaseWait = true;
-    d.prepare = HwPrepare;
-    d.draw = HwDraw;
-    d.update = HwRun;
-    d.editedDiffers = HwEditedDiffers;
-    // The power level is asked of the controller; between steps only the values tell.
-    d.unstoredChange = HwValuesDiffer;
-    return d;
-}
-
-const SCREEN_DEF& HwScreen() {
-    static const SCREEN_DEF def = HwDef();
-    return def;
-}
-SCREEN_STATE gHwState = NewScreenState(HwScreen());
-
 // =========================================================================================================
 // Elbow single-site settings (10610) and servo settings (11411)
 
@@ -631,17 +623,29 @@ constexpr const char* K_ELBOW_HELP = "K9_Elbow_Single_Site_Control_EMG_Input_Set
 constexpr int K_EL_BUTTONS = 13;
 constexpr int K_SERVO_BUTTONS = 12;
 
-int ElPrepare(SCREEN_STATE& st) {
+// The start of both elbow screens' build: the motor display with its flag, and the two message lines at
+// `messageSlot`, which appear at the first running step whatever state they were left in.
+int ElbowPrepareStart(int flag, int messageSlot) {
     if (GLBL_DemoMode == 1) SimNodePower(K_SIM_START);
     GLBL_RptErrX = 50;
     GLBL_RptErrY = 5;
-    if (Manage_ElbowMotorPowerDisplay(K_GRAPHS_MAIN,
-                                      K_ELBOW_MOTOR_BAR | K_ELBOW_PICTURE | K_ELBOW_FLAG_RELAXED) == -2)
+    if (Manage_ElbowMotorPowerDisplay(K_GRAPHS_MAIN, K_ELBOW_MOTOR_BAR | K_ELBOW_PICTURE | flag) == -2)
         return K_END_PROGRAM;
-    if (RememberButtonsGroup(&GLBL_BUTTONS[24], 2, "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
+    if (RememberButtonsGroup(&GLBL_BUTTONS[messageSlot], 2, "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
                              K_SCREEN_OBJECTS_FILE, 'R') != 2)
         return K_END_PROGRAM;
-    Btn(24)->BackColor = Btn(25)->BackColor = K_NO_VALUE;
+    Btn(messageSlot)->BackColor = Btn(messageSlot + 1)->BackColor = K_NO_VALUE;
+    return 1;
+}
+
+// The draw step of both elbow screens: the polarity setting's index, and the settings file in memory.
+int ElbowDraw(ELBOW_SETTINGS& s, const char* screenName) {
+    if (s.uiElbow < 0) s.uiElbow = UISettingIdx("ReverseAnimatedElbowPolarity");
+    return EnsureUISettings(screenName);
+}
+
+int ElPrepare(SCREEN_STATE& st) {
+    if (ElbowPrepareStart(K_ELBOW_FLAG_RELAXED, 24) != 1) return K_END_PROGRAM;
     const int modeByte = ReadByte(K_CTRL_MODE_REG);
     if (modeByte < 0) return -2;
     gEl.mode = modeByte & 0x0F;
@@ -676,21 +680,11 @@ int ElPrepare(SCREEN_STATE& st) {
 }
 
 int ElDraw(SCREEN_STATE&) {
-    if (gEl.uiElbow < 0) gEl.uiElbow = UISettingIdx("ReverseAnimatedElbowPolarity");
-    return EnsureUISettings(K_EL_NAME);
+    return ElbowDraw(gEl, K_EL_NAME);
 }
 
 int ServoPrepare(SCREEN_STATE& st) {
-    if (GLBL_DemoMode == 1) SimNodePower(K_SIM_START);
-    GLBL_RptErrX = 50;
-    GLBL_RptErrY = 5;
-    if (Manage_ElbowMotorPowerDisplay(K_GRAPHS_MAIN,
-                                      K_ELBOW_MOTOR_BAR | K_ELBOW_PICTURE | K_ELBOW_FLAG_ASLEEP) == -2)
-        return K_END_PROGRAM;
-    if (RememberButtonsGroup(&GLBL_BUTTONS[28], 2, "MSGBTN_Scrn_ElbowSnglChanEMG_SettingsCtl",
-                             K_SCREEN_OBJECTS_FILE, 'R') != 2)
-        return K_END_PROGRAM;
-    Btn(28)->BackColor = Btn(29)->BackColor = K_NO_VALUE;
+    if (ElbowPrepareStart(K_ELBOW_FLAG_ASLEEP, 28) != 1) return K_END_PROGRAM;
     const int modeByte = ReadByte(K_CTRL_MODE_REG);
     if (modeByte < 0) {
         ShowFatalErrorMessage(LostCommMessageText(390, K_CTRL_MODE_REG, K_REG_TYPE_BYTE).c_str());
@@ -725,8 +719,7 @@ int ServoPrepare(SCREEN_STATE& st) {
 }
 
 int ServoDraw(SCREEN_STATE&) {
-    if (gServo.uiElbow < 0) gServo.uiElbow = UISettingIdx("ReverseAnimatedElbowPolarity");
-    return EnsureUISettings(K_SERVO_NAME);
+    return ElbowDraw(gServo, K_SERVO_NAME);
 }
 
 // What the two elbow screens do with a key: everything but a navigation key, Escape, Alt-A and a step
@@ -787,6 +780,22 @@ int ElbowKey(SCREEN_STATE& st, int key, int ownId, ELBOW_SETTINGS& s, bool power
     return ownId;
 }
 
+// The end of both elbow screens' running step: the lock LEDs, auto-calibration taking over (the screen
+// left in `autoCalState`), then the pass's key. The screen with the power-level buttons refreshes them
+// while no key comes; the mouse reaches buttons 0 to 10 there, 0 to 11 on the other.
+int ElbowRunInput(SCREEN_STATE& st, int ownId, ELBOW_SETTINGS& s, bool powerButtons, int autoCalState) {
+    ManageLockStateLEDs(20, 415, K_WIDGET_UPDATE);
+    if (AutoCalRunning()) return LeaveForAutoCal(st, autoCalState);
+    const int key = NextInput(st, powerButtons ? 10 : 11);
+    if (key == 0) {
+        if (powerButtons) ManagePwrLevelCtrlBtns(PowerButtons(), K_WIDGET_UPDATE, -1, -1);
+        return EndScreenStepEarly(st, ownId, K_SCRN_RUNNING);
+    }
+    const int r = ElbowKey(st, key, ownId, s, powerButtons);
+    if (st.earlyResult != K_NO_VALUE) return -2;
+    return EndScreenStepEarly(st, r, st.state);
+}
+
 int ElRun(SCREEN_STATE& st) {
     auto end = [&](int result, int state) { return EndScreenStepEarly(st, result, state); };
     constexpr int own = K_SCREEN_ID_ELBOW_SNGL_SETTINGS;
@@ -806,19 +815,7 @@ int ElRun(SCREEN_STATE& st) {
     Manage_SingleEMGsigAndThreshGraph(K_WIDGET_UPDATE, 0, 0, 55);
     ShowButtonRegValue(Btn(11), gEl.gain, K_GAIN_REG, 0, 3);
     ShowButtonRegValue(Btn(12), gEl.thresh, K_THRESH_SHOWN_REG, 0, 3);
-    ManageLockStateLEDs(20, 415, K_WIDGET_UPDATE);
-    if (AutoCalRunning()) {
-        Unhighlight(st);
-        return end(K_SCREEN_ID_AUTOCAL, K_SCRN_STALE_REBUILD);
-    }
-    const int key = NextInput(st, 10);
-    if (key == 0) {
-        ManagePwrLevelCtrlBtns(PowerButtons(), K_WIDGET_UPDATE, -1, -1);
-        return end(own, K_SCRN_RUNNING);
-    }
-    const int r = ElbowKey(st, key, own, gEl, true);
-    if (st.earlyResult != K_NO_VALUE) return -2;
-    return end(r, st.state);
+    return ElbowRunInput(st, own, gEl, true, K_SCRN_STALE_REBUILD);
 }
 
 int ServoRun(SCREEN_STATE& st) {
@@ -830,24 +827,9 @@ int ServoRun(SCREEN_STATE& st) {
         return end(-2, K_SCRN_BUILD);
     gServo.autoCal = GetAutoCalEnabled(K_MIRROR_READ);
     if (gServo.autoCal == -2) return end(-2, K_SCRN_RUNNING);
-    ShowAutoCalMessages(Btn(28), Btn(29), "Set Gains and Thresholds by pressing +/- keys.",
-                        "To set EMG Gain and Home Threshold, turn off auto-cal.", "", gServo.autoCal);
-    ShowBgbRegValue(GLBL_BGBS[0], gServo.gain, K_GAIN_REG);
-    ShowBgbRegValue(GLBL_BGBS[1], gServo.outputGain, K_OUTPUT_GAIN_REG);
-    Manage_SingleEMGrateCtrlGraphs(K_WIDGET_UPDATE, 0, 0);
-    ShowButtonRegValue(Btn(9), gServo.gain, K_GAIN_REG, 0, 3);
-    ShowButtonRegValue(Btn(10), gServo.outputGain, K_OUTPUT_GAIN_REG, 0, 3);
-    ShowButtonRegValue(Btn(11), gServo.thresh, K_HOME_THRESH_REG, 0, 3);
-    ManageLockStateLEDs(20, 415, K_WIDGET_UPDATE);
-    if (AutoCalRunning()) {
-        Unhighlight(st);
-        return end(K_SCREEN_ID_AUTOCAL, K_SCRN_BUILD);
-    }
-    const int key = NextInput(st, 11);
-    if (key == 0) return end(own, K_SCRN_RUNNING);
-    const int r = ElbowKey(st, key, own, gServo, false);
-    if (st.earlyResult != K_NO_VALUE) return -2;
-    return end(r, st.state);
+    ShowGainsAutoCalMessages(gServo.autoCal);
+    ShowGainsAndThreshold(gServo.gain, gServo.outputGain, gServo.thresh, 9);
+    return ElbowRunInput(st, own, gServo, false, K_SCRN_BUILD);
 }
 
 int ElEditedDiffers(SCREEN_STATE&) {
@@ -863,44 +845,6 @@ int ServoEditedDiffers(SCREEN_STATE&) {
            Differs(gServo.thresh, gServo.idxThresh, K_HOME_THRESH_REG);
 }
 
-SCREEN_DEF ElbowDef(const char* name, int ownId) {
-    SCREEN_DEF d;
-    d.name = name;
-    d.ownId = ownId;
-    d.kind = K_SCREEN_SETTINGS;
-    d.staleRule = K_STALE_REREAD;
-    d.navigation = K_NAV_SORTED_XY;
-    d.skipPleaseWait = true;
-    return d;
-}
-
-const SCREEN_DEF& ElScreen() {
-    static const SCREEN_DEF def = [] {
-        SCREEN_DEF d = ElbowDef(K_EL_NAME, K_SCREEN_ID_ELBOW_SNGL_SETTINGS);
-        d.autoCalState = K_SCRN_STALE_REBUILD;
-        d.prepare = ElPrepare;
-        d.draw = ElDraw;
-        d.update = ElRun;
-        d.editedDiffers = ElEditedDiffers;
-        return d;
-    }();
-    return def;
-}
-
-const SCREEN_DEF& ServoScreen() {
-    static const SCREEN_DEF def = [] {
-        SCREEN_DEF d = ElbowDef(K_SERVO_NAME, K_SCREEN_ID_ELBOW_SERVO_SETTINGS);
-        d.prepare = ServoPrepare;
-        d.draw = ServoDraw;
-        d.update = ServoRun;
-        d.editedDiffers = ServoEditedDiffers;
-        return d;
-    }();
-    return def;
-}
-SCREEN_STATE gElState = NewScreenState(ElScreen());
-SCREEN_STATE gServoState = NewScreenState(ServoScreen());
-
 // =========================================================================================================
 // Rate switch threshold screens: hand/wrist (1010) and elbow (11010)
 
@@ -910,16 +854,10 @@ struct SWITCH_SHOW {
     int count = 0, armed = 0, remembered = 0;
 };
 
-int MirrorByte(int address) {
-    unsigned char v = 0;
-    GetMirrorBytes(address, RegisterMirror, 1, &v);
-    return v;
-}
-
 void ShowSwitch(SWITCH_SHOW& s, BAR_GRAPH_BOX* box) {
-    const int status = MirrorByte(K_STATUS_REG);
+    const int status = MirrorByteOf(K_STATUS_REG);
     if (status & 0x04) {
-        if (MirrorByte(K_SLEEP_REG) & 0x01) s.count = K_SWITCH_SHOWN_STEPS;
+        if (MirrorByteOf(K_SLEEP_REG) & 0x01) s.count = K_SWITCH_SHOWN_STEPS;
     } else if ((status & 0x20) == 0) {
         s.armed = 0;
         s.count = 0;
@@ -938,7 +876,7 @@ void ShowSwitch(SWITCH_SHOW& s, BAR_GRAPH_BOX* box) {
 }
 
 int LargerRateSignal() {
-    return std::max(MirrorByte(K_RATE_SIGNAL_REG), MirrorByte(K_RATE_SIGNAL_2_REG));
+    return std::max(MirrorByteOf(K_RATE_SIGNAL_REG), MirrorByteOf(K_RATE_SIGNAL_2_REG));
 }
 
 void DrawRateBoxLabels(const BAR_GRAPH_BOX* b) {
@@ -1041,8 +979,7 @@ int RateValueKey(SCREEN_STATE& st, int key, int ownId, int* current, const VALUE
 // the S key, escape and help). Returns true when the pass ends here, with its result in *result.
 bool RateScreenInput(SCREEN_STATE& st, int ownId, int* key, int* result) {
     if (AutoCalRunning()) {
-        Unhighlight(st);
-        *result = EndScreenStepEarly(st, K_SCREEN_ID_AUTOCAL, K_SCRN_BUILD);
+        *result = LeaveForAutoCal(st, K_SCRN_BUILD);
         return true;
     }
 
@@ -1062,6 +999,30 @@ bool RateScreenInput(SCREEN_STATE& st, int ownId, int* key, int* result) {
         OpenHelp(st);
     }
     return false;
+}
+
+// The rest of a rate screen's key after the value it steps is known: a step, a move by the screen's
+// `navigate` (-1: the selection stays), Alt-A, or the press of the selected button.
+int RateScreenKey(SCREEN_STATE& st, int key, int ownId, int* current, const VALUE_DEF& value,
+                  int (*navigate)(int key, int current)) {
+    if (IsStepKey(key)) {
+        const int r = RateValueKey(st, key, ownId, current, value);
+        if (st.earlyResult != K_NO_VALUE) return r;
+    } else if (IsNavKey(key)) {
+        Unhighlight(st);
+        const int next = navigate(key, st.selectedIdx);
+        if (next >= 0) st.selectedIdx = next;
+        Highlight(st);
+    } else if (key == K_KEY_ALT_A) {
+        TriggerAutoCal();
+    } else {
+        PressSelected(st, ownId);
+    }
+    return EndScreenStepEarly(st, ownId, st.state);
+}
+
+int HwRateNavigate(int key, int current) {
+    return NavButtonsByCentreScan(key, current, GLBL_BUTTONS, K_RATE_BUTTONS);
 }
 
 int HwRateRun(SCREEN_STATE& st) {
@@ -1103,20 +1064,7 @@ int HwRateRun(SCREEN_STATE& st) {
         current = &gHwRate.lockTime;
         value = LockTimeSteps(K_ARM_LOCK_TIME_REG);
     }
-    if (IsStepKey(key)) {
-        const int r = RateValueKey(st, key, own, current, value);
-        if (st.earlyResult != K_NO_VALUE) return r;
-    } else if (IsNavKey(key)) {
-        Unhighlight(st);
-        const int next = NavButtonsByCentreScan(key, st.selectedIdx, GLBL_BUTTONS, K_RATE_BUTTONS);
-        if (next >= 0) st.selectedIdx = next;
-        Highlight(st);
-    } else if (key == K_KEY_ALT_A) {
-        TriggerAutoCal();
-    } else {
-        PressSelected(st, own);
-    }
-    return end(own, st.state);
+    return RateScreenKey(st, key, own, current, value, HwRateNavigate);
 }
 
 int HwRateEditedDiffers(SCREEN_STATE&) {
@@ -1303,19 +1251,7 @@ int ElRateRun(SCREEN_STATE& st) {
         if (KeyAfterBrakingBtn(key) == -2) return end(-2, K_SCRN_RUNNING);
     }
 
-    if (IsStepKey(key)) {
-        const int r = RateValueKey(st, key, own, current, value);
-        if (st.earlyResult != K_NO_VALUE) return r;
-    } else if (IsNavKey(key)) {
-        Unhighlight(st);
-        st.selectedIdx = NavigateElbowRate(key, st.selectedIdx);
-        Highlight(st);
-    } else if (key == K_KEY_ALT_A) {
-        TriggerAutoCal();
-    } else {
-        PressSelected(st, own);
-    }
-    return end(own, st.state);
+    return RateScreenKey(st, key, own, current, value, NavigateElbowRate);
 }
 
 int ElRateEditedDiffers(SCREEN_STATE&) {
@@ -1325,44 +1261,71 @@ int ElRateEditedDiffers(SCREEN_STATE&) {
                : 0;
 }
 
-SCREEN_DEF RateDef(const char* name, int ownId) {
-    SCREEN_DEF d;
-    d.name = name;
-    d.ownId = ownId;
-    d.kind = K_SCREEN_SETTINGS;
-    d.staleRule = K_STALE_REREAD;
-    d.navigation = K_NAV_CENTRE_SCAN;
-    d.skipPleaseWait = true;
-    d.firstSelected = 1;
-    return d;
+// The screens of this file as the skeleton runs them, each a row.
+struct SINGLE_SITE_SCREEN {
+    const char* name;
+    int ownId;
+    int navigation;
+    int firstSelected;
+    int autoCalState;
+    int (*prepare)(SCREEN_STATE&);
+    int (*draw)(SCREEN_STATE&);
+    int (*update)(SCREEN_STATE&);
+    int (*editedDiffers)(SCREEN_STATE&);
+    int (*unstoredChange)(SCREEN_STATE&); // null: editedDiffers
+};
+enum { HW_SCREEN, EL_SCREEN, SERVO_SCREEN, HW_RATE_SCREEN, EL_RATE_SCREEN, SCREEN_COUNT };
+// The power level of screen 610 is asked of the controller; between steps only its values tell. The elbow
+// rate screen walks its own navigation tables.
+const SINGLE_SITE_SCREEN K_SCREENS[SCREEN_COUNT] = {
+    {K_HW_NAME, K_SCREEN_ID_SNGL_SETTINGS, K_NAV_SORTED_XY, 0, K_SCRN_BUILD, HwPrepare, HwDraw, HwRun,
+     HwEditedDiffers, HwValuesDiffer},
+    {K_EL_NAME, K_SCREEN_ID_ELBOW_SNGL_SETTINGS, K_NAV_SORTED_XY, 0, K_SCRN_STALE_REBUILD, ElPrepare, ElDraw,
+     ElRun, ElEditedDiffers, nullptr},
+    {K_SERVO_NAME, K_SCREEN_ID_ELBOW_SERVO_SETTINGS, K_NAV_SORTED_XY, 0, K_SCRN_BUILD, ServoPrepare,
+     ServoDraw, ServoRun, ServoEditedDiffers, nullptr},
+    {"Scrn_SnglChanEMGRateSwThrshCtl", K_SCREEN_ID_SNGL_RATE_SWITCH, K_NAV_CENTRE_SCAN, 1, K_SCRN_BUILD,
+     HwRatePrepare, HwRateDraw, HwRateRun, HwRateEditedDiffers, nullptr},
+    {"Scrn_ElbowSnglChnEMGRateSwThrCtl", K_SCREEN_ID_ELBOW_RATE_SWITCH, K_NAV_CYCLE, 1, K_SCRN_BUILD,
+     ElRatePrepare, ElRateDraw, ElRateRun, ElRateEditedDiffers, nullptr},
+};
+
+const SCREEN_DEF& Screen(int which) {
+    static const std::array<SCREEN_DEF, SCREEN_COUNT> defs = [] {
+        std::array<SCREEN_DEF, SCREEN_COUNT> all;
+        for (int i = 0; i < SCREEN_COUNT; ++i) {
+            const SINGLE_SITE_SCREEN& r = K_SCREENS[i];
+            SCREEN_DEF& d = all[size_t(i)];
+            d.name = r.name;
+            d.ownId = r.ownId;
+            d.kind = K_SCREEN_SETTINGS;
+            d.staleRule = K_STALE_REREAD;
+            d.navigation = r.navigation;
+            d.skipPleaseWait = true;
+            d.firstSelected = r.firstSelected;
+            d.autoCalState = r.autoCalState;
+            d.prepare = r.prepare;
+            d.draw = r.draw;
+            d.update = r.update;
+            d.editedDiffers = r.editedDiffers;
+            if (r.unstoredChange != nullptr) d.unstoredChange = r.unstoredChange;
+        }
+        return all;
+    }();
+    return defs[size_t(which)];
 }
 
-const SCREEN_DEF& HwRateScreen() {
-    static const SCREEN_DEF def = [] {
-        SCREEN_DEF d = RateDef("Scrn_SnglChanEMGRateSwThrshCtl", K_SCREEN_ID_SNGL_RATE_SWITCH);
-        d.prepare = HwRatePrepare;
-        d.draw = HwRateDraw;
-        d.update = HwRateRun;
-        d.editedDiffers = HwRateEditedDiffers;
-        return d;
-    }();
-    return def;
+std::array<SCREEN_STATE, SCREEN_COUNT> NewStates() {
+    std::array<SCREEN_STATE, SCREEN_COUNT> states;
+    for (int i = 0; i < SCREEN_COUNT; ++i)
+        states[size_t(i)] = NewScreenState(Screen(i));
+    return states;
 }
+std::array<SCREEN_STATE, SCREEN_COUNT> gStates = NewStates();
 
-const SCREEN_DEF& ElRateScreen() {
-    static const SCREEN_DEF def = [] {
-        SCREEN_DEF d = RateDef("Scrn_ElbowSnglChnEMGRateSwThrCtl", K_SCREEN_ID_ELBOW_RATE_SWITCH);
-        d.navigation = K_NAV_CYCLE; // the screen walks its own tables
-        d.prepare = ElRatePrepare;
-        d.draw = ElRateDraw;
-        d.update = ElRateRun;
-        d.editedDiffers = ElRateEditedDiffers;
-        return d;
-    }();
-    return def;
+int Step(int which) {
+    return RunScreenStep(Screen(which), gStates[size_t(which)], K_SCRN_RUN_STEP);
 }
-SCREEN_STATE gHwRateState = NewScreenState(HwRateScreen());
-SCREEN_STATE gElRateState = NewScreenState(ElRateScreen());
 
 } // namespace
 
@@ -1376,23 +1339,23 @@ int Scrn_SnglChanEMG_SettingsCtl() {
     } else {
         gHw.firstFlag = 0;
     }
-    return RunScreenStep(HwScreen(), gHwState, K_SCRN_RUN_STEP);
+    return Step(HW_SCREEN);
 }
 
 int Scrn_ElbowSnglChanEMG_SettingsCtl() {
-    return RunScreenStep(ElScreen(), gElState, K_SCRN_RUN_STEP);
+    return Step(EL_SCREEN);
 }
 
 int Scrn_ElbowSnglEMGServoStgCtl() {
-    return RunScreenStep(ServoScreen(), gServoState, K_SCRN_RUN_STEP);
+    return Step(SERVO_SCREEN);
 }
 
 int Scrn_SnglChanEMGRateSwThrshCtl() {
-    return RunScreenStep(HwRateScreen(), gHwRateState, K_SCRN_RUN_STEP);
+    return Step(HW_RATE_SCREEN);
 }
 
 int Scrn_ElbowSnglChnEMGRateSwThrCtl() {
-    return RunScreenStep(ElRateScreen(), gElRateState, K_SCRN_RUN_STEP);
+    return Step(EL_RATE_SCREEN);
 }
 
 int SnglSiteScreenFirstFlagSet() {
@@ -1406,9 +1369,5 @@ void ResetSingleSiteScreens() {
     gHwRate = RATE_SWITCH{};
     gElRate = RATE_SWITCH{};
     gElRateUi = ELBOW_RATE{};
-    gHwState = NewScreenState(HwScreen());
-    gElState = NewScreenState(ElScreen());
-    gServoState = NewScreenState(ServoScreen());
-    gHwRateState = NewScreenState(HwRateScreen());
-    gElRateState = NewScreenState(ElRateScreen());
+    gStates = NewStates();
 }

@@ -53,21 +53,9 @@ const FIXED_NAV K_ELBOW_NAV = {{1, 2, 3, 4, 5, 6, 11, 8, 10, 0, 9, 7},
                                {7, 7, 7, 7, 7, 7, 7, 8, 9, 10, 0, 7},
                                12};
 
-int MirrorByte(int address) {
-    unsigned char v = 0;
-    GetMirrorBytes(address, RegisterMirror, 1, &v);
-    return v;
-}
-
-int LookUp(const char* name) {
-    int index = K_NO_VALUE;
-    NameTbl_NodeCfgRegs(&index, name);
-    return index >= 0 ? index : K_NO_VALUE;
-}
-
 void SetValue(EDITED_VALUE& v, int reg, const char* name) {
     v.reg = reg;
-    v.cfgIdx = name ? LookUp(name) : K_NO_VALUE;
+    v.cfgIdx = name ? NodeCfgIndexOf(name) : K_NO_VALUE;
     v.steps = StepsOfRegister(reg);
 }
 
@@ -155,34 +143,11 @@ int Prepare(SW_STATE& s, SCREEN_STATE& st) {
         b[7]->Visible = b[8]->Visible = pair ? 1 : 0;
     }
 
-    const int mode =
-        GLBL_ScreenCalls.ReadRegister(130, K_SCREEN_WRITE_POLLS, K_SCREEN_WRITE_TRIES, 1, -1, 1000, 0);
-    if (mode < 0 || mode > 255) {
-        if (!s.elbow) return -2;
-        // The program ends with this message; the dispatcher must not add its own.
-        ShowFatalErrorMessage(LostCommMessageText(400, 130, K_REG_TYPE_BYTE).c_str());
-        RequestProgramShutDown(0);
-        return K_END_PROGRAM;
-    }
-    const bool force = (mode & 15) == 14;
-    if (s.elbow) {
-        SetButtonText(b[0], "Elbow Settings");
-        b[0]->PressCode = force ? 11414 : 10600;
-        st.helpTopic = "K9_Elbow_Dual_Site_Control_Co_Contraction_Lock_Unlock";
-        st.helpSystem = K_CTRL_SYSTEM_OSTREL_ARM_3;
-    } else {
-        SetButtonText(b[0], GLBL_CL2CanDoCtrlModeSwitch != 0 ? "Wrist Settings" : "Hand Settings");
-        b[0]->PressCode = force ? 1014 : 600;
-        st.helpSystem = GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? K_CTRL_SYSTEM_VANTOR_ARM
-                        : GLBL_ControlSystem == K_CTRL_SYSTEM_CORLAN_2 ? K_CTRL_SYSTEM_CORLAN_2
-                                                                       : K_CTRL_SYSTEM_OSTREL_ARM_3;
-        st.helpTopic = st.helpSystem == K_CTRL_SYSTEM_VANTOR_ARM
-                           ? "Vantor_Arm_Dual_Site_Control_Hand_Wrist_Switch_Control"
-                       : st.helpSystem == K_CTRL_SYSTEM_CORLAN_2
-                           ? "Corlan_2_Dual_Site_Control_Hand_Wrist_Switch_Control"
-                           : "K9_Hand_Dual_Site_Control_Hand_Wrist_Switch_Control";
-    }
-    return 1;
+    return SetSettingsButtonByMode(st, b[0], s.elbow, 400,
+                                   "K9_Elbow_Dual_Site_Control_Co_Contraction_Lock_Unlock",
+                                   {"Vantor_Arm_Dual_Site_Control_Hand_Wrist_Switch_Control",
+                                    "Corlan_2_Dual_Site_Control_Hand_Wrist_Switch_Control",
+                                    "K9_Hand_Dual_Site_Control_Hand_Wrist_Switch_Control"});
 }
 
 int Draw(SW_STATE& s, SCREEN_STATE&) {
@@ -267,7 +232,8 @@ int Update(SW_STATE& s, SCREEN_STATE& st) {
         if (ReadEditedValue(reported) != 1) return -2;
         delay = reported.value;
     }
-    const int measured127 = MirrorByte(127), measured612 = MirrorByte(612), measured613 = MirrorByte(613);
+    const int measured127 = MirrorByteOf(127), measured612 = MirrorByteOf(612),
+              measured613 = MirrorByteOf(613);
 
     if (s.elbow) {
         if (UpdateLockOverrideBtn(s.lockOverride, b[K_LOCK_OVERRIDE]) == -2)
@@ -279,7 +245,7 @@ int Update(SW_STATE& s, SCREEN_STATE& st) {
         ManageAutoSwitchToHandBtn(b[6], b[s.displaySlot + 3], K_SCRN_RUNNING, st.selectedIdx, 6, -1, -1);
     }
 
-    const int status = MirrorByte(K_STATUS_REG);
+    const int status = MirrorByteOf(K_STATUS_REG);
     s.counterA = (status & 0x08) ? K_HIGHLIGHT_STEPS : (s.counterA > 0 ? s.counterA - 1 : 0);
     s.counterB = (status & 0x10) ? K_HIGHLIGHT_STEPS : (s.counterB > 0 ? s.counterB - 1 : 0);
     SetBgbFrameColors(GLBL_BGBS[1], GLBL_BGBS[1]->FrameNormColor, GLBL_BGBS[1]->FrameHighColor,
@@ -365,13 +331,7 @@ int StepValue(const SCREEN_DEF& def, SW_STATE& s, SCREEN_STATE& st, int key, int
     if (st.selectedIdx >= 0 && st.selectedIdx < st.buttonCount &&
         GLBL_BUTTONS[st.selectedIdx]->PressCode == K_PRESS_HELP)
         OpenScreenHelp(def, st);
-    EDITED_VALUE* e = ContextOf(s, st);
-    if (e == nullptr) return 0;
-    const int step = StepOfKey(key, e->steps);
-    if (step == 0) return 0;
-    *reg = e->reg;
-    *value = e->value + step;
-    return 1;
+    return StepOfEditedValue(ContextOf(s, st), key, reg, value);
 }
 
 int OwnKey(const SCREEN_DEF& def, SCREEN_STATE& st, int key) {
@@ -393,20 +353,16 @@ int EditedDiffers(const SW_STATE& s) {
     return 0;
 }
 
-SCREEN_DEF MakeDef(SW_STATE& s, bool elbow) {
-    s.elbow = elbow;
-    SCREEN_DEF def;
-    def.name = elbow ? "Scrn_ElbowSwWindowCtl" : "Scrn_SwWindowCtl";
-    def.ownId = elbow ? K_SCREEN_ID_ELBOW_SW_WINDOW : K_SCREEN_ID_SW_WINDOW;
-    def.kind = K_SCREEN_SETTINGS;
-    def.staleRule = K_STALE_REREAD;
+using SW_SCREEN = KEPT_SCREEN<SW_STATE>;
+
+// The screen loads its button sets.
+SCREEN_DEF MakeDef(SW_SCREEN& x, bool elbow) {
+    x.kept.elbow = elbow;
+    SCREEN_DEF def = elbow ? KeptSettingsDef("Scrn_ElbowSwWindowCtl", K_SCREEN_ID_ELBOW_SW_WINDOW,
+                                             "Elbow Lock / Unlock", 280, 10)
+                           : KeptSettingsDef("Scrn_SwWindowCtl", K_SCREEN_ID_SW_WINDOW,
+                                             "Hand/Wrist Switch Control", 210, 15);
     def.navigation = elbow ? K_NAV_CYCLE : K_NAV_CENTRE_SCAN;
-    def.buttonCount = 0; // the screen loads its sets
-    def.titles = elbow ? SYSTEM_TEXTS{"Elbow Lock / Unlock", "Elbow Lock / Unlock", "Elbow Lock / Unlock"}
-                       : SYSTEM_TEXTS{"Hand/Wrist Switch Control", "Hand/Wrist Switch Control",
-                                      "Hand/Wrist Switch Control"};
-    def.titleX = elbow ? std::array<int, 3>{280, 280, 280} : std::array<int, 3>{210, 210, 210};
-    def.titleY = elbow ? 10 : 15;
     if (!elbow) {
         def.replyPreset = 20;
         def.endOfBuildPreset = 21;
@@ -415,37 +371,24 @@ SCREEN_DEF MakeDef(SW_STATE& s, bool elbow) {
     }
     def.autoCalState = K_SCRN_BUILD;
     def.firstSelected = 1;
-    SW_STATE* ps = &s;
+    SW_STATE* ps = &x.kept;
+    const SCREEN_DEF* pd = &x.def;
     def.prepare = [ps](SCREEN_STATE& st) { return Prepare(*ps, st); };
     def.draw = [ps](SCREEN_STATE& st) { return Draw(*ps, st); };
     def.update = [ps](SCREEN_STATE& st) { return Update(*ps, st); };
     def.offerKey = [ps](SCREEN_STATE& st, int key) { return OfferKey(*ps, st, key); };
     def.editedDiffers = [ps](SCREEN_STATE&) { return EditedDiffers(*ps); };
+    def.ownKey = [pd](SCREEN_STATE& t, int key) { return OwnKey(*pd, t, key); };
+    def.stepValue = [pd, ps](SCREEN_STATE& t, int key, int* reg, int* value) {
+        return StepValue(*pd, *ps, t, key, reg, value);
+    };
     return def;
 }
 
-// One screen: its kept values, its description and its skeleton state, made at the first call.
-struct SW_SCREEN {
-    SW_STATE s;
-    SCREEN_DEF def;
-    SCREEN_STATE st;
-    bool made = false;
-};
 SW_SCREEN gHw, gElbow;
 
 int Run(SW_SCREEN& x, bool elbow) {
-    if (!x.made) {
-        x.def = MakeDef(x.s, elbow);
-        x.st = NewScreenState(x.def);
-        const SCREEN_DEF* pd = &x.def;
-        SW_STATE* ps = &x.s;
-        x.def.ownKey = [pd](SCREEN_STATE& t, int key) { return OwnKey(*pd, t, key); };
-        x.def.stepValue = [pd, ps](SCREEN_STATE& t, int key, int* reg, int* value) {
-            return StepValue(*pd, *ps, t, key, reg, value);
-        };
-        x.made = true;
-    }
-    return RunScreenStep(x.def, x.st, K_SCRN_RUN_STEP);
+    return RunKeptScreen(x, [elbow](SW_SCREEN& screen) { return MakeDef(screen, elbow); });
 }
 
 } // namespace

@@ -71,12 +71,6 @@ int HwTwoState(BUTTON** b, int i, const char* textOff, const char* textOn, int s
     return ShowTwoState(b[i], gHw.textOff[size_t(i)], gHw.textOn[size_t(i)], textOff, textOn, state);
 }
 
-int MirrorByte(int address) {
-    unsigned char v = 0;
-    GetMirrorBytes(address, RegisterMirror, 1, &v);
-    return v;
-}
-
 // A flag button's caption for its item's value in the current set; the old caption is wiped first, so
 // a shorter one leaves nothing of it behind.
 void ShowCfgFlagCaption(BUTTON* b) {
@@ -235,16 +229,16 @@ int HwPress(SCREEN_STATE& st, int idx) {
             rc = CmdVantorArmWristSchemeOp('F', 0);
             break;
         case 9:
-            rc = CmdSetLockCfgBit0((MirrorByte(K_LOCK_CFG_REG) & 0x01) ? 0 : 1);
+            rc = CmdSetLockCfgBit0((MirrorByteOf(K_LOCK_CFG_REG) & 0x01) ? 0 : 1);
             break;
         case 10:
-            rc = CmdSetLockCfgBit1((MirrorByte(K_LOCK_CFG_REG) & 0x02) ? 0 : 1);
+            rc = CmdSetLockCfgBit1((MirrorByteOf(K_LOCK_CFG_REG) & 0x02) ? 0 : 1);
             break;
         case 11:
-            rc = CmdSetLockCfgBit3((MirrorByte(K_LOCK_CFG_REG) & 0x08) ? 0 : 1);
+            rc = CmdSetLockCfgBit3((MirrorByteOf(K_LOCK_CFG_REG) & 0x08) ? 0 : 1);
             break;
         case 12:
-            rc = CmdSetLockCfgHighBits((MirrorByte(K_LOCK_CFG_REG) & 0xB0) ? 1 : 0);
+            rc = CmdSetLockCfgHighBits((MirrorByteOf(K_LOCK_CFG_REG) & 0xB0) ? 1 : 0);
             break;
         case K_HW_LEAVE_BTN:
             GLBL_ScreenCalls.SelectReplyStream(0, K_NO_VALUE);

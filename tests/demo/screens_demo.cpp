@@ -10,6 +10,8 @@
 // the id (from 10000 on: the elbow's), the control mode defaults to 6 and the system is "corlan",
 // "vantor" or "arm" (default "corlan" for hand/wrist screens, "arm" for the elbow's); the simulated
 // controller then holds settings in the middle of their ranges. Without seconds it runs until closed.
+#include "DemoWorld.h"
+
 #include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_LinkMgmt.h"
@@ -154,25 +156,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    GLBL_DemoMode = 1;
-    GLBL_ControlSystem = system == "vantor" ? K_CTRL_SYSTEM_VANTOR_ARM
-                         : system == "arm"  ? K_CTRL_SYSTEM_OSTREL_ARM_3
-                                            : K_CTRL_SYSTEM_CORLAN_2;
-    GLBL_ActiveController = gElbow ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER;
     if (sideGiven) GLBL_HandDevCaps.SingleSiteControlModeType = 20050101u;
     GLBL_HandDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
     GLBL_ElbowDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
     if (!sideGiven) GLBL_HandDevCaps.FastWristSwitchingType = K_FASTWRIST_20041108;
-    SelectFamilyBytes(GLBL_ControlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? K_VANTOR_ARM_CONTROLLER
-                                                                     : GLBL_ActiveController);
-    InitRegAttrTable(GLBL_ControlSystem, GLBL_ActiveController);
-    InitScreenToolkitGlobals();
-    GLBL_DrawOrigin = {80, 60};
-    RemapBackgroundColor(gElbow ? 6 : 3);
-
-    SimNodePower(K_SIM_START);
-    SimNodeExecutePacket(nullptr);
-    SimNodeExecutePacket(nullptr);
+    const int controlSystem = system == "vantor" ? K_CTRL_SYSTEM_VANTOR_ARM
+                              : system == "arm"  ? K_CTRL_SYSTEM_OSTREL_ARM_3
+                                                 : K_CTRL_SYSTEM_CORLAN_2;
+    const int controller = gElbow ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER;
+    StartDemoWorld(controlSystem, controller,
+                   controlSystem == K_CTRL_SYSTEM_VANTOR_ARM ? K_VANTOR_ARM_CONTROLLER : controller,
+                   gElbow ? 6 : 3);
     SimNodeMap[130] = static_cast<unsigned char>((SimNodeMap[130] & 0xF0) | (mode & 15));
     if (sideGiven) {
         GLBL_SimNode.forcedMode = mode;
@@ -197,11 +191,5 @@ int main(int argc, char** argv) {
     view.installEventFilter(&filter);
     view.show();
 
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [] { Step(); });
-    timer.start(16);
-    if (seconds > 0) QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
-    const int rc = app.exec();
-    SetMainPictureNotify({});
-    return rc;
+    return RunDemoLoop(app, Step, seconds);
 }

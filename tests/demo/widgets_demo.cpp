@@ -6,6 +6,8 @@
 // The program folder holds the data files (the build folder does). Without seconds it runs until closed.
 // "emg" runs the dual-site EMG settings screen itself (keys typed into its window reach it); "emgtrace"
 // also opens the EMG trace window and its print form.
+#include "DemoWorld.h"
+
 #include "engineering/EMGGraphForm.h"
 #include "engineering/PrintDataForm.h"
 #include "link/CSRC_LinkMgmt.h"
@@ -147,18 +149,9 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(folder);
     SetProgramFolderForTests(folder);
 
-    GLBL_DemoMode = 1;
-    GLBL_ControlSystem = gElbow ? K_CTRL_SYSTEM_OSTREL_ARM_3 : K_CTRL_SYSTEM_CORLAN_2;
-    GLBL_ActiveController = gElbow ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER;
-    SelectFamilyBytes(GLBL_ActiveController);
-    InitRegAttrTable(GLBL_ControlSystem, GLBL_ActiveController);
-    InitScreenToolkitGlobals();
-    GLBL_DrawOrigin = {80, 60};
-    RemapBackgroundColor(gElbow ? 6 : 3);
-
-    SimNodePower(K_SIM_START);
-    SimNodeExecutePacket(nullptr);
-    SimNodeExecutePacket(nullptr);
+    const int controller = gElbow ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER;
+    StartDemoWorld(gElbow ? K_CTRL_SYSTEM_OSTREL_ARM_3 : K_CTRL_SYSTEM_CORLAN_2, controller, controller,
+                   gElbow ? 6 : 3);
     // Unit gains, low thresholds and a calibration at power-up, which the restart below runs.
     SimNodeMap[606] = SimNodeMap[607] = 8;
     SimNodeMap[608] = SimNodeMap[609] = 20;
@@ -194,11 +187,5 @@ int main(int argc, char** argv) {
         Build();
     }
 
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [] { Step(); });
-    timer.start(16);
-    if (seconds > 0) QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
-    const int rc = app.exec();
-    SetMainPictureNotify({});
-    return rc;
+    return RunDemoLoop(app, Step, seconds);
 }

@@ -5,7 +5,9 @@
 
 #include "support/ProgramWiring.h"
 #include "screenkit/ScreenTestSupport.h"
+#include "screenkit/KeptGlobals.h"
 
+#include "link/CSRC_CtrlModes.h"
 #include "link/CSRC_DevCaps.h"
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_PacketFraming.h"
@@ -13,11 +15,11 @@
 #include "link/CSRC_fpktcomm.h"
 #include "link/sim/CSRC_SimNode.h"
 #include "runtime/CSRC_NameTables.h"
+#include "screenkit/CSRC_ScreenProtocol.h"
 #include "screenkit/CSRC_SmallWindows.h"
 #include "screens/CSRC_ProgramStartUp.h"
 #include "support/FakeClock.h"
 
-#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -29,18 +31,11 @@ protected:
 
     void SetUp() override {
         ScreenkitTest::SetUp();
-        std::memcpy(savedHeader_, GLBL_FamilyHeader, sizeof savedHeader_);
-        std::memcpy(savedSync_, FamilySyncSet, sizeof savedSync_);
-        std::memcpy(savedAttrs_, GLBL_RegAttrs, sizeof savedAttrs_);
-        std::memcpy(savedAttrIdx_, GLBL_RegAttrIdx, sizeof savedAttrIdx_);
-        std::memcpy(savedCfgRegs_, GLBL_NodeCfgRegs, sizeof savedCfgRegs_);
-        savedCfgCount_ = GLBL_NodeCfgCount;
-        savedHandCaps_ = GLBL_HandDevCaps;
-        savedElbowCaps_ = GLBL_ElbowDevCaps;
-        savedSystem_ = GLBL_ControlSystem;
-        savedController_ = GLBL_ActiveController;
-        savedCountdown_ = GLBL_CommLostCountdown;
-        savedRptErr_ = {GLBL_RptErrX, GLBL_RptErrY};
+        kept_.Keep(GLBL_FamilyHeader, FamilySyncSet, GLBL_RegAttrs, GLBL_RegAttrIdx, GLBL_NodeCfgRegs,
+                   GLBL_NodeCfgCount, GLBL_HandDevCaps, GLBL_ElbowDevCaps, GLBL_ControlSystem,
+                   GLBL_ActiveController, GLBL_CommLostCountdown, GLBL_RptErrX, GLBL_RptErrY,
+                   GLBL_ScreenCalls, GLBL_ControllerIsExternal, GLBL_CL2CanDoCtrlModeSwitch,
+                   GLBL_AutoCalLeftRunning);
 
         savedLinkCalls_ = GLBL_LinkCalls;
         // A controller that stops answering brings up the lost-communications dialog: here the user
@@ -56,10 +51,7 @@ protected:
         UseProduct(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER);
         GLBL_HandDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
         GLBL_ElbowDevCaps.CommunicationSystemType = K_COMMSYS_STREAM_165;
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        ResetRegTimeStamps();
-        ClearAllFreshBits();
-        GLBL_RxRing = RX_RING{};
+        ForgetTheLink();
         clock.Advance(2000);
         SimNodePower(K_SIM_START);
     }
@@ -70,23 +62,8 @@ protected:
         GLBL_LinkCalls = savedLinkCalls_;
         GLBL_ExitRequested = 0;
         SimNodeResetState();
-        std::memcpy(GLBL_FamilyHeader, savedHeader_, sizeof savedHeader_);
-        std::memcpy(FamilySyncSet, savedSync_, sizeof savedSync_);
-        std::memcpy(GLBL_RegAttrs, savedAttrs_, sizeof savedAttrs_);
-        std::memcpy(GLBL_RegAttrIdx, savedAttrIdx_, sizeof savedAttrIdx_);
-        std::memcpy(GLBL_NodeCfgRegs, savedCfgRegs_, sizeof savedCfgRegs_);
-        GLBL_NodeCfgCount = savedCfgCount_;
-        GLBL_HandDevCaps = savedHandCaps_;
-        GLBL_ElbowDevCaps = savedElbowCaps_;
-        GLBL_ControlSystem = savedSystem_;
-        GLBL_ActiveController = savedController_;
-        GLBL_CommLostCountdown = savedCountdown_;
-        GLBL_RptErrX = savedRptErr_[0];
-        GLBL_RptErrY = savedRptErr_[1];
-        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
-        ResetRegTimeStamps();
-        ClearAllFreshBits();
-        GLBL_RxRing = RX_RING{};
+        kept_.PutBack();
+        ForgetTheLink();
         FlushKeyQueue();
         ScreenkitTest::TearDown();
     }
@@ -97,7 +74,26 @@ protected:
         SelectFamilyBytes(system == K_CTRL_SYSTEM_VANTOR_ARM ? K_VANTOR_ARM_CONTROLLER : controller);
     }
 
+    // Nothing in the mirror is current and nothing waits in the receive ring, as before a connection.
+    static void ForgetTheLink() {
+        std::memset(RegisterMirror, 0, sizeof RegisterMirror);
+        ResetRegTimeStamps();
+        ClearAllFreshBits();
+        GLBL_RxRing = RX_RING{};
+    }
     unsigned char& Sim(int address) { return SimNodeMap[size_t(address)]; }
+    // What the controller said before a change in its map is not news any more.
+    void Quiet() {
+        SimReplyLength = 0;
+        GLBL_RxRing = RX_RING{};
+        ClearAllFreshBits();
+        ResetRegTimeStamps();
+    }
+    // Sets a register of the simulated controller and forgets what the link last read of it.
+    void Hold(int address, int value) {
+        Sim(address) = static_cast<unsigned char>(value);
+        Quiet();
+    }
     // The command byte and data bytes of the last packet the simulated controller executed.
     static int LastCommand() { return GLBL_SimNode.command; }
     static int LastData(int i) { return GLBL_SimNode.d[size_t(i)]; }
@@ -119,18 +115,40 @@ protected:
         return done();
     }
 
+    // One screen step 100 ms after the last.
+    int Step(const std::function<int()>& screen) {
+        clock.Advance(100);
+        return screen();
+    }
+    // Queues a key and steps until the screen returns something other than `stay` (at most `limit` steps).
+    int PressAndLeave(const std::function<int()>& screen, int key, int stay, int limit) {
+        QueueKey(key);
+        int r = stay;
+        for (int i = 0; i < limit && r == stay; ++i)
+            r = Step(screen);
+        return r;
+    }
+    // The highlighted one of the first `count` buttons of GLBL_BUTTONS, or -1.
+    static int Highlighted(int count) {
+        for (int i = 0; i < count; ++i)
+            if (GLBL_BUTTONS[i]->Visible && GLBL_BUTTONS[i]->Highlight) return i;
+        return -1;
+    }
+    // The fatal report of a run that stops: its text, with the message boxes taken and the stop request
+    // taken back, so the next case starts clean.
+    std::string TakeFatal() {
+        std::string text;
+        for (const auto& b : boxes.boxes)
+            if (b.caption == "Shutting Down...") text = b.text;
+        boxes.boxes.clear();
+        GLBL_ExitRequested = 0;
+        return text;
+    }
+
     FakeClockScope clock;
     static inline int commLostDialogs = 0;
 
 private:
     LINK_CALLS savedLinkCalls_{};
-    unsigned char savedHeader_[3] = {};
-    unsigned char savedSync_[8] = {};
-    REG_ATTR savedAttrs_[K_REG_ATTR_COUNT] = {};
-    unsigned char savedAttrIdx_[K_NODE_ADDR_COUNT] = {};
-    NODE_CFG_REG savedCfgRegs_[K_NODE_CFG_MAX] = {};
-    int savedCfgCount_ = 0;
-    VX_DIVA_DEV_CAPS savedHandCaps_, savedElbowCaps_;
-    int savedSystem_ = 0, savedController_ = 0, savedCountdown_ = 0;
-    std::array<int, 2> savedRptErr_{};
+    KEPT_GLOBALS kept_;
 };

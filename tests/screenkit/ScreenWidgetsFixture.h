@@ -5,6 +5,7 @@
 
 #include "support/LinkFixture.h"
 #include "support/ScratchFolder.h"
+#include "screenkit/WidgetTestSupport.h"
 
 #include "link/CSRC_NodeCfgSets.h"
 #include "link/CSRC_RegModel.h"
@@ -39,19 +40,11 @@ protected:
         GLBL_WaitForPacket = 0;
         LinkFixture::SetUp();
         namespace fs = std::filesystem;
-        for (const auto& f : fs::directory_iterator(KELVANE_DATA_DIR)) {
-            const std::string name = f.path().filename().string();
-            if (name == "OBJECTS.STG" || name.find("img") != std::string::npos)
-                fs::copy_file(f.path(), scratch.Dir() / name);
-        }
+        CopyWidgetDataFiles(scratch.Dir());
         previousFolder_ = fs::current_path();
         fs::current_path(scratch.Dir());
         SetProgramFolderForTests(scratch.Str());
-        // The program settings come from this folder's file, whatever an earlier test left in memory.
-        savedSettings_ = GLBL_UIPgmSettings;
-        savedSettingsFile_ = GLBL_UIPgmSettingsFile;
-        GLBL_UIPgmSettings = nullptr;
-        GLBL_UIPgmSettingsFile = nullptr;
+        settings_.SetAside();
         GLBL_DrawOrigin = {80, 60};
         RemapBackgroundColor(3);
         InitScreenToolkitGlobals();
@@ -64,22 +57,11 @@ protected:
         std::memset(RegisterMirror, 0, sizeof RegisterMirror);
         ResetRegTimeStamps();
         ClearAllFreshBits();
-        ResetScreenWidgets();
-        ResetElbowWidgets();
+        ResetWidgets();
     }
 
     void TearDown() override {
-        ResetScreenWidgets();
-        ResetElbowWidgets();
-        RemapBackgroundColor(-1);
-        std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
-        // The program settings were read from this folder; the file object made for them is the test's.
-        if (GLBL_UIPgmSettingsFile != savedSettingsFile_) {
-            CloseTFPfile(GLBL_UIPgmSettingsFile);
-            delete GLBL_UIPgmSettingsFile;
-        }
-        GLBL_UIPgmSettings = savedSettings_;
-        GLBL_UIPgmSettingsFile = savedSettingsFile_;
+        EndWidgetTest(settings_);
         SetProgramFolderForTests("");
         std::filesystem::current_path(previousFolder_);
         GLBL_ControlSystem = K_NO_VALUE;
@@ -145,6 +127,5 @@ protected:
 private:
     std::filesystem::path previousFolder_;
     int savedDemoMode_ = 0;
-    MEMBLK* savedSettings_ = nullptr;
-    TEXT_FILE_PACK* savedSettingsFile_ = nullptr;
+    FreshUIPgmSettings settings_;
 };

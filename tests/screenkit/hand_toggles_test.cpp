@@ -23,7 +23,6 @@ class HandToggles : public DemoWidgetTest {
 protected:
     void SetUp() override {
         DemoWidgetTest::SetUp();
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
         GLBL_CL2CanDoCtrlModeSwitch = 0;
         ResetHandToggles();
         first_ = GLBL_BUTTONS[K_OWN];
@@ -36,15 +35,7 @@ protected:
     }
     void TearDown() override {
         ResetHandToggles();
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
         DemoWidgetTest::TearDown();
-    }
-    void Hold(int address, int value) {
-        Sim(address) = static_cast<unsigned char>(value);
-        SimReplyLength = 0;
-        GLBL_RxRing = RX_RING{};
-        ClearAllFreshBits();
-        ResetRegTimeStamps();
     }
     // Firmware whose single-site features date from `date`.
     static void Firmware(uint32_t date) { GLBL_HandDevCaps.SingleSiteControlModeType = date; }
@@ -52,9 +43,6 @@ protected:
 
     BUTTON* first_ = nullptr;
     BUTTON* second_ = nullptr;
-
-private:
-    int savedModeSwitch_ = 0;
 };
 
 TEST_F(HandToggles, DeadZoneActsOnlyOnAdjustmentKeysWhileItsButtonIsSelected) {

@@ -1,6 +1,7 @@
 // In demo mode the simulated controller drives the shared displays: its EMG inputs move the bars, its
 // motor power moves the limb picture, and a calibration it runs comes to an end.
 #include "link/SimNodeFixture.h"
+#include "screenkit/WidgetTestSupport.h"
 
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
@@ -26,39 +27,20 @@ protected:
     void SetUp() override {
         SimNodeTest::SetUp();
         namespace fs = std::filesystem;
-        for (const auto& f : fs::directory_iterator(KELVANE_DATA_DIR)) {
-            const std::string name = f.path().filename().string();
-            if (name == "OBJECTS.STG" || name.find("img") != std::string::npos)
-                fs::copy_file(f.path(), fs::path(dir) / name);
-        }
+        CopyWidgetDataFiles(dir);
         previous_ = fs::current_path();
         fs::current_path(dir);
-        // The program settings come from this folder's file, whatever an earlier test left in memory.
-        savedSettings_ = GLBL_UIPgmSettings;
-        savedSettingsFile_ = GLBL_UIPgmSettingsFile;
-        GLBL_UIPgmSettings = nullptr;
-        GLBL_UIPgmSettingsFile = nullptr;
+        settings_.SetAside();
         std::memset(RegisterMirror, 0, sizeof RegisterMirror);
         ResetRegTimeStamps();
         ClearAllFreshBits();
         GLBL_RxRing = RX_RING{};
         GLBL_DrawOrigin = {80, 60};
         InitScreenToolkitGlobals();
-        ResetScreenWidgets();
-        ResetElbowWidgets();
+        ResetWidgets();
     }
     void TearDown() override {
-        ResetScreenWidgets();
-        ResetElbowWidgets();
-        RemapBackgroundColor(-1);
-        std::memset(GLBL_RegAttrIdx, 0, sizeof GLBL_RegAttrIdx);
-        // The file object made for the program settings of the scratch folder is the test's.
-        if (GLBL_UIPgmSettingsFile != savedSettingsFile_) {
-            CloseTFPfile(GLBL_UIPgmSettingsFile);
-            delete GLBL_UIPgmSettingsFile;
-        }
-        GLBL_UIPgmSettings = savedSettings_;
-        GLBL_UIPgmSettingsFile = savedSettingsFile_;
+        EndWidgetTest(settings_);
         std::filesystem::current_path(previous_);
         GLBL_ControlSystem = K_NO_VALUE;
         GLBL_ActiveController = K_NO_VALUE;
@@ -110,8 +92,7 @@ protected:
     }
 
     std::filesystem::path previous_;
-    MEMBLK* savedSettings_ = nullptr;
-    TEXT_FILE_PACK* savedSettingsFile_ = nullptr;
+    FreshUIPgmSettings settings_;
 };
 
 } // namespace

@@ -174,11 +174,17 @@ TEST(RadioManager, DescriptionsAreKeptPerIndexForTheSummary) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-TEST(TimedStatusMessage, StaysForItsDurationThenBlanksAndDropsTheKeysPressedMeanwhile) {
+// A timed status message shown on a label of its own, on the fake clock.
+class TimedStatusMessage : public ::testing::Test {
+protected:
+    TimedStatusMessage() { message.AttachLabel(&label); }
+
     FakeClockScope clock;
     QLabel label;
-    TTRptErr message("", 0, 0, 0, 0);
-    message.AttachLabel(&label);
+    TTRptErr message{"", 0, 0, 0, 0};
+};
+
+TEST_F(TimedStatusMessage, StaysForItsDurationThenBlanksAndDropsTheKeysPressedMeanwhile) {
     message.ReportMessage("Stored", 500, 0, 0);
     EXPECT_EQ(label.text(), "Stored");
     EXPECT_TRUE(label.autoFillBackground());
@@ -193,21 +199,13 @@ TEST(TimedStatusMessage, StaysForItsDurationThenBlanksAndDropsTheKeysPressedMean
     EXPECT_EQ(KeyQueueHasKey(), 0);
 }
 
-TEST(TimedStatusMessage, ForcingExpiresAtOnce) {
-    FakeClockScope clock;
-    QLabel label;
-    TTRptErr message("", 0, 0, 0, 0);
-    message.AttachLabel(&label);
+TEST_F(TimedStatusMessage, ForcingExpiresAtOnce) {
     message.ReportMessage("Stored", 5000, 0, 0);
     EXPECT_EQ(message.CheckExpiry(1), 0);
     EXPECT_EQ(message.Shown(), 0);
 }
 
-TEST(TimedStatusMessage, ADurationOfZeroShowsNothingAndKeepsTheKeys) {
-    FakeClockScope clock;
-    QLabel label;
-    TTRptErr message("", 0, 0, 0, 0);
-    message.AttachLabel(&label);
+TEST_F(TimedStatusMessage, ADurationOfZeroShowsNothingAndKeepsTheKeys) {
     FlushKeyQueue();
     TranslateKeyToScanCode(13, 0);
     message.ReportMessage("Nothing", 0, 0, 0);
@@ -215,11 +213,7 @@ TEST(TimedStatusMessage, ADurationOfZeroShowsNothingAndKeepsTheKeys) {
     EXPECT_EQ(KeyQueueHasKey(), 1);
 }
 
-TEST(TimedStatusMessage, KeepsAtMost120CharactersAndIgnoresANullText) {
-    FakeClockScope clock;
-    QLabel label;
-    TTRptErr message("", 0, 0, 0, 0);
-    message.AttachLabel(&label);
+TEST_F(TimedStatusMessage, KeepsAtMost120CharactersAndIgnoresANullText) {
     const std::string longText = std::string(118, 'a') + "bcdef";
     message.ReportMessage(longText.c_str(), 500, 0, 0);
     EXPECT_EQ(message.Text(), std::string(118, 'a') + "bc");
@@ -229,11 +223,7 @@ TEST(TimedStatusMessage, KeepsAtMost120CharactersAndIgnoresANullText) {
     EXPECT_EQ(label.text().toStdString(), message.Text());
 }
 
-TEST(TimedStatusMessage, AnEmptyTextIsNotShownButStillDropsTheKeys) {
-    FakeClockScope clock;
-    QLabel label;
-    TTRptErr message("", 0, 0, 0, 0);
-    message.AttachLabel(&label);
+TEST_F(TimedStatusMessage, AnEmptyTextIsNotShownButStillDropsTheKeys) {
     FlushKeyQueue();
     TranslateKeyToScanCode(13, 0);
     message.ReportMessage("", 500, 0, 0);

@@ -13,8 +13,7 @@
 #include "screens/CSRC_ProgramStartUp.h"
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
-#include "support/MsgBoxRecorder.h"
-#include "support/ProgramWiring.h"
+#include "screens/ProgramFolderFixture.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -31,50 +30,14 @@
 #include <string>
 #include <vector>
 
-class ConnectionScreensTest : public ::testing::Test {
+class ConnectionScreensTest : public ProgramFolderTest {
 protected:
-    // The hooks wired as the program wires them, and put back when the test ends.
-    ScopedProgramWiring wiring_;
-
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const std::filesystem::path root = dir.path().toStdString();
-        folder = root / "Kelvane Program";
-        std::filesystem::create_directories(folder);
-        std::filesystem::create_directories(root / "home");
-        before = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        SetProgramFolderForTests(folder.string());
-        setenv("HOME", (root / "home").c_str(), 1);
-        unsetenv("KELVANE_SERIAL_PORTS");
-        SetCmdLineArgsForTests(&args);
-        for (const auto& entry : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
-        FRM_MainScreen = new TFRM_MainScreen;
-        FRM_MainScreen->TMR_SchedMain->SetEnabled(false);
+        ProgramFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        CopyDataFiles();
+        CreateMainWindow();
         FlushKeyQueue();
-    }
-    void TearDown() override {
-        for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx)
-            if (GLBL_CommPortTable && GLBL_CommPortTable[idx].handle >= 0) CommPortClose(idx);
-        delete FRM_MainScreen;
-        FRM_MainScreen = nullptr;
-        std::filesystem::current_path(before);
-        SetProgramFolderForTests("");
-        SetCmdLineArgsForTests(nullptr);
-        unsetenv("KELVANE_SERIAL_PORTS");
-    }
-
-    void Args(std::vector<std::string> words) {
-        args = std::move(words);
-        SetCmdLineArgsForTests(&args);
-    }
-
-    // The user-interface settings file as the program keeps it.
-    void WriteUIPgmFile(int controller, int system, int port) {
-        std::ofstream(folder / "$$UIPGM.SET", std::ios::binary)
-            << UIPgmSettingsText(controller, system, port);
     }
 
     static void QueueKey(int code) {
@@ -105,11 +68,4 @@ protected:
         if (const char* out = std::getenv("KELVANE_PICTURE_DUMP_DIR"))
             MainPicture().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
     }
-
-    QTemporaryDir dir;
-    std::filesystem::path folder, before;
-    std::vector<std::string> args;
-    MessageBoxRecorder boxes;
-
-private:
 };

@@ -27,17 +27,11 @@ class HandSleepScreensTest : public DemoWidgetTest {
 protected:
     void SetUp() override {
         DemoWidgetTest::SetUp();
-        Spill(Path("OBJECTS.STG"), Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG"));
-        for (const char* name : {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"})
-            Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
+        CopyShipped({"OBJECTS.STG", "CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"});
         // The animated limb pictures of the motor displays.
         for (const auto& entry : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
             if (entry.path().extension() == ".bmp")
                 Spill(Path(entry.path().filename().string()), Slurp(entry.path().string()));
-        savedScreenCalls_ = GLBL_ScreenCalls;
-        savedExternal_ = GLBL_ControllerIsExternal;
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         savedWaitForPacket_ = GLBL_WaitForPacket;
         GLBL_AutoCalLeftRunning = 0;
         GLBL_ControllerIsExternal = 0;
@@ -71,10 +65,6 @@ protected:
         ResetSleepTimerScreens();
         ResetHandToggles();
         ResetScreenWidgets();
-        GLBL_ScreenCalls = savedScreenCalls_;
-        GLBL_ControllerIsExternal = savedExternal_;
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
         GLBL_WaitForPacket = savedWaitForPacket_;
         DemoWidgetTest::TearDown();
     }
@@ -108,13 +98,6 @@ protected:
         int reload = K_NAMETBL_RELOAD_FROM_MODE;
         ASSERT_NE(NameTbl_NodeCfgRegs(&reload, nullptr), nullptr);
     }
-    // What the controller said before a change in its map is not news any more.
-    void Quiet() {
-        SimReplyLength = 0;
-        GLBL_RxRing = RX_RING{};
-        ClearAllFreshBits();
-        ResetRegTimeStamps();
-    }
     void SetWord(int address, int value) {
         Sim(address) = static_cast<unsigned char>((value >> 8) & 0xFF);
         Sim(address + 1) = static_cast<unsigned char>(value & 0xFF);
@@ -128,11 +111,6 @@ protected:
         return v;
     }
 
-    // One step 100 ms after the last.
-    int Step(const std::function<int()>& screen) {
-        clock.Advance(100);
-        return screen();
-    }
     // Steps until the screen is built and has run once; the last result.
     int BuildAndRun(const std::function<int()>& screen, int id) {
         int r = id;
@@ -141,19 +119,9 @@ protected:
         if (r == K_END_PROGRAM) ADD_FAILURE() << "stopped: " << TakeFatal();
         return r;
     }
-    // Queues a key and steps until the screen returns something other than `stay` (at most `limit`).
+    // These screens leave within six steps of the key.
     int PressAndLeave(const std::function<int()>& screen, int key, int stay, int limit = 6) {
-        QueueKey(key);
-        int r = stay;
-        for (int i = 0; i < limit && r == stay; ++i)
-            r = Step(screen);
-        return r;
-    }
-    // The highlighted one of the first `count` buttons of GLBL_BUTTONS, or -1.
-    static int Highlighted(int count) {
-        for (int i = 0; i < count; ++i)
-            if (GLBL_BUTTONS[i]->Visible && GLBL_BUTTONS[i]->Highlight) return i;
-        return -1;
+        return DemoWidgetTest::PressAndLeave(screen, key, stay, limit);
     }
     // Moves the highlight with the arrow keys and Tab until operation button `index` is selected (a click
     // would press it).
@@ -165,16 +133,6 @@ protected:
             }
         ASSERT_EQ(Highlighted(K_GLBL_BUTTONS_COUNT), index);
     }
-    // The fatal report of a run that stops: its text, with the stop request taken back.
-    std::string TakeFatal() {
-        std::string text;
-        for (const auto& b : boxes.boxes)
-            if (b.caption == "Shutting Down...") text = b.text;
-        boxes.boxes.clear();
-        GLBL_ExitRequested = 0;
-        return text;
-    }
-
     static int Tactra() { return Scrn_TactraAdjustments(); }
     static int Clasmo() { return Scrn_ClasmoAdjustments(); }
     static int Sleep() { return Scrn_SnglChanSleepTimerCtrl(); }
@@ -183,6 +141,5 @@ protected:
     static inline std::vector<int> autoCalTargets, saveRecallTargets, helpOpened;
 
 private:
-    SCREEN_CALLS savedScreenCalls_{};
-    int savedExternal_ = 0, savedModeSwitch_ = 0, savedLeftRunning_ = 0, savedWaitForPacket_ = 0;
+    int savedWaitForPacket_ = 0;
 };

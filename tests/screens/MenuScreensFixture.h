@@ -25,15 +25,9 @@ class MenuScreensTest : public DemoWidgetTest {
 protected:
     void SetUp() override {
         DemoWidgetTest::SetUp();
-        Spill(Path("OBJECTS.STG"), Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG"));
-        for (const char* name : {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"})
-            Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
+        CopyShipped({"OBJECTS.STG", "CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"});
         savedCtrlTypeCalls_ = GLBL_CtrlTypeCalls;
         savedFeedbackCalls_ = GLBL_FeedbackCalls;
-        savedScreenCalls_ = GLBL_ScreenCalls;
-        savedExternal_ = GLBL_ControllerIsExternal;
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         GLBL_AutoCalLeftRunning = 0;
         GLBL_ScreenCalls.ShowHelpContext = [](const std::string& file, int context) {
             helpOpened.push_back(context);
@@ -83,10 +77,6 @@ protected:
         ResetFeedbackSignalScreens();
         GLBL_CtrlTypeCalls = savedCtrlTypeCalls_;
         GLBL_FeedbackCalls = savedFeedbackCalls_;
-        GLBL_ScreenCalls = savedScreenCalls_;
-        GLBL_ControllerIsExternal = savedExternal_;
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
         self = nullptr;
         DemoWidgetTest::TearDown();
     }
@@ -111,10 +101,7 @@ protected:
         int reload = K_NAMETBL_RELOAD_MODE_BASE - mode;
         NameTbl_NodeCfgRegs(&reload, nullptr);
         Sim(130) = static_cast<unsigned char>((Sim(130) & 0xF0) | mode);
-        SimReplyLength = 0;
-        GLBL_RxRing = RX_RING{};
-        ClearAllFreshBits();
-        ResetRegTimeStamps();
+        Quiet();
     }
     // Whether the control mode carries the grip force sensor (register 130 bit 4): only then does the
     // controller's configuration hold the sensor's items. The mode byte is read as the main menu reads it
@@ -139,25 +126,9 @@ protected:
                 *(&caps->SupportsCtrlType_00 + m) = 1;
     }
 
-    // One step 100 ms after the last.
-    int Step(const std::function<int()>& screen) {
-        clock.Advance(100);
-        return screen();
-    }
-    // Queues a key and steps until the screen returns something other than `stay` (at most `limit`
-    // steps).
+    // These screens leave within ten steps of the key.
     int PressAndLeave(const std::function<int()>& screen, int key, int stay, int limit = 10) {
-        QueueKey(key);
-        int r = stay;
-        for (int i = 0; i < limit && r == stay; ++i)
-            r = Step(screen);
-        return r;
-    }
-    // The highlighted one of the first `count` buttons of GLBL_BUTTONS, or -1.
-    static int Highlighted(int count) {
-        for (int i = 0; i < count; ++i)
-            if (GLBL_BUTTONS[i]->Visible && GLBL_BUTTONS[i]->Highlight) return i;
-        return -1;
+        return DemoWidgetTest::PressAndLeave(screen, key, stay, limit);
     }
     // Moves the highlight with Down until button `index` of GLBL_BUTTONS is selected.
     void Select(const std::function<int()>& screen, int index, int stay, int count) {
@@ -166,16 +137,6 @@ protected:
             ASSERT_EQ(Step(screen), stay);
         }
         ASSERT_EQ(Highlighted(count), index);
-    }
-
-    // The fatal report of a run that stops: its text, with the stop request taken back so the next test
-    // starts clean.
-    std::string TakeFatal() {
-        std::string text;
-        for (const auto& b : boxes.boxes)
-            if (b.caption == "Shutting Down...") text = b.text;
-        GLBL_ExitRequested = 0;
-        return text;
     }
 
     static int Hw() { return Scrn_EMG_MainMenu(); }
@@ -192,6 +153,4 @@ protected:
 private:
     CTRL_TYPE_CALLS savedCtrlTypeCalls_{};
     FEEDBACK_CALLS savedFeedbackCalls_{};
-    SCREEN_CALLS savedScreenCalls_{};
-    int savedExternal_ = 0, savedModeSwitch_ = 0, savedLeftRunning_ = 0;
 };

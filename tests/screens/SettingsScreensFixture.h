@@ -5,6 +5,7 @@
 #pragma once
 
 #include "screenkit/DemoWidgetFixture.h"
+#include "screenkit/WidgetTestSupport.h"
 
 #include "link/CSRC_LinkMgmt.h"
 #include "link/CSRC_NodeCfgSets.h"
@@ -31,22 +32,12 @@ class SettingsScreensTest : public DemoWidgetTest {
 protected:
     void SetUp() override {
         DemoWidgetTest::SetUp();
-        Spill(Path("OBJECTS.STG"), Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG"));
-        for (const char* name :
-             {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG", "DEVCAPS.STG"})
-            Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
-        for (const auto& f : std::filesystem::directory_iterator(KELVANE_DATA_DIR))
-            if (f.path().filename().string().find("img") != std::string::npos)
-                std::filesystem::copy_file(f.path(), Path(f.path().filename().string()));
+        CopyShipped(
+            {"OBJECTS.STG", "CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG", "DEVCAPS.STG"});
+        CopyShippedPictures();
         Spill(Path("$$UIPGM.SET"), UIPgmSettingsText());
-        savedSettings_ = GLBL_UIPgmSettings;
-        savedSettingsFile_ = GLBL_UIPgmSettingsFile;
-        GLBL_UIPgmSettings = nullptr;
-        GLBL_UIPgmSettingsFile = nullptr;
-        savedCalls_ = GLBL_ScreenCalls;
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
+        settings_.SetAside();
         GLBL_AutoCalLeftRunning = 0;
-        savedModeSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
         savedOldLock_ = GLBL_ElbowOldLockScheme;
         helpTopics.clear();
         storeTargets.clear();
@@ -62,17 +53,8 @@ protected:
     }
     void TearDown() override {
         ResetScreens();
-        GLBL_ScreenCalls = savedCalls_;
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
-        GLBL_CL2CanDoCtrlModeSwitch = savedModeSwitch_;
         GLBL_ElbowOldLockScheme = savedOldLock_;
-        // The settings file object that the test's screens made is the test's to free.
-        if (GLBL_UIPgmSettingsFile != savedSettingsFile_) {
-            CloseTFPfile(GLBL_UIPgmSettingsFile);
-            delete GLBL_UIPgmSettingsFile;
-        }
-        GLBL_UIPgmSettings = savedSettings_;
-        GLBL_UIPgmSettingsFile = savedSettingsFile_;
+        settings_.PutBack();
         RemapBackgroundColor(-1);
         DemoWidgetTest::TearDown();
     }
@@ -125,6 +107,17 @@ protected:
         }
         return r;
     }
+    // The screen a test runs, and a key to it.
+    using SCREEN = int (*)();
+    SCREEN screen_ = nullptr;
+    int id_ = 0;
+    int Press(int key) { return Key(screen_, key); }
+    // After a value the screen reads at every step was changed under it: a step with the old reading
+    // too old to count.
+    void Settle() {
+        clock.Advance(2000);
+        Press(-1);
+    }
     // Steps until the result is not `ownId` (the leave step), at most `limit` steps.
     int Leave(const std::function<int()>& screen, int ownId, int limit = 4) {
         int r = ownId;
@@ -153,8 +146,6 @@ protected:
     static inline std::vector<int> storeTargets;
 
 private:
-    MEMBLK* savedSettings_ = nullptr;
-    TEXT_FILE_PACK* savedSettingsFile_ = nullptr;
-    SCREEN_CALLS savedCalls_{};
-    int savedLeftRunning_ = 0, savedModeSwitch_ = 0, savedOldLock_ = 0;
+    FreshUIPgmSettings settings_;
+    int savedOldLock_ = 0;
 };

@@ -27,15 +27,9 @@ protected:
               Slurp(std::string(KELVANE_DATA_DIR) + "/../tests/screens/fixtures/AUTOCAL_OBJECTS.STG"));
         for (const char* name : {"CL2BTNS.STG", "K9HWBTNS.STG", "K9LBWBTN.STG", "VANARMBT.STG"})
             Spill(Path(name), Slurp(std::string(KELVANE_DATA_DIR) + "/" + name));
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         GLBL_AutoCalLeftRunning = 0;
         EstablishGlobalAutoCalRefCfg(K_ASKING);
     }
-    void TearDown() override {
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
-        DemoWidgetTest::TearDown();
-    }
-
     // Register 121 as the controller keeps it. With bit 2 set the simulated controller calibrates for
     // 5 s from now, or for as long as the test holds it; without, its calibration is over.
     void Calibration(int flags, bool holdRunning) {
@@ -63,18 +57,6 @@ protected:
         return r;
     }
 
-    // Whether `text` in the selected font and colours is what the picture shows at (x, y).
-    static bool ShowsText(int x, int y, const char* text) {
-        QImage& picture = MainPicture();
-        const QImage shown = picture.copy();
-        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text),
-                        ImgTextHeight(text));
-        picture.fill(Qt::white);
-        ImgOutTextXY(x, y, text);
-        const bool same = picture.copy(box) == shown.copy(box);
-        picture = shown;
-        return same;
-    }
     static bool ShowsFailureLines() {
         ImgSetFont(1, 4);
         ImgSetTextColors(LogicalColor(15), GLBL_PaletteMap[0]);
@@ -84,9 +66,6 @@ protected:
     }
 
     bool hold_ = false;
-
-private:
-    int savedLeftRunning_ = 0;
 };
 
 TEST_F(AutoCalScreen, WithoutAnEnabledCalibrationRunningItHandsBackAtOnceWithoutDrawing) {

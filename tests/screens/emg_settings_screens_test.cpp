@@ -61,11 +61,7 @@ protected:
         ResetScreenWidgets();
         ResetElbowWidgets();
         ResetEMGSettingsScreens();
-        savedLeftRunning_ = GLBL_AutoCalLeftRunning;
         GLBL_AutoCalLeftRunning = 0;
-        savedSwitch_ = GLBL_CL2CanDoCtrlModeSwitch;
-        savedExternal_ = GLBL_ControllerIsExternal;
-        savedCalls_ = GLBL_ScreenCalls;
         savedTrace_ = GLBL_EmgTraceCalls;
         gRec = Recorded{};
         GLBL_ScreenCalls.SaveRecallScreen = [](int arg) {
@@ -107,10 +103,6 @@ protected:
         delete GLBL_UIPgmSettingsFile;
         GLBL_UIPgmSettings = nullptr;
         GLBL_UIPgmSettingsFile = nullptr;
-        GLBL_AutoCalLeftRunning = savedLeftRunning_;
-        GLBL_CL2CanDoCtrlModeSwitch = savedSwitch_;
-        GLBL_ControllerIsExternal = savedExternal_;
-        GLBL_ScreenCalls = savedCalls_;
         GLBL_EmgTraceCalls = savedTrace_;
         DemoWidgetTest::TearDown();
     }
@@ -179,17 +171,6 @@ protected:
         }
         return found;
     }
-    static bool ShowsText(int x, int y, const char* text) {
-        QImage& picture = MainPicture();
-        const QImage shown = picture.copy();
-        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text),
-                        ImgTextHeight(text));
-        picture.fill(Qt::white);
-        ImgOutTextXY(x, y, text);
-        const bool same = picture.copy(box) == shown.copy(box);
-        picture = shown;
-        return same;
-    }
     // Whether the picture shows the two title lines at y -20 and 15 (the second drawn over the first's
     // lowest rows), as far as they lie within the picture.
     static bool ShowsTitle(int x1, const char* first, int x2, const char* second) {
@@ -255,8 +236,6 @@ protected:
     }
 
 private:
-    int savedLeftRunning_ = 0, savedSwitch_ = 0, savedExternal_ = 0;
-    SCREEN_CALLS savedCalls_{};
     EMG_TRACE_CALLS savedTrace_{};
 };
 

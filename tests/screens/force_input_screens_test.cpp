@@ -27,7 +27,6 @@ int WritesTo(int reg, size_t from) {
 
 class ForceScreens : public SettingsScreensTest {
 protected:
-    using SCREEN = int (*)();
     // A screen running with button `selected` selected (the Down key walks there).
     void Run(SCREEN screen, int id, int selected) {
         screen_ = screen;
@@ -61,10 +60,6 @@ protected:
             screen_();
         }
     }
-    int Press(int key) { return Key(screen_, key); }
-
-    SCREEN screen_ = nullptr;
-    int id_ = 0;
     int selectable_ = 13;
 };
 

@@ -23,6 +23,14 @@ protected:
             SetWord(reg, 400);
         Quiet();
     }
+
+    // Both screens, each with its id.
+    struct SCREEN_AND_ID {
+        int (*screen)();
+        int id;
+    };
+    static constexpr SCREEN_AND_ID K_BOTH_SCREENS[] = {{Tactra, K_SCREEN_ID_TACTRA},
+                                                       {Clasmo, K_SCREEN_ID_CLASMO}};
 };
 
 TEST_F(HandFeatures, TactraValueButtonsStepTheirRegistersFromTheLastValueRead) {
@@ -48,11 +56,7 @@ TEST_F(HandFeatures, TactraValueButtonsStepTheirRegistersFromTheLastValueRead) {
 }
 
 TEST_F(HandFeatures, StepKeysOffTheValueButtonsChangeNothingAndF1DoesNothing) {
-    const struct {
-        int (*screen)();
-        int id;
-    } screens[] = {{Tactra, K_SCREEN_ID_TACTRA}, {Clasmo, K_SCREEN_ID_CLASMO}};
-    for (const auto& [screen, id] : screens) {
+    for (const auto& [screen, id] : K_BOTH_SCREENS) {
         SCOPED_TRACE(id);
         ASSERT_EQ(BuildAndRun(screen, id), id);
         Select(screen, 0, id);
@@ -139,11 +143,7 @@ TEST_F(HandFeatures, LeavingClasmoAfterAChangeOffersTheStoreFirst) {
 }
 
 TEST_F(HandFeatures, ACalibrationThatOnlyTheControllerKnowsOfYetSendsTheUserToItsScreen) {
-    const struct {
-        int (*screen)();
-        int id;
-    } screens[] = {{Tactra, K_SCREEN_ID_TACTRA}, {Clasmo, K_SCREEN_ID_CLASMO}};
-    for (const auto& [screen, id] : screens) {
+    for (const auto& [screen, id] : K_BOTH_SCREENS) {
         SCOPED_TRACE(id);
         ASSERT_EQ(BuildAndRun(screen, id), id);
         // The hand switch has started a calibration; the mirror has not heard of it yet.

@@ -274,19 +274,9 @@ TEST_F(MainMenus, AStoredSetWithAnotherNumberOfButtonsStopsTheProgram) {
         {"OPBTN_Scrn_SelectControlType_006", HwType},
         {"+OPBTN_Scrn_SelectElbowControlType_007", ElbowType},
     };
-    const std::string shipped = Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paragraph);
-        std::string text = shipped;
-        if (c.paragraph[0] == '+') {
-            text += "\r\n" + std::string(c.paragraph + 1) + "~BUTTON\r\nTLXploc=00010;;;\r\n";
-        } else {
-            const std::string header = std::string(c.paragraph) + "~BUTTON";
-            const size_t at = text.find(header);
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, header.size(), "Removed~BUTTON");
-        }
-        Spill(Path("OBJECTS.STG"), text);
+        Spill(Path("OBJECTS.STG"), ShippedObjectsChanged(c.paragraph));
         ResetMainMenuScreens();
         boxes.boxes.clear();
         EXPECT_EQ(Step(c.screen), K_END_PROGRAM);

@@ -17,6 +17,7 @@
 #include "screenkit/CSRC_DrawingLayer.h"
 #include "shell/CSRC_MainScreen.h"
 #include "shell/CSRC_Scheduler.h"
+#include "screens/ProgramFolderFixture.h"
 #include "support/FakeClock.h"
 #include "support/ProgramWiring.h"
 #include "support/FakeSerialOs.h"
@@ -64,71 +65,25 @@ std::string Slurp(const fs::path& path) {
 // ';'.
 
 // A program folder of its own (the current folder, as the launcher sets it) and a home of its own.
-class StartUp : public ::testing::Test {
+class StartUp : public ProgramFolderTest {
 protected:
-    // The hooks wired as the program wires them, and put back when the test ends.
-    ScopedProgramWiring wiring_;
-
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const fs::path root = dir.path().toStdString();
-        folder = root / "Kelvane Program";
-        home = root / "home";
-        fs::create_directories(folder);
-        fs::create_directories(home);
-        before = fs::current_path();
-        fs::current_path(folder);
-        SetProgramFolderForTests(folder.string());
-        setenv("HOME", home.c_str(), 1);
-        for (const char* name :
-             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR", "KELVANE_SERIAL_PORTS"})
+        ProgramFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR"})
             unsetenv(name);
-        Args({});
         GLBL_ConnectionCalls.Scrn_SystemSettings = RecordSystemSettingsMessage;
         gSystemSettingsMessages.clear();
         GLBL_ExitRequested = 0;
         GLBL_DemoMode = 0;
         GLBL_CommPortIdx = K_NO_VALUE;
     }
-    void TearDown() override {
-        for (int idx = 0; idx < K_COMM_PORT_COUNT; ++idx)
-            if (GLBL_CommPortTable && GLBL_CommPortTable[idx].handle >= 0) CommPortClose(idx);
-        delete FRM_MainScreen;
-        FRM_MainScreen = nullptr;
-        fs::current_path(before);
-        SetProgramFolderForTests("");
-        SetCmdLineArgsForTests(nullptr);
-        unsetenv("KELVANE_SERIAL_PORTS");
-    }
 
-    void Args(std::vector<std::string> words) {
-        args = std::move(words);
-        SetCmdLineArgsForTests(&args);
-    }
-    // The program's installed data files beside it.
-    void CopyDataFiles() {
-        for (const auto& entry : fs::directory_iterator(KELVANE_DATA_DIR))
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename());
-    }
-    void WriteUIPgmFile(int controller, int system, int port) {
-        std::ofstream(folder / "$$UIPGM.SET", std::ios::binary)
-            << UIPgmSettingsText(controller, system, port);
-    }
     std::string StoredPortField() {
         const std::string text = Slurp(folder / "$$UIPGM.SET");
         const size_t at = text.find("RS232CommPort=");
         return at == std::string::npos ? "" : text.substr(at + 14, 8);
     }
-    // A main window whose timer stays still: the test runs the steps, not the scheduler.
-    void CreateMainWindow() {
-        FRM_MainScreen = new TFRM_MainScreen;
-        FRM_MainScreen->TMR_SchedMain->SetEnabled(false);
-    }
-
-    QTemporaryDir dir;
-    fs::path folder, home, before;
-    std::vector<std::string> args;
-    MessageBoxRecorder boxes;
 };
 
 TEST_F(StartUp, DemoIsTakenFirstOrSecondAndInstallationOnlyFirstInAnyCase) {

@@ -14,7 +14,6 @@ constexpr int K_UP = 0x4800, K_DOWN = 0x5000, K_LEFT = 0x4B00, K_RIGHT = 0x4D00;
 
 class RelaxTimerScreens : public SettingsScreensTest {
 protected:
-    using SCREEN = int (*)();
     void RunHw() {
         Product(K_CTRL_SYSTEM_CORLAN_2, K_HAND_WRIST_CONTROLLER, 6);
         screen_ = Scrn_RelaxTimerCtrl;
@@ -31,14 +30,6 @@ protected:
     int SelectedNow() const {
         return id_ == 11100 ? Selected(GLBL_BUTTONS, 8) : Selected(RelaxTimerCtrlButtons(), 7);
     }
-    int Press(int key) { return Key(screen_, key); }
-    void Settle() {
-        clock.Advance(2000);
-        Press(-1);
-    }
-
-    SCREEN screen_ = nullptr;
-    int id_ = 0;
 };
 
 TEST_F(RelaxTimerScreens, TheRelaxTimerAndTheFreeswingLevelStopAtTheirLimits) {

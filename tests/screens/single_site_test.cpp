@@ -113,30 +113,12 @@ protected:
         return text;
     }
 
-    // Sets a register of the simulated controller and forgets what the link last read of it.
-    void Hold(int address, int value) {
-        Sim(address) = static_cast<unsigned char>(value);
-        SimReplyLength = 0;
-        GLBL_RxRing = RX_RING{};
-        ClearAllFreshBits();
-        ResetRegTimeStamps();
-    }
-
     // Whether message line `b` shows `text` centred on it in the colours of `flag`.
     static bool ShowsLine(const BUTTON* b, const char* text, int flag) {
-        QImage& picture = MainPicture();
-        const QImage shown = picture.copy();
         ImgSetFont(b->btext_font, b->btext_size);
         ImgSetTextColors(flag ? b->btext_color2 : b->btext_color, b->BackColor);
-        const int x = b->TLXploc + (b->LRwide - ImgTextWidth(text)) / 2;
-        const int y = b->TLYploc + (b->TBhigh - ImgTextHeight(text)) / 2;
-        const QRect box(x + GLBL_DrawOrigin.x, y + GLBL_DrawOrigin.y, ImgTextWidth(text),
-                        ImgTextHeight(text));
-        picture.fill(Qt::white);
-        ImgOutTextXY(x, y, text);
-        const bool same = picture.copy(box) == shown.copy(box);
-        picture = shown;
-        return same;
+        return ShowsText(b->TLXploc + (b->LRwide - ImgTextWidth(text)) / 2,
+                         b->TLYploc + (b->TBhigh - ImgTextHeight(text)) / 2, text);
     }
 
     static inline std::vector<int> storeTargets;
@@ -285,12 +267,7 @@ TEST_F(SingleSite, AStoredSetWithAnotherNumberOfButtonsStopsTheProgramWithTheScr
         const bool elbow = c.screen != Hw;
         Use(elbow ? K_CTRL_SYSTEM_OSTREL_ARM_3 : K_CTRL_SYSTEM_CORLAN_2,
             elbow ? K_ELBOW_CONTROLLER : K_HAND_WRIST_CONTROLLER, 8);
-        std::string text = shipped;
-        const std::string header = std::string(c.paragraph) + "~BUTTON";
-        const size_t at = text.find(header);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, header.size(), "Removed~BUTTON");
-        Spill(Path("OBJECTS.STG"), text);
+        Spill(Path("OBJECTS.STG"), ShippedObjectsChanged(c.paragraph));
         boxes.boxes.clear();
         ResetSingleSiteScreens();
         EXPECT_EQ(Step(c.screen), c.screen == ElRate ? 11010 : c.screen == El ? 10610 : 610);
@@ -892,10 +869,7 @@ TEST_F(SingleSite, TheShownButtonsLieOnThePictureApartWithTheirWholeTextInEveryG
         for (size_t k = 0; k < shown.size(); ++k) {
             const BUTTON* b = shown[k];
             SCOPED_TRACE(ButtonText(b));
-            EXPECT_GE(b->TLXploc + GLBL_DrawOrigin.x, 0);
-            EXPECT_GE(b->TLYploc + GLBL_DrawOrigin.y, 0);
-            EXPECT_LE(b->TLXploc + b->LRwide + GLBL_DrawOrigin.x, 793);
-            EXPECT_LE(b->TLYploc + b->TBhigh + GLBL_DrawOrigin.y, 577);
+            ExpectInsidePicture(b);
             ImgSetFont(b->btext_font, b->btext_size);
             std::vector<std::string> texts = {ButtonText(b)};
             for (const auto& [slot, t] : c.otherTexts)
@@ -906,15 +880,7 @@ TEST_F(SingleSite, TheShownButtonsLieOnThePictureApartWithTheirWholeTextInEveryG
                 else
                     EXPECT_LE(ImgTextWidth(t.c_str()), b->LRwide) << t;
         }
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (size_t j = i + 1; j < shown.size(); ++j) {
-                const BUTTON* a = shown[i];
-                const BUTTON* b = shown[j];
-                const bool apart =
-                    a->TLXploc + a->LRwide <= b->TLXploc || b->TLXploc + b->LRwide <= a->TLXploc ||
-                    a->TLYploc + a->TBhigh <= b->TLYploc || b->TLYploc + b->TBhigh <= a->TLYploc;
-                EXPECT_TRUE(apart) << ButtonText(a) << " / " << ButtonText(b);
-            }
+        ExpectApart(shown);
     }
     GLBL_ColorIdx = savedColorIdx;
     GLBL_PaletteMap = savedPaletteMap;

@@ -41,7 +41,6 @@ int RequestsOf(int reg, size_t from, int command) {
 
 class SwitchWindowScreens : public SettingsScreensTest {
 protected:
-    using SCREEN = int (*)();
     void RunHw(int system) {
         Product(system, K_HAND_WRIST_CONTROLLER, 6);
         screen_ = Scrn_SwWindowCtl;
@@ -74,15 +73,6 @@ protected:
         screen_();
         ASSERT_EQ(Selected(GLBL_BUTTONS, 12), index);
     }
-    int Press(int key) { return Key(screen_, key); }
-    // A value the screen reads at every step, changed under it.
-    void Settle() {
-        clock.Advance(2000);
-        Press(-1);
-    }
-
-    SCREEN screen_ = nullptr;
-    int id_ = 0;
 };
 
 TEST_F(SwitchWindowScreens, TheSwitchWindowStepsWithinTheLimitsOfItsRecord) {

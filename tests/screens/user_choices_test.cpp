@@ -338,19 +338,9 @@ TEST_F(FeedbackSignals, AStoredSetWithAnotherNumberOfButtonsStopsTheProgram) {
         {"+OPBTN_Scrn_ManageAllSwitchCtrlBtns_015", Scrn_ManageAllSwitchCtrlBtns, 500},
     };
     ASSERT_EQ(AcquireRefNodeCfgSet(), 1);
-    const std::string shipped = Slurp(std::string(KELVANE_DATA_DIR) + "/OBJECTS.STG");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paragraph);
-        std::string text = shipped;
-        if (c.paragraph[0] == '+') {
-            text += "\r\n" + std::string(c.paragraph + 1) + "~BUTTON\r\nTLXploc=00010;;;\r\n";
-        } else {
-            const std::string header = std::string(c.paragraph) + "~BUTTON";
-            const size_t at = text.find(header);
-            ASSERT_NE(at, std::string::npos);
-            text.replace(at, header.size(), "Removed~BUTTON");
-        }
-        Spill(Path("OBJECTS.STG"), text);
+        Spill(Path("OBJECTS.STG"), ShippedObjectsChanged(c.paragraph));
         boxes.boxes.clear();
         c.screen(c.target);
         int r = 0;
@@ -435,11 +425,7 @@ TEST_F(StoredSets, TheShownButtonsOfEveryScreenLieOnThePictureApartWithTheirWhol
         ASSERT_FALSE(shown.empty());
         for (const BUTTON* b : shown) {
             SCOPED_TRACE(ButtonText(b));
-            // Inside the 793 x 577 picture, whose drawing origin is (80, 60).
-            EXPECT_GE(b->TLXploc + GLBL_DrawOrigin.x, 0);
-            EXPECT_GE(b->TLYploc + GLBL_DrawOrigin.y, 0);
-            EXPECT_LE(b->TLXploc + b->LRwide + GLBL_DrawOrigin.x, 793);
-            EXPECT_LE(b->TLYploc + b->TBhigh + GLBL_DrawOrigin.y, 577);
+            ExpectInsidePicture(b);
             ImgSetFont(b->btext_font, b->btext_size);
             std::vector<std::string> texts = {ButtonText(b)};
             for (const char* t : c.otherTexts)
@@ -448,15 +434,7 @@ TEST_F(StoredSets, TheShownButtonsOfEveryScreenLieOnThePictureApartWithTheirWhol
                 EXPECT_LE(ImgTextWidth(t.c_str()) + 2 * b->FrameWidth + 4, b->LRwide) << t;
             EXPECT_LE(ImgTextHeight(texts[0].c_str()), b->TBhigh);
         }
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (size_t j = i + 1; j < shown.size(); ++j) {
-                const BUTTON* a = shown[i];
-                const BUTTON* b = shown[j];
-                const bool apart =
-                    a->TLXploc + a->LRwide <= b->TLXploc || b->TLXploc + b->LRwide <= a->TLXploc ||
-                    a->TLYploc + a->TBhigh <= b->TLYploc || b->TLYploc + b->TBhigh <= a->TLYploc;
-                EXPECT_TRUE(apart) << ButtonText(a) << " / " << ButtonText(b);
-            }
+        ExpectApart(shown);
     }
 }
 
