@@ -435,7 +435,7 @@ int SchedulerQuietCalls() {
     if (GLBL_NavRequest != K_NO_VALUE || GLBL_BackgroundJob != 0 || GLBL_ExitRequested == 1) return 0;
     int quiet = 0;
     if (GLBL_SchedState == K_SCHED_WIZARD_RUN) {
-        // The set-up wizard's waiting for the user; its windows cover the hidden main window.
+        // The set-up wizard waits for the user on its own windows, the main window hidden.
         if (WizNavigatorPending() != K_WIZNAV_WAITING || (FRM_MainScreen && FRM_MainScreen->isVisible()))
             return 0;
         quiet = K_LINK_UPKEEP_CALLS;
