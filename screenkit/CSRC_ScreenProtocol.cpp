@@ -8,6 +8,7 @@
 #include "link/CSRC_SerialDriver.h"
 #include "link/CSRC_fpktcomm.h"
 #include "platform/CSRC_HelpViewer.h"
+#include "platform/CSRC_VclTimer.h"
 #include "runtime/CSRC_KeyQueue.h"
 #include "runtime/CSRC_NameTables.h"
 #include "runtime/CSRC_TimeAndStop.h"
@@ -280,6 +281,14 @@ int SteppedScreenHasUnstoredChange() {
     const auto& test = s.def->unstoredChange ? s.def->unstoredChange : s.def->editedDiffers;
     if (!test || s.st->state != K_SCRN_RUNNING) return 0;
     return test(*s.st) != 0 ? 1 : 0;
+}
+
+int SteppedScreenQuietSteps() {
+    const STEPPED_SCREEN s = gStepped;
+    if (gStepDepth > 0 || s.def == nullptr || s.st == nullptr || !s.def->idleUntilInput) return 0;
+    if (s.st->state != K_SCRN_RUNNING || s.st->nextTarget != K_NO_VALUE || KeyQueueHasKey()) return 0;
+    if (s.def->idleUntilInput(*s.st) != 1) return 0;
+    return int(K_SCREEN_STALE_MS / 2 / K_TIMER_TICK_FLOOR_MS);
 }
 
 int LeaveSteppedScreenToStore(int target) {

@@ -158,6 +158,9 @@ struct SCREEN_DEF {
     // The paragraph group of the operation buttons when the screen picks it at build ("OPBTN_..."); empty
     // or unset: "OPBTN_" and the name.
     std::function<std::string(SCREEN_STATE&)> buttonGroup;
+    // 1 when the screen's running steps, while no key waits, have nothing to do until an event comes
+    // (input, a window's change): the scheduler may then leave them out. Unset: every step may have work.
+    std::function<int(const SCREEN_STATE&)> idleUntilInput;
 };
 
 struct SCREEN_STATE {
@@ -224,6 +227,12 @@ int SteppedScreenHasUnstoredChange();
 // With such a change: its next step leaves for the store-and-recall screen, which then goes on to
 // `target`; 1. Otherwise nothing happens; 0.
 int LeaveSteppedScreenToStore(int target);
+// How many of its next steps that screen could go without, because they would only wait for input
+// (see SCREEN_DEF::idleUntilInput); 0 when its next step may have work. A key that waits, or a screen
+// that is building or leaving, always has work; a click is taken by the step after the press that
+// brought it, and one that missed every button stays without effect. Never so many that the steps left
+// out would span half of the screen's staleness time.
+int SteppedScreenQuietSteps();
 
 // The screen's title and help topic for the current control system (GLBL_ControlSystem).
 const char* ScreenTitleOfSystem(const SYSTEM_TEXTS& texts);

@@ -113,6 +113,17 @@ int FatalLostComm(int code) {
     return K_END_PROGRAM;
 }
 
+// The hand/wrist menu checks on every step that the controller answers. The simulated controller falls
+// silent or answers again only when the program sends it something (a command, the tester's keys), and
+// nothing goes out while the scheduler leaves steps out, so those steps can wait for input. A real
+// controller's frames arrive every few tens of milliseconds and may stop at any moment, and a port open in
+// demo mode may bring command packets for the simulated controller: there every step checks.
+bool LinkCheckCanWait() {
+    if (GLBL_DemoMode != 1) return false;
+    const int port = GLBL_CommPortIdx;
+    return !(port >= 0 && port < K_COMM_PORT_COUNT && CommPortLastStatus(port) == -2);
+}
+
 void FlushReceivedBytes() {
     if (GLBL_DemoMode != 1 && GLBL_CommPortIdx >= 0 && GLBL_CommPortIdx <= 255)
         GLBL_ScreenCalls.CommPortFlushRx(GLBL_CommPortIdx);
@@ -203,9 +214,13 @@ const SCREEN_DEF& HwMenuDef() {
         d.prepare = HwMenuPrepare;
         d.draw = HwMenuDraw;
         d.update = [](SCREEN_STATE&) {
+            // The check runs the simulated controller; steps left out while the menu waited for input
+            // would each have run it, so the ticks they spanned run first.
+            if (GLBL_DemoMode == 1) SimNodeCatchUp();
             int gain = 0;
             return AccessScaledRegister('R', &gain, 0, K_GAIN_A_REG, 300, 5) == 1 ? 1 : -2;
         };
+        d.idleUntilInput = [](const SCREEN_STATE&) { return LinkCheckCanWait() ? 1 : 0; };
         return d;
     }();
     return def;
@@ -309,6 +324,8 @@ const SCREEN_DEF& ElbowMenuDef() {
         d.helpSystems = {K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3, K_CTRL_SYSTEM_OSTREL_ARM_3};
         d.prepare = ElbowMenuPrepare;
         d.draw = ElbowMenuDraw;
+        // Its running step reads nothing from the controller: it only takes input.
+        d.idleUntilInput = [](const SCREEN_STATE&) { return 1; };
         return d;
     }();
     return def;

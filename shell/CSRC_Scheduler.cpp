@@ -431,12 +431,20 @@ int RunMainScheduler() {
 int SchedulerQuietCalls() {
     // The idle handler of high-bandwidth mode calls the scheduler besides the timer.
     if (gFirstCall || gBusy == 1 || gTabLatch != 0 || GLBL_LowBandwidthMode == 0) return 0;
-    // Only the set-up wizard's waiting for the user has steps that do nothing; the drawn cursor of a shown
-    // main window follows the mouse in every call.
-    if (GLBL_SchedState != K_SCHED_WIZARD_RUN || WizNavigatorPending() != K_WIZNAV_WAITING) return 0;
     if (GLBL_NavRequest != K_NO_VALUE || GLBL_BackgroundJob != 0 || GLBL_ExitRequested == 1) return 0;
-    if (FRM_MainScreen && FRM_MainScreen->isVisible()) return 0;
-    return K_LINK_UPKEEP_CALLS - gUpkeepCount;
+    int quiet = 0;
+    if (GLBL_SchedState == K_SCHED_WIZARD_RUN) {
+        // The set-up wizard waits for the user on its own windows, the main window hidden.
+        if (WizNavigatorPending() != K_WIZNAV_WAITING || (FRM_MainScreen && FRM_MainScreen->isVisible()))
+            return 0;
+        quiet = K_LINK_UPKEEP_CALLS;
+    } else if ((GLBL_SchedState == K_SCHED_HW_SCREENS || GLBL_SchedState == K_SCHED_ELBOW_SCREENS) &&
+               GLBL_CtrlTypeCode != K_LINK_STALE) {
+        // The controller screen that the last call ran, when its steps only wait for input. The drawn
+        // cursor follows the mouse's events, which wake the timer.
+        quiet = SteppedScreenQuietSteps();
+    }
+    return std::min(quiet, K_LINK_UPKEEP_CALLS - gUpkeepCount);
 }
 
 void SchedulerCountQuietCalls(int calls) {

@@ -70,8 +70,9 @@ void SchedCallsResetState();
 // made while a step is still running (from a message pump inside it) returns 0 at once.
 int RunMainScheduler();
 // How many of the next calls would do nothing but count themselves (the set-up wizard waits for the user
-// and nothing is pending); 0 when the next call may have work. A caller that leaves them out counts them
-// with SchedulerCountQuietCalls, so the link upkeep still comes with every 61st call.
+// and nothing is pending, or a main menu waits for input); 0 when the next call may have work. A caller that
+// leaves them out counts them with SchedulerCountQuietCalls, so the link upkeep still comes with every 61st
+// call.
 int SchedulerQuietCalls();
 void SchedulerCountQuietCalls(int calls);
 // Back to the state at program start: the scheduler before its first call.

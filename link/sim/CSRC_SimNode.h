@@ -175,7 +175,15 @@ void SimNodeStreamSwitch();
 void SimNodeStoreWord(int address, int value);
 
 // Clock and models.
+constexpr uint32_t K_SIM_TICK_MS = 50;
+constexpr uint32_t K_SIM_CATCH_UP_TICKS = 1200; // ticks run one by one after an absence: a minute
 int SimNodeTick(int op);
+// A controller runs on whether the program looks or not, and its models sample their inputs at every
+// tick (auto-calibration keeps the extremes it saw, the relax timer the last tick with an input): when
+// the program comes back to a simulator it stepped at every scheduler call before, the clock steps of
+// the ticks that passed meanwhile are taken one by one, up to the tick before now, which is
+// the caller's own step. The count of ticks run.
+int SimNodeCatchUp();
 int SimNodeAutoCal(int elapsedTicks);
 void SimNodeEmgA(double t, int calibrating);
 void SimNodeEmgB(double t, int calibrating);

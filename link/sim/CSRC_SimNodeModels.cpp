@@ -38,9 +38,11 @@ bool ElbowActive() {
 
 } // namespace
 
-int SimNodeTick(int op) {
+namespace {
+
+// One clock step as if taken at `now` on the program clock.
+int ClockStepAt(bool reset, uint32_t now) {
     SIM_NODE& s = GLBL_SimNode;
-    bool reset = op == K_SIM_TICK_RESET;
     if (GLBL_ControlSystem != s.identSystem ||
         (GLBL_ControlSystem == K_CTRL_SYSTEM_OSTREL_ARM_3 && GLBL_ActiveController != s.identController)) {
         s.identSystem = GLBL_ControlSystem;
@@ -57,7 +59,6 @@ int SimNodeTick(int op) {
     if (!s.identityDone) s.identityDone = SimNodeIdentify();
     if (!s.running) return 0;
 
-    const uint32_t now = GetMsTickCount();
     const uint32_t nowTick = (now / 50u) * 50u;
     if (!s.tickSet) {
         s.tickSet = true;
@@ -91,6 +92,27 @@ int SimNodeTick(int op) {
     SimNodeAutoSwitchBack(d);
     SimNodeElbowLock(d);
     return 0;
+}
+
+} // namespace
+
+int SimNodeTick(int op) {
+    return ClockStepAt(op == K_SIM_TICK_RESET, GetMsTickCount());
+}
+
+int SimNodeCatchUp() {
+    SIM_NODE& s = GLBL_SimNode;
+    if (!s.running || !s.tickSet) return 0;
+    const uint32_t base = s.lastTickMs;
+    const uint32_t ticks = MsElapsed(base, GetMsTickCount()) / K_SIM_TICK_MS;
+    if (ticks < 2) return 0;
+    // After a longer absence (a suspended machine) all but the last minute pass in one step.
+    const uint32_t first = ticks > K_SIM_CATCH_UP_TICKS ? ticks - K_SIM_CATCH_UP_TICKS : 1;
+    if (first > 1) ClockStepAt(false, (base + (first - 1) * K_SIM_TICK_MS) & (K_MS_CLOCK_RESTART - 1u));
+    // The last tick is the caller's own step.
+    for (uint32_t k = first; k < ticks; ++k)
+        ClockStepAt(false, (base + k * K_SIM_TICK_MS) & (K_MS_CLOCK_RESTART - 1u));
+    return int(ticks - 1);
 }
 
 int SimNodeAutoCal(int elapsedTicks) {

@@ -211,6 +211,33 @@ TEST_F(SimModels, TheSameSeedGivesTheSameSignals) {
     EXPECT_EQ(trace(), trace());
 }
 
+TEST_F(SimModels, CatchingUpRunsTheTicksThatPassedAndLeavesTheLastToTheCallersStep) {
+    struct CASE {
+        const char* what;
+        uint32_t absentMs;
+        int ticksRun; // by the catch-up; the caller's own step runs the last
+    } cases[] = {
+        {"one tick", 50, 0},
+        {"a second", 1000, 19},
+        {"a minute", 60000, 1199},
+        {"ten minutes: all but the last minute in one step", 600000, 11999},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ticks(1);
+        const int t0 = GLBL_SimNode.t;
+        clock.Advance(c.absentMs);
+        EXPECT_EQ(SimNodeCatchUp(), c.ticksRun);
+        EXPECT_EQ(GLBL_SimNode.t - t0, c.ticksRun);
+        SimNodeTick(K_SIM_TICK_STEP);
+        EXPECT_EQ(GLBL_SimNode.t - t0, int(c.absentMs / 50));
+    }
+    // A stopped simulator runs nothing.
+    SimNodePower(K_SIM_STOP);
+    clock.Advance(1000);
+    EXPECT_EQ(SimNodeCatchUp(), 0);
+}
+
 TEST_F(SimModels, TheClockWaitsOutTheHoldAndCarriesAcrossTheClockRestart) {
     SimNodePower(K_SIM_STOP);
     SimNodePower(K_SIM_START_WITH_HOLD);

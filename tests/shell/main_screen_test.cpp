@@ -22,6 +22,7 @@
 #include "wizard/CSRC_CfgWizWindows.h"
 #include "shell/CSRC_ProgramWindows.h"
 #include "shell/CSRC_Scheduler.h"
+#include "shell/CSRC_ScreenDispatch.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialOs.h"
 #include "support/KeyInjector.h"
@@ -395,6 +396,132 @@ TEST_F(MainWindow, EscapeEndsTheProgramWithinOneTimerPeriod) {
     EXPECT_LT(RunUntilTerminated(1000), 100);
     EXPECT_EQ(form->Terminated(), 1);
     EXPECT_FALSE(form->TMR_SchedMain->Enabled());
+}
+
+// A main menu that waits for input: the scheduler's timer sleeps through the calls that would only wait,
+// up to the link upkeep of every 61st call, and any input wakes it for the next tick. The menu here is a
+// stand-in on the hand/wrist side whose steps say they only wait for input, and that notes each key.
+class MainWindowOnAnIdleMenu : public MainWindow {
+protected:
+    static inline std::vector<int> keysSeen;
+    static inline int steps = 0;
+    static inline int mutes = 0, unmutes = 0;
+
+    static const SCREEN_DEF& Def() {
+        static const SCREEN_DEF def = [] {
+            SCREEN_DEF d;
+            d.name = "Scrn_TestIdleMenu";
+            d.ownId = K_HW_FALLBACK_SCREEN;
+            d.kind = K_SCREEN_MENU;
+            d.ownKey = [](SCREEN_STATE&, int key) {
+                keysSeen.push_back(key);
+                return 1;
+            };
+            d.idleUntilInput = [](const SCREEN_STATE&) { return 1; };
+            return d;
+        }();
+        return def;
+    }
+    static int Menu() {
+        static SCREEN_STATE st = NewScreenState(Def());
+        ++steps;
+        return RunScreenStep(Def(), st, K_SCRN_RUN_STEP);
+    }
+
+    void SetUp() override {
+        MainWindow::SetUp();
+        keysSeen.clear();
+        steps = mutes = unmutes = 0;
+        for (SCREEN_ROUTINE& r : GLBL_HwScreens)
+            if (r.id == K_HW_FALLBACK_SCREEN) {
+                entry_ = &r;
+                real_ = r;
+                r.step = nullptr;
+                r.plain = Menu;
+            }
+        ASSERT_NE(entry_, nullptr);
+        GLBL_SchedCalls.CmdMuteController = [](int) { return ++mutes, 1; };
+        GLBL_SchedCalls.CmdUnmuteController = [](int) { return ++unmutes, 1; };
+        GLBL_ControlSystem = K_CTRL_SYSTEM_CORLAN_2;
+        GLBL_SchedState = K_SCHED_HW_SCREENS;
+        GLBL_CtrlTypeCode = K_CTRLTYPE_HW_DUAL_EMG_RATE;
+        // The test is the timer: it calls the handler when the clock has passed the interval.
+        form->TMR_SchedMain->SetEnabled(false);
+        ShowAndActivate(*form);
+        GLBL_KeyPollForm = form;
+        FlushKeyQueue();
+    }
+    void TearDown() override {
+        if (entry_) *entry_ = real_;
+        MainWindow::TearDown();
+    }
+    // The timer's tick: as the timer calls it after its interval has passed on the clock.
+    void Tick() {
+        clock.Advance(form->TMR_SchedMain->EffectiveIntervalMs());
+        form->TMR_SchedMainTimer();
+    }
+    unsigned SleepMs() const { return form->TMR_SchedMain->EffectiveIntervalMs(); }
+
+    FakeClockScope clock;
+
+private:
+    SCREEN_ROUTINE* entry_ = nullptr;
+    SCREEN_ROUTINE real_{};
+};
+
+TEST_F(MainWindowOnAnIdleMenu, TheTimerSleepsToTheUpkeepCallAndCountsTheCallsItLeftOut) {
+    Tick(); // call 1 builds the menu
+    ASSERT_EQ(steps, 1);
+    // Calls 2 to 60 would only wait: the next tick is the 61st call's, the link upkeep's.
+    EXPECT_EQ(SleepMs(), 60u * K_TIMER_TICK_FLOOR_MS);
+    Tick();
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(mutes, 1);
+    EXPECT_EQ(unmutes, 0);
+    EXPECT_EQ(SleepMs(), 61u * K_TIMER_TICK_FLOOR_MS) << "calls 62 to 121";
+    Tick();
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(mutes, 2);
+    EXPECT_EQ(unmutes, 1) << "every second upkeep of the Corlan 2 system also unmutes";
+}
+
+TEST_F(MainWindowOnAnIdleMenu, AKeyOrAClickWakesTheTimerForTheNextTickAndTheUpkeepKeepsItsCall) {
+    KeyInjector keys(form);
+    Tick(); // call 1
+    ASSERT_GT(SleepMs(), K_TIMER_TICK_FLOOR_MS);
+    clock.Advance(20 * K_TIMER_TICK_FLOOR_MS); // calls 2 to 21 pass asleep
+    keys.Tap(Qt::Key_A);
+    EXPECT_EQ(SleepMs(), K_TIMER_TICK_FLOOR_MS) << "the key's step is the next tick";
+    form->TMR_SchedMainTimer(); // call 22
+    EXPECT_EQ(keysSeen.size(), 1u);
+    EXPECT_EQ(SleepMs(), 39u * K_TIMER_TICK_FLOOR_MS) << "calls 23 to 60 pass asleep";
+    Tick();
+    EXPECT_EQ(mutes, 1) << "the upkeep came with the 61st call";
+
+    // Two keys at once: the step takes one, and the next call has the other.
+    clock.Advance(5 * K_TIMER_TICK_FLOOR_MS);
+    keys.Tap(Qt::Key_B);
+    keys.Tap(Qt::Key_C);
+    form->TMR_SchedMainTimer();
+    EXPECT_EQ(SleepMs(), K_TIMER_TICK_FLOOR_MS);
+    form->TMR_SchedMainTimer();
+    EXPECT_EQ(keysSeen.size(), 3u);
+    EXPECT_GT(SleepMs(), K_TIMER_TICK_FLOOR_MS);
+
+    // A press on the picture wakes it too, and the click waits for that step.
+    clock.Advance(3 * K_TIMER_TICK_FLOOR_MS);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 150),
+                      form->IMG_MainScreen->mapToGlobal(QPointF(200, 150)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(form->IMG_MainScreen, &press);
+    EXPECT_EQ(GLBL_MouseClickBtn, 0);
+    EXPECT_EQ(SleepMs(), K_TIMER_TICK_FLOOR_MS);
+    // Calls 62 to 66 and 69 to 71 passed asleep, 67 and 68 took the keys: the click's step is call 72,
+    // and the upkeep still comes with the 122nd.
+    form->TMR_SchedMainTimer();
+    EXPECT_EQ(SleepMs(), 50u * K_TIMER_TICK_FLOOR_MS);
+    Tick();
+    EXPECT_EQ(mutes, 2);
 }
 
 TEST_F(MainWindow, EscapeAndClosingAreIgnoredWhileABackgroundJobHoldsTheSlot) {
