@@ -266,6 +266,17 @@ QWidget* GetActiveWindow() {
     return QApplication::activeWindow();
 }
 
+int WindowKeyPress(const QWidget* window, const QObject* watched, const QEvent* event,
+                   Qt::KeyboardModifiers* modifiers) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return 0;
+    const QWidget* first = QApplication::focusWidget();
+    if (!first || first->window() != window) first = window;
+    if (watched != first) return 0;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (modifiers) *modifiers = key->modifiers();
+    return VirtualKeyFromKeyEvent(key);
+}
+
 int VirtualKeyFromKeyEvent(const QKeyEvent* event) {
     if (!event) return 0;
     const int key = event->key();

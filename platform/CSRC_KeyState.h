@@ -4,6 +4,9 @@
 // costs no round trip to the display server.
 #pragma once
 
+#include <Qt>
+
+class QEvent;
 class QKeyEvent;
 class QObject;
 class QPoint;
@@ -72,6 +75,12 @@ QWidget* GetActiveWindow();
 
 // The virtual-key code of a key event, 0 for a key without one. Back-tab is Tab (Shift is held).
 int VirtualKeyFromKeyEvent(const QKeyEvent* event);
+
+// Key preview of a window that filters the application's events: a key goes to the focused control first
+// and then up its parents, and the window takes it once, at its first receiver. The virtual-key code of a
+// key pressed there (with its modifiers), else 0.
+int WindowKeyPress(const QWidget* window, const QObject* watched, const QEvent* event,
+                   Qt::KeyboardModifiers* modifiers);
 
 // Sets a key as the event filter would see it pressed (down) or released, for tests.
 void KeyStateInjectForTests(int virtualKey, bool down);

@@ -536,15 +536,9 @@ bool TFRM_MainScreen::eventFilter(QObject* watched, QEvent* event) {
         CommScanFrame1Click();
         return false;
     }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    // A key goes to the focused control first and then up its parents; the window takes it once, at
-    // its first receiver.
-    QWidget* first = QApplication::focusWidget();
-    if (!first || first->window() != this) first = this;
-    if (watched != first) return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    const int virtualKey = VirtualKeyFromKeyEvent(key);
-    if (virtualKey != 0) FormKeyDown(virtualKey, ShiftStateOf(key->modifiers()));
+    Qt::KeyboardModifiers modifiers;
+    const int virtualKey = WindowKeyPress(this, watched, event, &modifiers);
+    if (virtualKey != 0) FormKeyDown(virtualKey, ShiftStateOf(modifiers));
     return false;
 }
 

@@ -874,14 +874,8 @@ void TWizPage::closeEvent(QCloseEvent* event) {
 }
 
 bool TWizPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    // A key goes to the focused control first and then up its parents; the page takes it once, at its
-    // first receiver.
-    QWidget* first = QApplication::focusWidget();
-    if (!first || first->window() != this) first = this;
-    if (watched != first) return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    const int virtualKey = VirtualKeyFromKeyEvent(key);
-    if (virtualKey != 0) FormKeyDown(virtualKey, int(key->modifiers()));
+    Qt::KeyboardModifiers modifiers;
+    const int virtualKey = WindowKeyPress(this, watched, event, &modifiers);
+    if (virtualKey != 0) FormKeyDown(virtualKey, int(modifiers));
     return false;
 }

@@ -3,6 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/KeyInjector.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -258,3 +259,30 @@ TEST(KeyState, TheActiveWindowIsTheShownAndActivatedOne) {
 }
 
 } // namespace
+
+// A window that previews the application's keys sees each key press on its way from the focused control up
+// to the window; it must take it exactly once, at the focused control, or at itself when nothing of it has
+// the focus, and never a key of another window.
+TEST(WindowKeyPress, TheWindowTakesAKeyOnceAtItsFirstReceiver) {
+    QWidget window;
+    auto* child = new QWidget(&window);
+    child->setFocusPolicy(Qt::StrongFocus);
+    QWidget other;
+    window.show();
+    window.activateWindow();
+    child->setFocus();
+    QApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    Qt::KeyboardModifiers modifiers;
+    ASSERT_EQ(QApplication::focusWidget(), child);
+    EXPECT_EQ(WindowKeyPress(&window, child, &press, &modifiers), 'A');
+    EXPECT_EQ(modifiers, Qt::ShiftModifier);
+    EXPECT_EQ(WindowKeyPress(&window, &window, &press, &modifiers), 0) << "taken a second time";
+    child->clearFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(WindowKeyPress(&window, &window, &press, &modifiers), 'A');
+    EXPECT_EQ(WindowKeyPress(&window, child, &release, &modifiers), 0) << "a release is not a press";
+    EXPECT_EQ(WindowKeyPress(&window, &other, &press, &modifiers), 0) << "another window's key";
+}
