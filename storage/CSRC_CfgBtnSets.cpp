@@ -343,15 +343,23 @@ void* CFGBTNS_SET_SEidxr(CFGBTNS_SET* set, int keyIndex) {
     }
 }
 
-int RememberCfgBtnsSet(CFGBTNS_SET* set, TEXT_FILE_PACK* pack) {
-    if (!set || !set->id) {
-        NullArgumentError("RememberCfgBtnsSet", "cbs");
-        return -2;
+// A remember routine needs its object (with its id) and its text-file pack; the first one missing is
+// reported by the argument's name.
+static bool RememberArgsPresent(const char* routine, bool object, const char* objectArg,
+                                const TEXT_FILE_PACK* pack) {
+    if (!object) {
+        NullArgumentError(routine, objectArg);
+        return false;
     }
     if (!pack) {
-        NullArgumentError("RememberCfgBtnsSet", "tfp");
-        return -2;
+        NullArgumentError(routine, "tfp");
+        return false;
     }
+    return true;
+}
+
+int RememberCfgBtnsSet(CFGBTNS_SET* set, TEXT_FILE_PACK* pack) {
+    if (!RememberArgsPresent("RememberCfgBtnsSet", set && set->id, "cbs", pack)) return -2;
     return set->id->Mode == 'R' ? ReadCfgBtnsSet(set, pack) : WriteCfgBtnsSet(set, pack);
 }
 
@@ -422,14 +430,7 @@ int ParseCfgBtnTarget(const char* text, int* address, int* highBit, int* lowBit,
 }
 
 int RememberStringObj(STRING* string, TEXT_FILE_PACK* pack) {
-    if (!string || !string->id) {
-        NullArgumentError("RememberStringObj", "so");
-        return -2;
-    }
-    if (!pack) {
-        NullArgumentError("RememberStringObj", "tfp");
-        return -2;
-    }
+    if (!RememberArgsPresent("RememberStringObj", string && string->id, "so", pack)) return -2;
     if (string->id->Mode != 'R')
         return WriteObjKeyLine("STRING", string->ch ? string->ch : "", K_STRING_LINE_WIDTH, pack,
                                K_STRING_ERROR_ID, true, true);
