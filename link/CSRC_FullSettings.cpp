@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 FSGF_CALLS GLBL_FsgfCalls = {nullptr};
@@ -49,8 +51,19 @@ std::string Upper(std::string s) {
     return s;
 }
 
+// Where `what` first appears in text, letters compared as Upper compares them; npos when nowhere. Every
+// line of a settings file is searched this way, so neither text is copied.
+size_t FindNoCase(const std::string& text, const char* what) {
+    const auto same = [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    };
+    const std::string_view needle(what);
+    const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), same);
+    return it == text.end() && !needle.empty() ? std::string::npos : size_t(it - text.begin());
+}
+
 bool ContainsNoCase(const std::string& text, const char* what) {
-    return Upper(text).find(Upper(what)) != std::string::npos;
+    return FindNoCase(text, what) != std::string::npos;
 }
 
 std::string Trim(const std::string& s) {
@@ -364,9 +377,17 @@ std::string TableValue(const char* section, const char* key, const char* default
 // A missing file or section is no table at all, unlike a section without its limit key, which lists
 // nothing.
 bool TableHasSection(const std::string& file, const char* section) {
-    std::vector<char> names(64 * 1024);
-    const uint32_t n =
-        GetPrivateProfileString(nullptr, nullptr, "", names.data(), uint32_t(names.size()), file.c_str());
+    // Room for the names of a real table at first; a list that fills the room may have been cut short,
+    // so it is read again into twice the room.
+    uint32_t room = 4096;
+    std::unique_ptr<char[]> names;
+    uint32_t n = 0;
+    for (;;) {
+        names = std::make_unique_for_overwrite<char[]>(room);
+        n = GetPrivateProfileString(nullptr, nullptr, "", names.get(), room, file.c_str());
+        if (n + 2 < room || room >= (1u << 30)) break;
+        room *= 2;
+    }
     for (size_t i = 0; i < n && names[i] != '\0';) {
         const std::string name = &names[i];
         if (Upper(name) == Upper(section)) return true;
@@ -1025,7 +1046,7 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
             for (;;) {
                 if (r.position >= r.lines.size()) return K_FSGF_FILE_ENDED;
                 const std::string& line = r.lines[r.position++];
-                const size_t mark = Upper(line).find(Upper(K_FSGF_TITLE_MARK));
+                const size_t mark = FindNoCase(line, K_FSGF_TITLE_MARK);
                 if (mark == std::string::npos) continue;
                 id = Trim(line.substr(0, mark));
                 break;
@@ -1041,7 +1062,7 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
             if (!r.open) return -2;
             for (;;) {
                 if (r.position >= r.lines.size()) return K_FSGF_FILE_ENDED;
-                const std::string line = r.lines[r.position++];
+                const std::string& line = r.lines[r.position++];
                 if (ContainsNoCase(line, K_FSGF_GROUP_END)) return K_FSGF_END_OF_GROUP;
                 if (ContainsNoCase(line, K_FSGF_FILE_END)) return K_FSGF_END_OF_FILE;
                 if (Trim(line).empty()) continue;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <cerrno>
 #include <cstdlib>
@@ -305,28 +306,35 @@ void PROFILE_Parse(PROFILE_File& file) {
 // unreadable so that a write never replaces what it could not see.
 enum class PROFILE_LoadResult { Loaded, Missing, Unreadable };
 
-PROFILE_LoadResult PROFILE_ReadBytes(const std::string& path, std::string& bytes) {
+// The file's bytes: a file of the memory folder is looked at where it lies, one on a disk is read into
+// `bytes`. Null when the file is missing or unreadable.
+const std::string* PROFILE_ReadBytes(const std::string& path, std::string& bytes,
+                                     PROFILE_LoadResult& result) {
+    result = PROFILE_LoadResult::Loaded;
     if (InMemoryFolder(path)) {
         const std::string* held = MemoryFileBytes(path);
-        if (!held) return PROFILE_LoadResult::Missing;
-        bytes.append(*held);
-        return PROFILE_LoadResult::Loaded;
+        if (!held) result = PROFILE_LoadResult::Missing;
+        return held;
     }
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
+    if (fd < 0) {
+        result = errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
+        return nullptr;
+    }
     char chunk[65536];
     for (;;) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             close(fd);
-            return PROFILE_LoadResult::Unreadable;
+            result = PROFILE_LoadResult::Unreadable;
+            return nullptr;
         }
         if (n == 0) break;
         bytes.append(chunk, static_cast<size_t>(n));
     }
     close(fd);
-    return PROFILE_LoadResult::Loaded;
+    return &bytes;
 }
 
 // The last file read or written, parsed, with the bytes it was parsed from. A tagged-values block reads its
@@ -344,23 +352,36 @@ PROFILE_ReadCache& PROFILE_Cache() {
     return cache;
 }
 
-PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
-    file = PROFILE_File{};
-    std::string bytes;
-    const PROFILE_LoadResult result = PROFILE_ReadBytes(path, bytes);
-    if (result != PROFILE_LoadResult::Loaded) return result;
-    {
-        PROFILE_ReadCache& cache = PROFILE_Cache();
-        std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.file && cache.path == path && cache.bytes == bytes) {
-            file = *cache.file;
-            return result;
-        }
+// The parsed file, shared with the cache rather than copied: neither a read nor a write changes it. A
+// missing or unreadable file gives an empty one (exists false, its nameless section in place).
+std::shared_ptr<const PROFILE_File> PROFILE_Load(const std::string& path, PROFILE_LoadResult& result) {
+    std::string read;
+    const std::string* bytes = PROFILE_ReadBytes(path, read, result);
+    if (!bytes) {
+        static const std::shared_ptr<const PROFILE_File> K_EMPTY = [] {
+            auto empty = std::make_shared<PROFILE_File>();
+            PROFILE_Parse(*empty);
+            return empty;
+        }();
+        return K_EMPTY;
     }
-    file.exists = true;
-    PROFILE_Decode(bytes, file);
-    PROFILE_Parse(file);
-    return PROFILE_LoadResult::Loaded;
+    PROFILE_ReadCache& cache = PROFILE_Cache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.file && cache.path == path && cache.bytes == *bytes) return cache.file;
+    }
+    auto file = std::make_shared<PROFILE_File>();
+    file->exists = true;
+    PROFILE_Decode(*bytes, *file);
+    PROFILE_Parse(*file);
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.path = path;
+    if (bytes == &read)
+        cache.bytes = std::move(read);
+    else
+        cache.bytes = *bytes;
+    cache.file = file;
+    return file;
 }
 
 // The first section of a name is the section: reads and key lists see only that copy of a hand-edited
@@ -389,32 +410,13 @@ struct PROFILE_ReadResult {
     std::vector<std::string> names;
 };
 
-// The parsed file for a read; an empty file (exists false) when it is missing or unreadable.
-std::shared_ptr<const PROFILE_File> PROFILE_LoadForRead(const std::string& path) {
-    std::string bytes;
-    if (PROFILE_ReadBytes(path, bytes) != PROFILE_LoadResult::Loaded) return std::make_shared<PROFILE_File>();
-    PROFILE_ReadCache& cache = PROFILE_Cache();
-    {
-        std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.file && cache.path == path && cache.bytes == bytes) return cache.file;
-    }
-    auto file = std::make_shared<PROFILE_File>();
-    file->exists = true;
-    PROFILE_Decode(bytes, *file);
-    PROFILE_Parse(*file);
-    std::lock_guard<std::mutex> hold(cache.lock);
-    cache.path = path;
-    cache.bytes = std::move(bytes);
-    cache.file = file;
-    return file;
-}
-
 PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char* defaultValue,
                                 const char* fileName) {
     PROFILE_ReadResult result;
     static const PROFILE_File K_NO_FILE;
     std::shared_ptr<const PROFILE_File> loaded;
-    if (fileName != nullptr) loaded = PROFILE_LoadForRead(ResolveDataFilePath(fileName));
+    PROFILE_LoadResult how = PROFILE_LoadResult::Missing;
+    if (fileName != nullptr) loaded = PROFILE_Load(ResolveDataFilePath(fileName), how);
     const PROFILE_File& file = loaded ? *loaded : K_NO_FILE;
     if (section == nullptr) {
         result.isList = true;
@@ -537,13 +539,15 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultV
 
 namespace {
 
-// Applies one write to the file's text in memory. false when the write is refused (no section name);
-// a deletion of what is not there changes nothing and succeeds.
-bool PROFILE_ApplyWrite(PROFILE_File& file, const char* section, const char* key, const char* value) {
+// One write to the file's text, as the new text in `text` (left empty when the write changes nothing).
+// false when the write is refused (no section name); a deletion of what is not there changes nothing and
+// succeeds.
+bool PROFILE_ApplyWrite(const PROFILE_File& file, const char* section, const char* key, const char* value,
+                        std::string& text, bool& changed) {
+    changed = false;
     if (section == nullptr) return false;
     const std::string sectionName = PROFILE_Trim(section);
     if (sectionName.empty()) return false;
-    std::string text;
     if (key == nullptr) {
         // Every section of that name goes, so no later copy of it surfaces in its place.
         std::vector<bool> removed(file.lines.size(), false);
@@ -600,17 +604,33 @@ bool PROFILE_ApplyWrite(PROFILE_File& file, const char* section, const char* key
             }
         }
     }
-    file.text = std::move(text);
-    PROFILE_Parse(file);
+    changed = true;
     return true;
 }
 
 // The file as written is what the next read of it would parse, when its bytes decode to this very text:
 // that read then finds it parsed already instead of parsing it again.
 void PROFILE_RememberWritten(const std::string& path, const std::string& bytes, PROFILE_File&& file) {
-    PROFILE_File decoded;
-    PROFILE_Decode(bytes, decoded);
-    if (decoded.encoding != file.encoding || decoded.text != file.text) return;
+    bool same = false;
+    switch (file.encoding) {
+        case PROFILE_Encoding::Plain:
+            // The bytes are the text; only a text that begins like a byte-order mark reads back otherwise.
+            same = bytes.compare(0, 3, "\xEF\xBB\xBF") != 0 && bytes.compare(0, 2, "\xFF\xFE") != 0 &&
+                   bytes.compare(0, 2, "\xFE\xFF") != 0;
+            break;
+        case PROFILE_Encoding::Utf8Bom:
+            same = true;
+            break;
+        case PROFILE_Encoding::Utf16Le:
+        case PROFILE_Encoding::Utf16Be: {
+            // A byte that is no UTF-8 does not survive the way through UTF-16.
+            PROFILE_File decoded;
+            PROFILE_Decode(bytes, decoded);
+            same = decoded.encoding == file.encoding && decoded.text == file.text;
+            break;
+        }
+    }
+    if (!same) return;
     file.exists = true;
     auto written = std::make_shared<const PROFILE_File>(std::move(file));
     PROFILE_ReadCache& cache = PROFILE_Cache();
@@ -623,18 +643,31 @@ void PROFILE_RememberWritten(const std::string& path, const std::string& bytes, 
 // Loads the file, applies every write in order and replaces the file once: 1, or 0 when the file
 // cannot be read or written or a write is refused (the file then stays as it was).
 int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const std::string& path) {
-    PROFILE_File file;
-    const PROFILE_LoadResult loaded = PROFILE_Load(path, file);
+    PROFILE_LoadResult loaded = PROFILE_LoadResult::Missing;
+    const std::shared_ptr<const PROFILE_File> original = PROFILE_Load(path, loaded);
     if (loaded == PROFILE_LoadResult::Unreadable) return 0;
-    if (file.exists && !PROFILE_IsWritable(path)) return 0;
-    if (!file.exists) PROFILE_Parse(file);
-    const std::string before = file.text;
-    for (size_t i = 0; i < count; ++i)
-        if (!PROFILE_ApplyWrite(file, writes[i].section, writes[i].key, writes[i].value)) return 0;
-    if (file.text == before) return 1;
-    const std::string bytes = PROFILE_Encode(file);
+    if (original->exists && !PROFILE_IsWritable(path)) return 0;
+    // The loaded file is shared with the cache and stays untouched; each write that changes the text
+    // gives a new file, parsed for the next write.
+    std::optional<PROFILE_File> edited;
+    for (size_t i = 0; i < count; ++i) {
+        const PROFILE_File& current = edited ? *edited : *original;
+        std::string text;
+        bool changed = false;
+        if (!PROFILE_ApplyWrite(current, writes[i].section, writes[i].key, writes[i].value, text, changed))
+            return 0;
+        if (!changed) continue;
+        PROFILE_File next;
+        next.exists = current.exists;
+        next.encoding = current.encoding;
+        next.text = std::move(text);
+        PROFILE_Parse(next);
+        edited = std::move(next);
+    }
+    if (!edited || edited->text == original->text) return 1;
+    const std::string bytes = PROFILE_Encode(*edited);
     if (!ReplaceFileWhole(path, bytes)) return 0;
-    PROFILE_RememberWritten(path, bytes, std::move(file));
+    PROFILE_RememberWritten(path, bytes, std::move(*edited));
     return 1;
 }
 
