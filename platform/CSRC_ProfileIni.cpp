@@ -224,25 +224,30 @@ std::string PROFILE_Encode(const PROFILE_File& file) {
 
 // ---- parsing ----
 
-PROFILE_Line PROFILE_ParseLine(const std::string& text, size_t begin, size_t end, size_t next) {
-    PROFILE_Line line;
+// Where c first lies in text[from, to); `to` when nowhere. A file is parsed anew for every write, so its
+// characters are looked through with the C library's search rather than one by one.
+size_t PROFILE_Find(const std::string& text, size_t from, size_t to, char c) {
+    if (from >= to) return to;
+    const void* at = std::memchr(text.data() + from, c, to - from);
+    return at ? size_t(static_cast<const char*>(at) - text.data()) : to;
+}
+
+void PROFILE_ParseLine(const std::string& text, size_t begin, size_t end, size_t next, PROFILE_Line& line) {
     line.begin = begin;
     line.end = end;
     line.next = next;
     // Nothing after a NUL byte counts: a C reader of the line stops there.
-    size_t stop = begin;
-    while (stop < end && text[stop] != '\0')
-        ++stop;
+    const size_t stop = PROFILE_Find(text, begin, end, '\0');
     size_t first = begin;
     while (first < stop && PROFILE_IsBlank(text[first]))
         ++first;
     size_t last = stop;
     while (last > first && PROFILE_IsBlank(text[last - 1]))
         --last;
-    if (first == last) return line;
+    if (first == last) return;
     if (text[first] == ';') {
         line.kind = PROFILE_LineKind::Comment;
-        return line;
+        return;
     }
     if (text[first] == '[') {
         // The name runs to the line's last ']': "[a]b]" is the section "a]b".
@@ -252,21 +257,26 @@ PROFILE_Line PROFILE_ParseLine(const std::string& text, size_t begin, size_t end
         if (closing > first + 1) {
             line.kind = PROFILE_LineKind::Header;
             line.name = PROFILE_Trim(text, first + 1, closing - 1);
-            return line;
+            return;
         }
     }
-    size_t equals = first;
-    while (equals < last && text[equals] != '=')
-        ++equals;
+    const size_t equals = PROFILE_Find(text, first, last, '=');
     if (equals == last) {
         line.kind = PROFILE_LineKind::Other;
-        return line;
+        return;
     }
     line.kind = PROFILE_LineKind::Entry;
     line.name = PROFILE_Trim(text, first, equals);
     line.value = PROFILE_Trim(text, equals + 1, last);
     line.valueBegin = equals + 1;
-    return line;
+}
+
+size_t PROFILE_Count(const std::string& text, char c) {
+    size_t count = 0;
+    for (size_t at = PROFILE_Find(text, 0, text.size(), c); at < text.size();
+         at = PROFILE_Find(text, at + 1, text.size(), c))
+        ++count;
+    return count;
 }
 
 // CR LF, LF and a lone CR all end a line.
@@ -275,27 +285,30 @@ void PROFILE_Parse(PROFILE_File& file) {
     file.lines.clear();
     file.sections.clear();
     file.sections.push_back(PROFILE_Section{});
-    // Room for every line at once: growing line by line copies the lines parsed so far again and again.
-    file.lines.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+    // Room for every line and section at once: growing one by one moves those parsed so far again and again.
+    file.lines.reserve(PROFILE_Count(text, '\n') + PROFILE_Count(text, '\r') + 1);
+    file.sections.reserve(PROFILE_Count(text, '[') + 1);
     size_t pos = 0;
+    // The next CR and LF at or after pos, each found once however long the lines between them are.
+    size_t nextCr = PROFILE_Find(text, 0, text.size(), '\r');
+    size_t nextLf = PROFILE_Find(text, 0, text.size(), '\n');
     while (pos < text.size()) {
-        size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
+        if (nextCr < pos) nextCr = PROFILE_Find(text, pos, text.size(), '\r');
+        if (nextLf < pos) nextLf = PROFILE_Find(text, pos, text.size(), '\n');
+        const size_t end = std::min(nextCr, nextLf);
         size_t next = end;
         if (next < text.size()) {
             next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
         }
-        file.lines.push_back(PROFILE_ParseLine(text, pos, end, next));
-        const PROFILE_Line& line = file.lines.back();
+        PROFILE_Line& line = file.lines.emplace_back();
+        PROFILE_ParseLine(text, pos, end, next, line);
         const size_t index = file.lines.size() - 1;
         if (line.kind == PROFILE_LineKind::Header) {
             file.sections.back().bodyEnd = index;
-            PROFILE_Section section;
+            PROFILE_Section& section = file.sections.emplace_back();
             section.name = line.name;
             section.headerLine = index;
             section.bodyBegin = index + 1;
-            file.sections.push_back(section);
         }
         pos = next;
     }
