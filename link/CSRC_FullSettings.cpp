@@ -45,20 +45,20 @@ constexpr int K_REG_EXT_ADDR_CHECK = 163;
 constexpr int K_REG_EXT_CELL = 164;
 constexpr int K_REG_LAYOUT = 1023;
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+// Letters compared by their upper case. Every line of a settings file is searched this way, so neither text
+// is copied.
+bool SameLetter(char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
 }
 
-// Where `what` first appears in text, letters compared as Upper compares them; npos when nowhere. Every
-// line of a settings file is searched this way, so neither text is copied.
-size_t FindNoCase(const std::string& text, const char* what) {
-    const auto same = [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-    };
+bool SameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
+}
+
+// Where `what` first appears in text; npos when nowhere.
+size_t FindNoCase(std::string_view text, const char* what) {
     const std::string_view needle(what);
-    const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), same);
+    const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), SameLetter);
     return it == text.end() && !needle.empty() ? std::string::npos : size_t(it - text.begin());
 }
 
@@ -316,13 +316,11 @@ std::vector<std::string> SplitReaderLines(const std::string& bytes) {
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) lines.push_back(line);
-        for (size_t i = 0; i < line.size(); i += K_READER_LINE_CHARS)
-            lines.push_back(line.substr(i, K_READER_LINE_CHARS));
+        if (end == std::string::npos) end = bytes.size();
+        const size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        if (stop == start) lines.emplace_back();
+        for (size_t i = start; i < stop; i += K_READER_LINE_CHARS)
+            lines.emplace_back(bytes, i, std::min<size_t>(K_READER_LINE_CHARS, stop - i));
         start = end + 1;
     }
     return lines;
@@ -389,8 +387,8 @@ bool TableHasSection(const std::string& file, const char* section) {
         room *= 2;
     }
     for (size_t i = 0; i < n && names[i] != '\0';) {
-        const std::string name = &names[i];
-        if (Upper(name) == Upper(section)) return true;
+        const std::string_view name = &names[i];
+        if (SameNoCase(name, section)) return true;
         i += name.size() + 1;
     }
     return false;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,7 @@ char PROFILE_FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool PROFILE_SameName(const std::string& a, const std::string& b) {
+bool PROFILE_SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (PROFILE_FoldAscii(a[i]) != PROFILE_FoldAscii(b[i])) return false;
@@ -84,6 +85,16 @@ std::string PROFILE_Trim(const std::string& text, size_t begin, size_t end) {
 std::string PROFILE_Trim(const char* text) {
     const std::string s = text;
     return PROFILE_Trim(s, 0, s.size());
+}
+
+// The name a read looks for, trimmed in place: a read is made for every value of a block, and the names it
+// is given need no copy.
+std::string_view PROFILE_TrimmedName(const char* text) {
+    std::string_view name(text);
+    constexpr std::string_view K_BLANKS = " \t\v\f\x1a";
+    const size_t begin = name.find_first_not_of(K_BLANKS);
+    if (begin == std::string_view::npos) return {};
+    return name.substr(begin, name.find_last_not_of(K_BLANKS) - begin + 1);
 }
 
 std::string PROFILE_StripQuotes(const std::string& value) {
@@ -319,16 +330,10 @@ void PROFILE_Parse(PROFILE_File& file) {
 // unreadable so that a write never replaces what it could not see.
 enum class PROFILE_LoadResult { Loaded, Missing, Unreadable };
 
-// The file's bytes: a file of the memory folder is looked at where it lies, one on a disk is read into
-// `bytes`. Null when the file is missing or unreadable.
-const std::string* PROFILE_ReadBytes(const std::string& path, std::string& bytes,
-                                     PROFILE_LoadResult& result) {
-    result = PROFILE_LoadResult::Loaded;
-    if (InMemoryFolder(path)) {
-        const std::string* held = MemoryFileBytes(path);
-        if (!held) result = PROFILE_LoadResult::Missing;
-        return held;
-    }
+// A file on a disk, read into `bytes`. Kept out of line: its 64 KiB buffer, set up on entry to the function
+// that holds it, would otherwise be paid for by every read of a file in the memory folder too.
+[[gnu::noinline]] const std::string* PROFILE_ReadDiskBytes(const std::string& path, std::string& bytes,
+                                                           PROFILE_LoadResult& result) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         result = errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
@@ -348,6 +353,19 @@ const std::string* PROFILE_ReadBytes(const std::string& path, std::string& bytes
     }
     close(fd);
     return &bytes;
+}
+
+// The file's bytes: a file of the memory folder is looked at where it lies, one on a disk is read into
+// `bytes`. Null when the file is missing or unreadable.
+const std::string* PROFILE_ReadBytes(const std::string& path, std::string& bytes,
+                                     PROFILE_LoadResult& result) {
+    result = PROFILE_LoadResult::Loaded;
+    if (InMemoryFolder(path)) {
+        const std::string* held = MemoryFileBytes(path);
+        if (!held) result = PROFILE_LoadResult::Missing;
+        return held;
+    }
+    return PROFILE_ReadDiskBytes(path, bytes, result);
 }
 
 // The last file read or written, parsed, with the bytes it was parsed from. A tagged-values block reads its
@@ -399,14 +417,14 @@ std::shared_ptr<const PROFILE_File> PROFILE_Load(const std::string& path, PROFIL
 
 // The first section of a name is the section: reads and key lists see only that copy of a hand-edited
 // duplicate, and writes change only it (a deleted section loses every copy).
-size_t PROFILE_FindSection(const PROFILE_File& file, const std::string& name) {
+size_t PROFILE_FindSection(const PROFILE_File& file, std::string_view name) {
     for (size_t i = 0; i < file.sections.size(); ++i) {
         if (PROFILE_SameName(file.sections[i].name, name)) return i;
     }
     return K_PROFILE_NoIndex;
 }
 
-size_t PROFILE_FindEntry(const PROFILE_File& file, const PROFILE_Section& section, const std::string& key) {
+size_t PROFILE_FindEntry(const PROFILE_File& file, const PROFILE_Section& section, std::string_view key) {
     for (size_t i = section.bodyBegin; i < section.bodyEnd; ++i) {
         const PROFILE_Line& line = file.lines[i];
         if (line.kind == PROFILE_LineKind::Entry && PROFILE_SameName(line.name, key)) return i;
@@ -440,7 +458,7 @@ PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char
     }
     result.text = PROFILE_DefaultText(defaultValue);
     if (!file.exists) return result;
-    const size_t sectionIndex = PROFILE_FindSection(file, PROFILE_Trim(section));
+    const size_t sectionIndex = PROFILE_FindSection(file, PROFILE_TrimmedName(section));
     if (sectionIndex == K_PROFILE_NoIndex) return result;
     const PROFILE_Section& found = file.sections[sectionIndex];
     if (key == nullptr) {
@@ -455,7 +473,7 @@ PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char
         result.names = std::move(names);
         return result;
     }
-    const size_t entry = PROFILE_FindEntry(file, found, PROFILE_Trim(key));
+    const size_t entry = PROFILE_FindEntry(file, found, PROFILE_TrimmedName(key));
     if (entry != K_PROFILE_NoIndex) result.text = PROFILE_StripQuotes(file.lines[entry].value);
     return result;
 }
