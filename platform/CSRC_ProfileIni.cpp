@@ -570,7 +570,7 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultV
 
 namespace {
 
-// One write to the file's text, as the new text in `text` (left empty when the write changes nothing).
+// One write to the file's text: the new text in `text`, and `changed` false when the write changes nothing.
 // false when the write is refused (no section name); a deletion of what is not there changes nothing and
 // succeeds.
 bool PROFILE_ApplyWrite(const PROFILE_File& file, const char* section, const char* key, const char* value,
