@@ -1,6 +1,7 @@
 // Arbitrary 12-byte packets (as a peer on the serial port may send in demo mode) fed to the simulated
 // controller one after another: it must never touch memory outside its map and buffers, never end the
 // program, and every reply it composes must fit its buffer.
+#include "FuzzMaxLen.h"
 #include "FuzzScratch.h"
 #include "link/CSRC_PacketFraming.h"
 #include "link/sim/CSRC_SimPackets.h"
@@ -37,6 +38,18 @@ void Prepare() {
 }
 
 } // namespace
+
+// The first byte picks the product; 64 packets follow at most. Every input starts the simulator afresh,
+// and the longest chain of state that packets build in it is the custom stream list: 25 ranges, one a
+// packet, and a 26th that pushes the first one out (the preset queue of 32 fills from a single packet).
+// 64 packets reach all of that with the commands around it to spare; libFuzzer's own limit of 4096 bytes
+// (341 packets) makes an input cost five times as much and reaches nothing more.
+constexpr size_t K_MAX_PACKETS = 64;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    DefaultFuzzMaxLen(argc, argv, 1 + 12 * K_MAX_PACKETS);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Prepare();

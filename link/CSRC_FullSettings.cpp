@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 FSGF_CALLS GLBL_FsgfCalls = {nullptr};
@@ -43,14 +45,25 @@ constexpr int K_REG_EXT_ADDR_CHECK = 163;
 constexpr int K_REG_EXT_CELL = 164;
 constexpr int K_REG_LAYOUT = 1023;
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+// Letters compared by their upper case. Every line of a settings file is searched this way, so neither text
+// is copied.
+bool SameLetter(char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
+}
+
+// Where `what` first appears in text; npos when nowhere.
+size_t FindNoCase(std::string_view text, const char* what) {
+    const std::string_view needle(what);
+    const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), SameLetter);
+    return it == text.end() && !needle.empty() ? std::string::npos : size_t(it - text.begin());
 }
 
 bool ContainsNoCase(const std::string& text, const char* what) {
-    return Upper(text).find(Upper(what)) != std::string::npos;
+    return FindNoCase(text, what) != std::string::npos;
 }
 
 std::string Trim(const std::string& s) {
@@ -344,13 +357,11 @@ std::vector<std::string> SplitReaderLines(const std::string& bytes) {
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) lines.push_back(line);
-        for (size_t i = 0; i < line.size(); i += K_READER_LINE_CHARS)
-            lines.push_back(line.substr(i, K_READER_LINE_CHARS));
+        if (end == std::string::npos) end = bytes.size();
+        const size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        if (stop == start) lines.emplace_back();
+        for (size_t i = start; i < stop; i += K_READER_LINE_CHARS)
+            lines.emplace_back(bytes, i, std::min<size_t>(K_READER_LINE_CHARS, stop - i));
         start = end + 1;
     }
     return lines;
@@ -405,12 +416,20 @@ std::string TableValue(const char* section, const char* key, const char* default
 // A missing file or section is no table at all, unlike a section without its limit key, which lists
 // nothing.
 bool TableHasSection(const std::string& file, const char* section) {
-    std::vector<char> names(64 * 1024);
-    const uint32_t n =
-        GetPrivateProfileString(nullptr, nullptr, "", names.data(), uint32_t(names.size()), file.c_str());
+    // Room for the names of a real table at first; a list that fills the room may have been cut short,
+    // so it is read again into twice the room.
+    uint32_t room = 4096;
+    std::unique_ptr<char[]> names;
+    uint32_t n = 0;
+    for (;;) {
+        names = std::make_unique_for_overwrite<char[]>(room);
+        n = GetPrivateProfileString(nullptr, nullptr, "", names.get(), room, file.c_str());
+        if (n + 2 < room || room >= (1u << 30)) break;
+        room *= 2;
+    }
     for (size_t i = 0; i < n && names[i] != '\0';) {
-        const std::string name = &names[i];
-        if (Upper(name) == Upper(section)) return true;
+        const std::string_view name = &names[i];
+        if (SameNoCase(name, section)) return true;
         i += name.size() + 1;
     }
     return false;
@@ -1072,7 +1091,7 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
             for (;;) {
                 if (r.position >= r.lines.size()) return K_FSGF_FILE_ENDED;
                 const std::string& line = r.lines[r.position++];
-                const size_t mark = Upper(line).find(Upper(K_FSGF_TITLE_MARK));
+                const size_t mark = FindNoCase(line, K_FSGF_TITLE_MARK);
                 if (mark == std::string::npos) continue;
                 id = Trim(line.substr(0, mark));
                 break;
@@ -1088,7 +1107,7 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
             if (!r.open) return -2;
             for (;;) {
                 if (r.position >= r.lines.size()) return K_FSGF_FILE_ENDED;
-                const std::string line = r.lines[r.position++];
+                const std::string& line = r.lines[r.position++];
                 if (ContainsNoCase(line, K_FSGF_GROUP_END)) return K_FSGF_END_OF_GROUP;
                 if (ContainsNoCase(line, K_FSGF_FILE_END)) return K_FSGF_END_OF_FILE;
                 if (Trim(line).empty()) continue;

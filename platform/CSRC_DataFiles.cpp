@@ -77,7 +77,8 @@ void SetProgramFolderForTests(const std::string& folder) {
 
 std::string ResolveDataFilePath(const std::string& name) {
     std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
+    // Every profile read resolves its file's name: most names hold no backslash to turn.
+    if (path.find('\\') != std::string::npos) std::replace(path.begin(), path.end(), '\\', '/');
     if (path.empty() || InMemoryFolder(path) || PathExists(path)) return path;
 
     // Walk the name one element at a time; once an element has no match the rest cannot exist either,

@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,7 +69,7 @@ char PROFILE_FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool PROFILE_SameName(const std::string& a, const std::string& b) {
+bool PROFILE_SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (PROFILE_FoldAscii(a[i]) != PROFILE_FoldAscii(b[i])) return false;
@@ -83,6 +85,16 @@ std::string PROFILE_Trim(const std::string& text, size_t begin, size_t end) {
 std::string PROFILE_Trim(const char* text) {
     const std::string s = text;
     return PROFILE_Trim(s, 0, s.size());
+}
+
+// The name a read looks for, trimmed in place: a read is made for every value of a block, and the names it
+// is given need no copy.
+std::string_view PROFILE_TrimmedName(const char* text) {
+    std::string_view name(text);
+    constexpr std::string_view K_BLANKS = " \t\v\f\x1a";
+    const size_t begin = name.find_first_not_of(K_BLANKS);
+    if (begin == std::string_view::npos) return {};
+    return name.substr(begin, name.find_last_not_of(K_BLANKS) - begin + 1);
 }
 
 std::string PROFILE_StripQuotes(const std::string& value) {
@@ -223,25 +235,30 @@ std::string PROFILE_Encode(const PROFILE_File& file) {
 
 // ---- parsing ----
 
-PROFILE_Line PROFILE_ParseLine(const std::string& text, size_t begin, size_t end, size_t next) {
-    PROFILE_Line line;
+// Where c first lies in text[from, to); `to` when nowhere. A file is parsed anew for every write, so its
+// characters are looked through with the C library's search rather than one by one.
+size_t PROFILE_Find(const std::string& text, size_t from, size_t to, char c) {
+    if (from >= to) return to;
+    const void* at = std::memchr(text.data() + from, c, to - from);
+    return at ? size_t(static_cast<const char*>(at) - text.data()) : to;
+}
+
+void PROFILE_ParseLine(const std::string& text, size_t begin, size_t end, size_t next, PROFILE_Line& line) {
     line.begin = begin;
     line.end = end;
     line.next = next;
     // Nothing after a NUL byte counts: a C reader of the line stops there.
-    size_t stop = begin;
-    while (stop < end && text[stop] != '\0')
-        ++stop;
+    const size_t stop = PROFILE_Find(text, begin, end, '\0');
     size_t first = begin;
     while (first < stop && PROFILE_IsBlank(text[first]))
         ++first;
     size_t last = stop;
     while (last > first && PROFILE_IsBlank(text[last - 1]))
         --last;
-    if (first == last) return line;
+    if (first == last) return;
     if (text[first] == ';') {
         line.kind = PROFILE_LineKind::Comment;
-        return line;
+        return;
     }
     if (text[first] == '[') {
         // The name runs to the line's last ']': "[a]b]" is the section "a]b".
@@ -251,21 +268,26 @@ PROFILE_Line PROFILE_ParseLine(const std::string& text, size_t begin, size_t end
         if (closing > first + 1) {
             line.kind = PROFILE_LineKind::Header;
             line.name = PROFILE_Trim(text, first + 1, closing - 1);
-            return line;
+            return;
         }
     }
-    size_t equals = first;
-    while (equals < last && text[equals] != '=')
-        ++equals;
+    const size_t equals = PROFILE_Find(text, first, last, '=');
     if (equals == last) {
         line.kind = PROFILE_LineKind::Other;
-        return line;
+        return;
     }
     line.kind = PROFILE_LineKind::Entry;
     line.name = PROFILE_Trim(text, first, equals);
     line.value = PROFILE_Trim(text, equals + 1, last);
     line.valueBegin = equals + 1;
-    return line;
+}
+
+size_t PROFILE_Count(const std::string& text, char c) {
+    size_t count = 0;
+    for (size_t at = PROFILE_Find(text, 0, text.size(), c); at < text.size();
+         at = PROFILE_Find(text, at + 1, text.size(), c))
+        ++count;
+    return count;
 }
 
 // CR LF, LF and a lone CR all end a line.
@@ -274,27 +296,30 @@ void PROFILE_Parse(PROFILE_File& file) {
     file.lines.clear();
     file.sections.clear();
     file.sections.push_back(PROFILE_Section{});
-    // Room for every line at once: growing line by line copies the lines parsed so far again and again.
-    file.lines.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+    // Room for every line and section at once: growing one by one moves those parsed so far again and again.
+    file.lines.reserve(PROFILE_Count(text, '\n') + PROFILE_Count(text, '\r') + 1);
+    file.sections.reserve(PROFILE_Count(text, '[') + 1);
     size_t pos = 0;
+    // The next CR and LF at or after pos, each found once however long the lines between them are.
+    size_t nextCr = PROFILE_Find(text, 0, text.size(), '\r');
+    size_t nextLf = PROFILE_Find(text, 0, text.size(), '\n');
     while (pos < text.size()) {
-        size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
+        if (nextCr < pos) nextCr = PROFILE_Find(text, pos, text.size(), '\r');
+        if (nextLf < pos) nextLf = PROFILE_Find(text, pos, text.size(), '\n');
+        const size_t end = std::min(nextCr, nextLf);
         size_t next = end;
         if (next < text.size()) {
             next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
         }
-        file.lines.push_back(PROFILE_ParseLine(text, pos, end, next));
-        const PROFILE_Line& line = file.lines.back();
+        PROFILE_Line& line = file.lines.emplace_back();
+        PROFILE_ParseLine(text, pos, end, next, line);
         const size_t index = file.lines.size() - 1;
         if (line.kind == PROFILE_LineKind::Header) {
             file.sections.back().bodyEnd = index;
-            PROFILE_Section section;
+            PROFILE_Section& section = file.sections.emplace_back();
             section.name = line.name;
             section.headerLine = index;
             section.bodyBegin = index + 1;
-            file.sections.push_back(section);
         }
         pos = next;
     }
@@ -305,28 +330,42 @@ void PROFILE_Parse(PROFILE_File& file) {
 // unreadable so that a write never replaces what it could not see.
 enum class PROFILE_LoadResult { Loaded, Missing, Unreadable };
 
-PROFILE_LoadResult PROFILE_ReadBytes(const std::string& path, std::string& bytes) {
-    if (InMemoryFolder(path)) {
-        const std::string* held = MemoryFileBytes(path);
-        if (!held) return PROFILE_LoadResult::Missing;
-        bytes.append(*held);
-        return PROFILE_LoadResult::Loaded;
-    }
+// A file on a disk, read into `bytes`. Kept out of line: its 64 KiB buffer, set up on entry to the function
+// that holds it, would otherwise be paid for by every read of a file in the memory folder too.
+[[gnu::noinline]] const std::string* PROFILE_ReadDiskBytes(const std::string& path, std::string& bytes,
+                                                           PROFILE_LoadResult& result) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
+    if (fd < 0) {
+        result = errno == ENOENT ? PROFILE_LoadResult::Missing : PROFILE_LoadResult::Unreadable;
+        return nullptr;
+    }
     char chunk[65536];
     for (;;) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             close(fd);
-            return PROFILE_LoadResult::Unreadable;
+            result = PROFILE_LoadResult::Unreadable;
+            return nullptr;
         }
         if (n == 0) break;
         bytes.append(chunk, static_cast<size_t>(n));
     }
     close(fd);
-    return PROFILE_LoadResult::Loaded;
+    return &bytes;
+}
+
+// The file's bytes: a file of the memory folder is looked at where it lies, one on a disk is read into
+// `bytes`. Null when the file is missing or unreadable.
+const std::string* PROFILE_ReadBytes(const std::string& path, std::string& bytes,
+                                     PROFILE_LoadResult& result) {
+    result = PROFILE_LoadResult::Loaded;
+    if (InMemoryFolder(path)) {
+        const std::string* held = MemoryFileBytes(path);
+        if (!held) result = PROFILE_LoadResult::Missing;
+        return held;
+    }
+    return PROFILE_ReadDiskBytes(path, bytes, result);
 }
 
 // The last file read or written, parsed, with the bytes it was parsed from. A tagged-values block reads its
@@ -344,35 +383,48 @@ PROFILE_ReadCache& PROFILE_Cache() {
     return cache;
 }
 
-PROFILE_LoadResult PROFILE_Load(const std::string& path, PROFILE_File& file) {
-    file = PROFILE_File{};
-    std::string bytes;
-    const PROFILE_LoadResult result = PROFILE_ReadBytes(path, bytes);
-    if (result != PROFILE_LoadResult::Loaded) return result;
-    {
-        PROFILE_ReadCache& cache = PROFILE_Cache();
-        std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.file && cache.path == path && cache.bytes == bytes) {
-            file = *cache.file;
-            return result;
-        }
+// The parsed file, shared with the cache rather than copied: neither a read nor a write changes it. A
+// missing or unreadable file gives an empty one (exists false, its nameless section in place).
+std::shared_ptr<const PROFILE_File> PROFILE_Load(const std::string& path, PROFILE_LoadResult& result) {
+    std::string read;
+    const std::string* bytes = PROFILE_ReadBytes(path, read, result);
+    if (!bytes) {
+        static const std::shared_ptr<const PROFILE_File> K_EMPTY = [] {
+            auto empty = std::make_shared<PROFILE_File>();
+            PROFILE_Parse(*empty);
+            return empty;
+        }();
+        return K_EMPTY;
     }
-    file.exists = true;
-    PROFILE_Decode(bytes, file);
-    PROFILE_Parse(file);
-    return PROFILE_LoadResult::Loaded;
+    PROFILE_ReadCache& cache = PROFILE_Cache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.file && cache.path == path && cache.bytes == *bytes) return cache.file;
+    }
+    auto file = std::make_shared<PROFILE_File>();
+    file->exists = true;
+    PROFILE_Decode(*bytes, *file);
+    PROFILE_Parse(*file);
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.path = path;
+    if (bytes == &read)
+        cache.bytes = std::move(read);
+    else
+        cache.bytes = *bytes;
+    cache.file = file;
+    return file;
 }
 
 // The first section of a name is the section: reads and key lists see only that copy of a hand-edited
 // duplicate, and writes change only it (a deleted section loses every copy).
-size_t PROFILE_FindSection(const PROFILE_File& file, const std::string& name) {
+size_t PROFILE_FindSection(const PROFILE_File& file, std::string_view name) {
     for (size_t i = 0; i < file.sections.size(); ++i) {
         if (PROFILE_SameName(file.sections[i].name, name)) return i;
     }
     return K_PROFILE_NoIndex;
 }
 
-size_t PROFILE_FindEntry(const PROFILE_File& file, const PROFILE_Section& section, const std::string& key) {
+size_t PROFILE_FindEntry(const PROFILE_File& file, const PROFILE_Section& section, std::string_view key) {
     for (size_t i = section.bodyBegin; i < section.bodyEnd; ++i) {
         const PROFILE_Line& line = file.lines[i];
         if (line.kind == PROFILE_LineKind::Entry && PROFILE_SameName(line.name, key)) return i;
@@ -389,32 +441,13 @@ struct PROFILE_ReadResult {
     std::vector<std::string> names;
 };
 
-// The parsed file for a read; an empty file (exists false) when it is missing or unreadable.
-std::shared_ptr<const PROFILE_File> PROFILE_LoadForRead(const std::string& path) {
-    std::string bytes;
-    if (PROFILE_ReadBytes(path, bytes) != PROFILE_LoadResult::Loaded) return std::make_shared<PROFILE_File>();
-    PROFILE_ReadCache& cache = PROFILE_Cache();
-    {
-        std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.file && cache.path == path && cache.bytes == bytes) return cache.file;
-    }
-    auto file = std::make_shared<PROFILE_File>();
-    file->exists = true;
-    PROFILE_Decode(bytes, *file);
-    PROFILE_Parse(*file);
-    std::lock_guard<std::mutex> hold(cache.lock);
-    cache.path = path;
-    cache.bytes = std::move(bytes);
-    cache.file = file;
-    return file;
-}
-
 PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char* defaultValue,
                                 const char* fileName) {
     PROFILE_ReadResult result;
     static const PROFILE_File K_NO_FILE;
     std::shared_ptr<const PROFILE_File> loaded;
-    if (fileName != nullptr) loaded = PROFILE_LoadForRead(ResolveDataFilePath(fileName));
+    PROFILE_LoadResult how = PROFILE_LoadResult::Missing;
+    if (fileName != nullptr) loaded = PROFILE_Load(ResolveDataFilePath(fileName), how);
     const PROFILE_File& file = loaded ? *loaded : K_NO_FILE;
     if (section == nullptr) {
         result.isList = true;
@@ -425,7 +458,7 @@ PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char
     }
     result.text = PROFILE_DefaultText(defaultValue);
     if (!file.exists) return result;
-    const size_t sectionIndex = PROFILE_FindSection(file, PROFILE_Trim(section));
+    const size_t sectionIndex = PROFILE_FindSection(file, PROFILE_TrimmedName(section));
     if (sectionIndex == K_PROFILE_NoIndex) return result;
     const PROFILE_Section& found = file.sections[sectionIndex];
     if (key == nullptr) {
@@ -440,7 +473,7 @@ PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char
         result.names = std::move(names);
         return result;
     }
-    const size_t entry = PROFILE_FindEntry(file, found, PROFILE_Trim(key));
+    const size_t entry = PROFILE_FindEntry(file, found, PROFILE_TrimmedName(key));
     if (entry != K_PROFILE_NoIndex) result.text = PROFILE_StripQuotes(file.lines[entry].value);
     return result;
 }
@@ -537,13 +570,15 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultV
 
 namespace {
 
-// Applies one write to the file's text in memory. false when the write is refused (no section name);
-// a deletion of what is not there changes nothing and succeeds.
-bool PROFILE_ApplyWrite(PROFILE_File& file, const char* section, const char* key, const char* value) {
+// One write to the file's text: the new text in `text`, and `changed` false when the write changes nothing.
+// false when the write is refused (no section name); a deletion of what is not there changes nothing and
+// succeeds.
+bool PROFILE_ApplyWrite(const PROFILE_File& file, const char* section, const char* key, const char* value,
+                        std::string& text, bool& changed) {
+    changed = false;
     if (section == nullptr) return false;
     const std::string sectionName = PROFILE_Trim(section);
     if (sectionName.empty()) return false;
-    std::string text;
     if (key == nullptr) {
         // Every section of that name goes, so no later copy of it surfaces in its place.
         std::vector<bool> removed(file.lines.size(), false);
@@ -600,17 +635,33 @@ bool PROFILE_ApplyWrite(PROFILE_File& file, const char* section, const char* key
             }
         }
     }
-    file.text = std::move(text);
-    PROFILE_Parse(file);
+    changed = true;
     return true;
 }
 
 // The file as written is what the next read of it would parse, when its bytes decode to this very text:
 // that read then finds it parsed already instead of parsing it again.
 void PROFILE_RememberWritten(const std::string& path, const std::string& bytes, PROFILE_File&& file) {
-    PROFILE_File decoded;
-    PROFILE_Decode(bytes, decoded);
-    if (decoded.encoding != file.encoding || decoded.text != file.text) return;
+    bool same = false;
+    switch (file.encoding) {
+        case PROFILE_Encoding::Plain:
+            // The bytes are the text; only a text that begins like a byte-order mark reads back otherwise.
+            same = bytes.compare(0, 3, "\xEF\xBB\xBF") != 0 && bytes.compare(0, 2, "\xFF\xFE") != 0 &&
+                   bytes.compare(0, 2, "\xFE\xFF") != 0;
+            break;
+        case PROFILE_Encoding::Utf8Bom:
+            same = true;
+            break;
+        case PROFILE_Encoding::Utf16Le:
+        case PROFILE_Encoding::Utf16Be: {
+            // A byte that is no UTF-8 does not survive the way through UTF-16.
+            PROFILE_File decoded;
+            PROFILE_Decode(bytes, decoded);
+            same = decoded.encoding == file.encoding && decoded.text == file.text;
+            break;
+        }
+    }
+    if (!same) return;
     file.exists = true;
     auto written = std::make_shared<const PROFILE_File>(std::move(file));
     PROFILE_ReadCache& cache = PROFILE_Cache();
@@ -623,18 +674,31 @@ void PROFILE_RememberWritten(const std::string& path, const std::string& bytes, 
 // Loads the file, applies every write in order and replaces the file once: 1, or 0 when the file
 // cannot be read or written or a write is refused (the file then stays as it was).
 int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const std::string& path) {
-    PROFILE_File file;
-    const PROFILE_LoadResult loaded = PROFILE_Load(path, file);
+    PROFILE_LoadResult loaded = PROFILE_LoadResult::Missing;
+    const std::shared_ptr<const PROFILE_File> original = PROFILE_Load(path, loaded);
     if (loaded == PROFILE_LoadResult::Unreadable) return 0;
-    if (file.exists && !PROFILE_IsWritable(path)) return 0;
-    if (!file.exists) PROFILE_Parse(file);
-    const std::string before = file.text;
-    for (size_t i = 0; i < count; ++i)
-        if (!PROFILE_ApplyWrite(file, writes[i].section, writes[i].key, writes[i].value)) return 0;
-    if (file.text == before) return 1;
-    const std::string bytes = PROFILE_Encode(file);
+    if (original->exists && !PROFILE_IsWritable(path)) return 0;
+    // The loaded file is shared with the cache and stays untouched; each write that changes the text
+    // gives a new file, parsed for the next write.
+    std::optional<PROFILE_File> edited;
+    for (size_t i = 0; i < count; ++i) {
+        const PROFILE_File& current = edited ? *edited : *original;
+        std::string text;
+        bool changed = false;
+        if (!PROFILE_ApplyWrite(current, writes[i].section, writes[i].key, writes[i].value, text, changed))
+            return 0;
+        if (!changed) continue;
+        PROFILE_File next;
+        next.exists = current.exists;
+        next.encoding = current.encoding;
+        next.text = std::move(text);
+        PROFILE_Parse(next);
+        edited = std::move(next);
+    }
+    if (!edited || edited->text == original->text) return 1;
+    const std::string bytes = PROFILE_Encode(*edited);
     if (!ReplaceFileWhole(path, bytes)) return 0;
-    PROFILE_RememberWritten(path, bytes, std::move(file));
+    PROFILE_RememberWritten(path, bytes, std::move(*edited));
     return 1;
 }
 

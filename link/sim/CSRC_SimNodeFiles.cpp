@@ -123,7 +123,9 @@ FILE* OpenForReading(const std::string& path, const char* mode) {
 }
 
 bool FileExists(const std::string& path) {
-    FILE* f = OpenForReading(path, "rb");
+    const std::string resolved = ResolveDataFilePath(path);
+    if (InMemoryFolder(resolved)) return MemoryFileBytes(resolved) != nullptr;
+    FILE* f = std::fopen(resolved.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -330,6 +332,8 @@ int SimNodeRememberCfgBlock(unsigned char* map, int op) {
 
 int SimNodeCfgBlockValues(int* values, int capacity) {
     if (!values) return -2;
+    // Fewer than two values are no block to read back, so none is prepared.
+    if (CfgRegCount() < 2) return -2;
     int count = 0;
     MEMBLK* block = PrepareCfgBlock(GLBL_SimNode.map.data(), &count);
     if (!block || count < 2) return -2;

@@ -346,6 +346,27 @@ TEST_F(FullSettingsFiles, AnAddressTableTakesCommentsAndThePrefixFormsAndSkipsMi
     EXPECT_EQ(EEPROMWriteEnabledAddrs(K_FSOP_START), -2);
 }
 
+// The lists are found by the file's list of section names, however long that list is: a table that
+// carries other sections in front of them (notes, older lists) still loads, and one without them does not.
+TEST_F(FullSettingsFiles, TheListsAreFoundBehindAnyNumberOfOtherSections) {
+    for (const int others : {0, 1, 200, 3000}) {
+        std::string front;
+        for (int i = 0; i < others; ++i)
+            front += "[NOTES_OF_AN_EARLIER_TABLE_" + std::to_string(i) + "]\r\nNOTE=kept\r\n";
+        Spit(Path("TEST.INI"),
+             front + "[INTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\r\nIEEWEA_KEY_SEARCH_LIMIT=1\r\n"
+                     "IEEWEA_00000000=0x0101\r\n[EXTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\r\n"
+                     "XEEWEA_KEY_SEARCH_LIMIT=1\r\nXEEWEA_00000000=0x0400\r\n");
+        ASSERT_EQ(EEPROMWriteEnabledAddrs(K_FSOP_START), 1) << others << " sections in front";
+        EXPECT_EQ(EEPROMWriteEnabledAddrs(K_FSOP_FIND_ADDR, 0, 0x101), 0) << others;
+        EXPECT_EQ(EEPROMWriteEnabledAddrs(K_FSOP_FIND_ADDR, 1, 0x400), 0) << others;
+        EEPROMWriteEnabledAddrs(K_FSOP_FREE);
+        Spit(Path("TEST.INI"),
+             front + "[EXTERNAL_EEPROM_WRITE_ENABLED_ADDRESSES]\r\nXEEWEA_KEY_SEARCH_LIMIT=0\r\n");
+        EXPECT_EQ(EEPROMWriteEnabledAddrs(K_FSOP_START), -2) << others << ": no internal list";
+    }
+}
+
 TEST_F(FullSettingsFiles, AnInternalEntryOutsideTheCellsItsOffsetReachesRefusesTheTableAndNamesIt) {
     // The write command reaches the cells 0x0101 to 0x01B0 and no others.
     for (const char* bad : {"0x0100", "0x01B1", "0x0200", "0x0050"}) {

@@ -161,6 +161,10 @@ TEST_F(MemoryFolder, TheProfileReaderAndTheWholeFileReplacementWorkInMemory) {
     ASSERT_NE(MemoryFileBytes(path), nullptr);
     EXPECT_EQ(*MemoryFileBytes(path), "[Port]\r\nName=ttyS0\r\nSpeed=9600\r\n");
     EXPECT_EQ(GetPrivateProfileInt("Port", "Speed", 0, path.c_str()), 9600);
+    // A file put in place of another of the same length is read anew, not taken for the one read before.
+    PutMemoryFile(path, "[Port]\r\nName=ttyS1\r\nSpeed=9600\r\n");
+    EXPECT_EQ(GetPrivateProfileString("port", "name", "", text, sizeof text, path.c_str()), 5u);
+    EXPECT_STREQ(text, "ttyS1");
     struct stat st {};
     EXPECT_NE(::stat(folder_.c_str(), &st), 0) << "nothing was written to a disk";
 

@@ -460,4 +460,36 @@ TEST_F(ProfileReads, AFileChangedInPlaceBetweenReadsIsReadAgain) {
     EXPECT_STREQ(buffer, "none");
 }
 
+// A write leaves its file parsed for the next read; that read must find what a fresh read of the written
+// bytes finds, also where the write changed how the bytes decode.
+TEST_F(ProfileReads, AReadAfterAWriteFindsWhatTheWrittenFileHolds) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char *section, *key, *value; // the write
+        const char *readSection, *readKey;
+        const char* expected;
+        std::string after; // the file's bytes
+    };
+    const Case cases[] = {
+        {"a byte that is no UTF-8 cannot stay in a UTF-16 file: it reads back as the replacement character",
+         "\xFF\xFE[\0S\0]\0\r\0\n\0"s, "S", "K", "\xE9", "S", "K", "\xEF\xBF\xBD",
+         "\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xFD\xFF\r\0\n\0"s},
+        {"a value in a UTF-8 file with a byte-order mark", "\xEF\xBB\xBF[S]\r\nK=1\r\n"s, "S", "K",
+         "caf\xC3\xA9", "S", "K", "caf\xC3\xA9", "\xEF\xBB\xBF[S]\r\nK=caf\xC3\xA9\r\n"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("written-then-read.ini");
+        WriteFileBytes(path, c.before);
+        char buffer[64];
+        // Parsed once before the write, as a program that reads, writes and reads again has it.
+        GetPrivateProfileString(c.readSection, c.readKey, "none", buffer, sizeof buffer, path.c_str());
+        ASSERT_EQ(WritePrivateProfileString(c.section, c.key, c.value, path.c_str()), 1);
+        EXPECT_EQ(ReadFileBytes(path), c.after);
+        GetPrivateProfileString(c.readSection, c.readKey, "none", buffer, sizeof buffer, path.c_str());
+        EXPECT_STREQ(buffer, c.expected);
+    }
+}
+
 } // namespace
