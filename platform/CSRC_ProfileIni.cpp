@@ -38,8 +38,11 @@ struct PROFILE_Line {
     size_t end = 0;   // the line break (or the end of the text)
     size_t next = 0;  // first character of the following line
     PROFILE_LineKind kind = PROFILE_LineKind::Blank;
-    std::string name;      // section name of a header, key name of an entry (trimmed)
-    std::string value;     // value of an entry (trimmed, quotes still on)
+    // Where in the file's text the section name of a header or the key name of an entry lies (trimmed),
+    // and an entry's value (trimmed, quotes still on): ranges rather than copies, since a file is parsed
+    // anew for every write.
+    size_t nameBegin = 0, nameLength = 0;
+    size_t valueTrimmed = 0, valueLength = 0;
     size_t valueBegin = 0; // an entry's first character after its '='
 };
 
@@ -60,6 +63,14 @@ struct PROFILE_File {
     std::vector<PROFILE_Section> sections;
 };
 
+std::string_view PROFILE_LineName(const PROFILE_File& file, const PROFILE_Line& line) {
+    return std::string_view(file.text).substr(line.nameBegin, line.nameLength);
+}
+
+std::string PROFILE_LineValue(const PROFILE_File& file, const PROFILE_Line& line) {
+    return file.text.substr(line.valueTrimmed, line.valueLength);
+}
+
 // ^Z counts as a blank: old editors left it behind as an end-of-file mark.
 bool PROFILE_IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
@@ -75,6 +86,16 @@ bool PROFILE_SameName(std::string_view a, std::string_view b) {
         if (PROFILE_FoldAscii(a[i]) != PROFILE_FoldAscii(b[i])) return false;
     }
     return true;
+}
+
+// The trimmed part of text[begin, end) as its start and length.
+void PROFILE_TrimRange(const std::string& text, size_t begin, size_t end, size_t& start, size_t& length) {
+    while (begin < end && PROFILE_IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && PROFILE_IsBlank(text[end - 1]))
+        --end;
+    start = begin;
+    length = end - begin;
 }
 
 std::string PROFILE_Trim(const std::string& text, size_t begin, size_t end) {
@@ -267,7 +288,7 @@ void PROFILE_ParseLine(const std::string& text, size_t begin, size_t end, size_t
             --closing;
         if (closing > first + 1) {
             line.kind = PROFILE_LineKind::Header;
-            line.name = PROFILE_Trim(text, first + 1, closing - 1);
+            PROFILE_TrimRange(text, first + 1, closing - 1, line.nameBegin, line.nameLength);
             return;
         }
     }
@@ -277,8 +298,8 @@ void PROFILE_ParseLine(const std::string& text, size_t begin, size_t end, size_t
         return;
     }
     line.kind = PROFILE_LineKind::Entry;
-    line.name = PROFILE_Trim(text, first, equals);
-    line.value = PROFILE_Trim(text, equals + 1, last);
+    PROFILE_TrimRange(text, first, equals, line.nameBegin, line.nameLength);
+    PROFILE_TrimRange(text, equals + 1, last, line.valueTrimmed, line.valueLength);
     line.valueBegin = equals + 1;
 }
 
@@ -317,7 +338,7 @@ void PROFILE_Parse(PROFILE_File& file) {
         if (line.kind == PROFILE_LineKind::Header) {
             file.sections.back().bodyEnd = index;
             PROFILE_Section& section = file.sections.emplace_back();
-            section.name = line.name;
+            section.name = PROFILE_LineName(file, line);
             section.headerLine = index;
             section.bodyBegin = index + 1;
         }
@@ -427,7 +448,8 @@ size_t PROFILE_FindSection(const PROFILE_File& file, std::string_view name) {
 size_t PROFILE_FindEntry(const PROFILE_File& file, const PROFILE_Section& section, std::string_view key) {
     for (size_t i = section.bodyBegin; i < section.bodyEnd; ++i) {
         const PROFILE_Line& line = file.lines[i];
-        if (line.kind == PROFILE_LineKind::Entry && PROFILE_SameName(line.name, key)) return i;
+        if (line.kind == PROFILE_LineKind::Entry && PROFILE_SameName(PROFILE_LineName(file, line), key))
+            return i;
     }
     return K_PROFILE_NoIndex;
 }
@@ -464,7 +486,8 @@ PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char
     if (key == nullptr) {
         std::vector<std::string> names;
         for (size_t i = found.bodyBegin; i < found.bodyEnd; ++i) {
-            if (file.lines[i].kind == PROFILE_LineKind::Entry) names.push_back(file.lines[i].name);
+            if (file.lines[i].kind == PROFILE_LineKind::Entry)
+                names.emplace_back(PROFILE_LineName(file, file.lines[i]));
         }
         // A list that starts with an empty name looks empty to any reader of NUL-separated lists, and
         // reads as a missing section would.
@@ -474,7 +497,8 @@ PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char
         return result;
     }
     const size_t entry = PROFILE_FindEntry(file, found, PROFILE_TrimmedName(key));
-    if (entry != K_PROFILE_NoIndex) result.text = PROFILE_StripQuotes(file.lines[entry].value);
+    if (entry != K_PROFILE_NoIndex)
+        result.text = PROFILE_StripQuotes(PROFILE_LineValue(file, file.lines[entry]));
     return result;
 }
 
@@ -602,7 +626,8 @@ bool PROFILE_ApplyWrite(const PROFILE_File& file, const char* section, const cha
             bool any = false;
             for (size_t i = sec.bodyBegin; i < sec.bodyEnd; ++i) {
                 const PROFILE_Line& line = file.lines[i];
-                if (line.kind == PROFILE_LineKind::Entry && PROFILE_SameName(line.name, keyName)) {
+                if (line.kind == PROFILE_LineKind::Entry &&
+                    PROFILE_SameName(PROFILE_LineName(file, line), keyName)) {
                     removed[i] = true;
                     any = true;
                 }
