@@ -48,13 +48,18 @@ struct MemoryReader {
     size_t at = 0;
 };
 
+// A read of a memory stream's bytes from its position, which it advances.
+ssize_t ReadBytesAt(const std::string& bytes, size_t& at, char* buffer, size_t size) {
+    if (at >= bytes.size()) return 0;
+    const size_t n = std::min(size, bytes.size() - at);
+    std::memcpy(buffer, bytes.data() + at, n);
+    at += n;
+    return static_cast<ssize_t>(n);
+}
+
 ssize_t ReadMemory(void* cookie, char* buffer, size_t size) {
     auto* reader = static_cast<MemoryReader*>(cookie);
-    if (reader->at >= reader->bytes.size()) return 0;
-    const size_t n = std::min(size, reader->bytes.size() - reader->at);
-    std::memcpy(buffer, reader->bytes.data() + reader->at, n);
-    reader->at += n;
-    return static_cast<ssize_t>(n);
+    return ReadBytesAt(reader->bytes, reader->at, buffer, size);
 }
 
 int SeekMemory(void* cookie, off64_t* offset, int whence) {
@@ -87,11 +92,7 @@ ScratchRegistry& Scratches() {
 
 ssize_t ReadScratch(void* cookie, char* buffer, size_t size) {
     auto* scratch = static_cast<MemoryScratch*>(cookie);
-    if (scratch->at >= scratch->bytes.size()) return 0;
-    const size_t n = std::min(size, scratch->bytes.size() - scratch->at);
-    std::memcpy(buffer, scratch->bytes.data() + scratch->at, n);
-    scratch->at += n;
-    return static_cast<ssize_t>(n);
+    return ReadBytesAt(scratch->bytes, scratch->at, buffer, size);
 }
 
 // No memory for the bytes fails the write, as a full disk fails a file's: the exception must not pass
