@@ -1,10 +1,12 @@
 // Arbitrary bytes as an INI file: every list and value is read with a buffer of exactly the given
-// size (so ASan sees any overrun), then writes must read back what they wrote.
+// size (so ASan sees any overrun), then writes must read back what they wrote, and the parse each write
+// edits must be the parse of the text it wrote.
 #include "FuzzScratch.h"
 #include "platform/CSRC_ProfileIni.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,18 +29,35 @@ void Require(bool condition, const char* what) {
     }
 }
 
-// A read into a heap block of exactly bufferSize bytes; the text is what the count says was written.
+// The read buffers of one input: a heap block of exactly each size a read asks for, so that ASan sees any
+// overrun, shared by the reads of that size. Each read finds its block filled with a byte that is not NUL,
+// so only the reader's own terminator ends what it wrote.
+std::vector<std::pair<uint32_t, std::unique_ptr<char[]>>>& ReadBuffers() {
+    static std::vector<std::pair<uint32_t, std::unique_ptr<char[]>>> buffers;
+    return buffers;
+}
+
+char* BufferOf(uint32_t size) {
+    const uint32_t bytes = size == 0 ? 1 : size;
+    auto& buffers = ReadBuffers();
+    auto it = std::find_if(buffers.begin(), buffers.end(), [&](const auto& b) { return b.first == bytes; });
+    if (it == buffers.end()) it = buffers.insert(buffers.end(), {bytes, std::make_unique<char[]>(bytes)});
+    std::memset(it->second.get(), 0xBE, bytes);
+    return it->second.get();
+}
+
+// A read into a buffer of exactly bufferSize bytes; the text is what the count says was written.
 std::string Read(const char* section, const char* key, const char* defaultValue, uint32_t bufferSize) {
-    std::unique_ptr<char[]> buffer(new char[bufferSize == 0 ? 1 : bufferSize]);
+    char* buffer = BufferOf(bufferSize);
     const uint32_t count =
-        GetPrivateProfileString(section, key, defaultValue, buffer.get(), bufferSize, FuzzFilePath().c_str());
+        GetPrivateProfileString(section, key, defaultValue, buffer, bufferSize, FuzzFilePath().c_str());
     if (bufferSize == 0) {
         Require(count == 0, "count with an empty buffer");
         return {};
     }
     Require(count < bufferSize, "count within the buffer");
     Require(buffer[count] == '\0', "terminated after the count");
-    return std::string(buffer.get(), count);
+    return std::string(buffer, count);
 }
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -73,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t largeSize = static_cast<uint32_t>(2 * contents.size() + 64);
     const std::string& path = FuzzFilePath();
     PutMemoryFile(path, contents);
+    // Freed within the input that made them: a run that leaves blocks behind is run again to look for a
+    // leak.
+    struct FreeBuffers {
+        ~FreeBuffers() { ReadBuffers().clear(); }
+    } freeBuffers;
 
     Read(nullptr, nullptr, "DEF", smallSize);
     const std::vector<std::string> sections = SplitList(Read(nullptr, nullptr, "DEF", largeSize));
@@ -104,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(GetPrivateProfileInt(section, "fuzznewkey", 0, path.c_str()) == 42, "added key reads back");
         Require(WritePrivateProfileString(section, "FuzzNewKey", nullptr, path.c_str()) == 1, "delete key");
         Require(Read(section, "FuzzNewKey", "DEF", 64) == "DEF", "deleted key is gone");
+        Require(ProfileKeptParseIsFresh(path.c_str()), "edits parse as the edited text");
     }
     Require(WritePrivateProfileString("FuzzSection", "Key", "value", path.c_str()) == 1, "add section");
     Require(Read("fuzzsection", "KEY", "DEF", 64) == "value", "added section reads back");
@@ -115,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(!SameNameIgnoringCase(name, gone), "deleted section is gone");
         }
     }
+    Require(ProfileKeptParseIsFresh(path.c_str()), "edits parse as the edited text");
     return 0;
 }

@@ -46,35 +46,56 @@ constexpr int K_REG_EXT_CELL = 164;
 constexpr int K_REG_LAYOUT = 1023;
 
 // Letters compared by their upper case. Every line of a settings file is searched this way, so neither text
-// is copied.
+// is copied. What is looked for is ASCII, so only ASCII letters need folding, and the C library's
+// locale-bound call per character is spared.
 bool SameLetter(char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    return upper(a) == upper(b);
 }
 
 bool SameNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
 }
 
-// Where `what` first appears in text; npos when nowhere.
+// Where `what` first appears in text; npos when nowhere. Every line of a settings file is searched for the
+// marks, which begin with a character that is no letter: the places where that character stands are
+// found by the C library's search, and only there is the rest compared.
 size_t FindNoCase(std::string_view text, const char* what) {
     const std::string_view needle(what);
-    const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), SameLetter);
-    return it == text.end() && !needle.empty() ? std::string::npos : size_t(it - text.begin());
+    if (needle.empty()) return 0;
+    const char lead = needle.front();
+    const bool foldsLead = (lead >= 'a' && lead <= 'z') || (lead >= 'A' && lead <= 'Z');
+    if (foldsLead) {
+        const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), SameLetter);
+        return it == text.end() ? std::string_view::npos : size_t(it - text.begin());
+    }
+    for (size_t at = 0; at + needle.size() <= text.size();) {
+        const void* found = std::memchr(text.data() + at, lead, text.size() - needle.size() - at + 1);
+        if (!found) break;
+        at = size_t(static_cast<const char*>(found) - text.data());
+        if (SameNoCase(text.substr(at + 1, needle.size() - 1), needle.substr(1))) return at;
+        ++at;
+    }
+    return std::string_view::npos;
 }
 
-bool ContainsNoCase(const std::string& text, const char* what) {
+bool ContainsNoCase(std::string_view text, const char* what) {
     return FindNoCase(text, what) != std::string::npos;
 }
 
-std::string Trim(const std::string& s) {
+std::string_view TrimmedView(std::string_view s) {
     const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
+    if (b == std::string_view::npos) return {};
     const size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
 
+std::string Trim(std::string_view s) {
+    return std::string(TrimmedView(s));
+}
+
 // Exactly four hexadecimal digits.
-bool ParseHex4(const std::string& s, int* out) {
+bool ParseHex4(std::string_view s, int* out) {
     if (s.size() != 4) return false;
     int v = 0;
     for (char c : s) {
@@ -344,16 +365,24 @@ WRITER gWriter;
 
 // ---- the reader ----
 
+// The file's bytes, and its lines as views into them: a file is read line by line once per recall, and
+// copies of its lines would cost more than reading them.
 struct READER {
     bool open = false;
-    std::vector<std::string> lines;
+    std::string bytes;
+    std::vector<std::string_view> lines;
     size_t position = 0;
 };
 READER gReader;
 
 // Lines without their ends (LF or CR LF); a line longer than the reader takes comes in pieces.
-std::vector<std::string> SplitReaderLines(const std::string& bytes) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> SplitReaderLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    size_t breaks = 0;
+    for (const char* at = bytes.data(); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(bytes.data() + bytes.size() - at))));
+         ++at)
+        ++breaks;
+    lines.reserve(breaks + 1);
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
@@ -361,7 +390,7 @@ std::vector<std::string> SplitReaderLines(const std::string& bytes) {
         const size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
         if (stop == start) lines.emplace_back();
         for (size_t i = start; i < stop; i += K_READER_LINE_CHARS)
-            lines.emplace_back(bytes, i, std::min<size_t>(K_READER_LINE_CHARS, stop - i));
+            lines.push_back(bytes.substr(i, std::min<size_t>(K_READER_LINE_CHARS, stop - i)));
         start = end + 1;
     }
     return lines;
@@ -407,10 +436,8 @@ std::string TableValue(const char* section, const char* key, const char* default
                        const std::string& file) {
     char buffer[K_TABLE_VALUE_CHARS + 1] = {};
     GetPrivateProfileString(section, key, defaultValue, buffer, sizeof buffer, file.c_str());
-    std::string value = buffer;
-    const size_t bang = value.find('!');
-    if (bang != std::string::npos) value.erase(bang);
-    return Trim(value);
+    const std::string_view value = buffer;
+    return Trim(value.substr(0, value.find('!')));
 }
 
 // A missing file or section is no table at all, unlike a section without its limit key, which lists
@@ -418,14 +445,17 @@ std::string TableValue(const char* section, const char* key, const char* default
 bool TableHasSection(const std::string& file, const char* section) {
     // Room for the names of a real table at first; a list that fills the room may have been cut short,
     // so it is read again into twice the room.
-    uint32_t room = 4096;
-    std::unique_ptr<char[]> names;
+    char first[4096];
+    char* names = first;
+    std::unique_ptr<char[]> more;
+    uint32_t room = sizeof first;
     uint32_t n = 0;
     for (;;) {
-        names = std::make_unique_for_overwrite<char[]>(room);
-        n = GetPrivateProfileString(nullptr, nullptr, "", names.get(), room, file.c_str());
+        n = GetPrivateProfileString(nullptr, nullptr, "", names, room, file.c_str());
         if (n + 2 < room || room >= (1u << 30)) break;
         room *= 2;
+        more = std::make_unique_for_overwrite<char[]>(room);
+        names = more.get();
     }
     for (size_t i = 0; i < n && names[i] != '\0';) {
         const std::string_view name = &names[i];
@@ -1076,21 +1106,20 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
                 if (InMemoryFolder(path)) {
                     const std::string* held = MemoryFileBytes(path);
                     if (!held) return -2;
-                    r.lines = SplitReaderLines(*held);
+                    r.bytes = *held;
                 } else {
                     std::ifstream in(path, std::ios::binary);
                     if (!in) return -2;
-                    const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                            std::istreambuf_iterator<char>());
-                    r.lines = SplitReaderLines(bytes);
+                    r.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
                 }
+                r.lines = SplitReaderLines(r.bytes);
                 r.position = 0;
                 r.open = true;
             }
             std::string id;
             for (;;) {
                 if (r.position >= r.lines.size()) return K_FSGF_FILE_ENDED;
-                const std::string& line = r.lines[r.position++];
+                const std::string_view line = r.lines[r.position++];
                 const size_t mark = FindNoCase(line, K_FSGF_TITLE_MARK);
                 if (mark == std::string::npos) continue;
                 id = Trim(line.substr(0, mark));
@@ -1107,10 +1136,10 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
             if (!r.open) return -2;
             for (;;) {
                 if (r.position >= r.lines.size()) return K_FSGF_FILE_ENDED;
-                const std::string& line = r.lines[r.position++];
+                const std::string_view line = r.lines[r.position++];
                 if (ContainsNoCase(line, K_FSGF_GROUP_END)) return K_FSGF_END_OF_GROUP;
                 if (ContainsNoCase(line, K_FSGF_FILE_END)) return K_FSGF_END_OF_FILE;
-                if (Trim(line).empty()) continue;
+                if (TrimmedView(line).empty()) continue;
                 const size_t at = line.find('@');
                 const size_t eq = at == std::string::npos ? at : line.find('=', at + 1);
                 const size_t amp = eq == std::string::npos ? eq : line.find('&', eq + 1);
@@ -1132,7 +1161,7 @@ int FsgfReader(int op, const char* fileName, int* kind, int* group, int* address
                     continue;
                 }
                 const size_t stop = line.find_first_of(" \t;!", amp + 1);
-                const std::string maskText =
+                const std::string_view maskText =
                     line.substr(amp + 1, stop == std::string::npos ? std::string::npos : stop - amp - 1);
                 if (!ParseHex4(maskText, &m)) {
                     SyntaxError("200502212260");

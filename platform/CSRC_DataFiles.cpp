@@ -75,6 +75,10 @@ void SetProgramFolderForTests(const std::string& folder) {
     TestProgramFolder() = folder;
 }
 
+bool DataFilePathNeedsNoResolving(std::string_view name) {
+    return name.find('\\') == std::string_view::npos && InMemoryFolder(name);
+}
+
 std::string ResolveDataFilePath(const std::string& name) {
     std::string path = name;
     // Every profile read resolves its file's name: most names hold no backslash to turn.

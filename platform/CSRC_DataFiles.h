@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The folder that holds the executable (and, beside it, the data files), without a trailing '/'.
 const std::string& ProgramFolder();
@@ -15,3 +16,6 @@ void SetProgramFolderForTests(const std::string& folder);
 // name with '/' whose leading elements that exist are spelt as on disk and the rest as given, so a file
 // about to be created lands in the existing folder.
 std::string ResolveDataFilePath(const std::string& name);
+// Whether ResolveDataFilePath gives the name back as it is without looking at a disk: a name in the
+// memory folder with no '\' to turn. A reader made for every value spares itself the copy.
+bool DataFilePathNeedsNoResolving(std::string_view name);

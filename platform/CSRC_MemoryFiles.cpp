@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -12,7 +13,7 @@ namespace {
 
 struct MemoryFolder {
     std::string prefix; // the folder with its '/', empty when there is none
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::string, std::less<>> files; // found by a view of a path too
 };
 
 MemoryFolder& Folder() {
@@ -135,12 +136,12 @@ void SetMemoryFolder(const std::string& folder) {
     f.prefix = folder.empty() ? std::string() : folder + "/";
 }
 
-bool InMemoryFolder(const std::string& path) {
+bool InMemoryFolder(std::string_view path) {
     const std::string& prefix = Folder().prefix;
-    return !prefix.empty() && path.compare(0, prefix.size(), prefix) == 0;
+    return !prefix.empty() && path.substr(0, prefix.size()) == prefix;
 }
 
-const std::string* MemoryFileBytes(const std::string& path) {
+const std::string* MemoryFileBytes(std::string_view path) {
     if (!InMemoryFolder(path)) return nullptr;
     const auto& files = Folder().files;
     const auto it = files.find(path);

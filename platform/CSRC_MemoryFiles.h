@@ -7,13 +7,14 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // Paths beginning with folder and '/' lie in the memory folder from now on; an empty folder ends that
 // and forgets its files.
 void SetMemoryFolder(const std::string& folder);
-bool InMemoryFolder(const std::string& path);
+bool InMemoryFolder(std::string_view path);
 // The bytes of a file in the memory folder; null when it holds no such file.
-const std::string* MemoryFileBytes(const std::string& path);
+const std::string* MemoryFileBytes(std::string_view path);
 void PutMemoryFile(const std::string& path, const std::string& bytes);
 void RemoveMemoryFile(const std::string& path);
 // A stream that reads (and seeks in) the file's bytes as they are now, as a read-only open of a file

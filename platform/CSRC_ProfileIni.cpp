@@ -1,11 +1,8 @@
 #include "platform/CSRC_ProfileIni.h"
 
 #include "platform/CSRC_AtomicFile.h"
-#include "platform/CSRC_TextTrim.h"
 #include "platform/CSRC_DataFiles.h"
 #include "platform/CSRC_MemoryFiles.h"
-
-#include <QString>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,7 +46,7 @@ struct PROFILE_Line {
 // Lines before the first header form a section without a name; it is found by the empty name but
 // never listed.
 struct PROFILE_Section {
-    std::string name;
+    size_t nameBegin = 0, nameLength = 0; // where the header's name lies in the text
     size_t headerLine = K_PROFILE_NoIndex;
     size_t bodyBegin = 0; // body lines: [bodyBegin, bodyEnd)
     size_t bodyEnd = 0;
@@ -63,12 +60,18 @@ struct PROFILE_File {
     std::vector<PROFILE_Section> sections;
 };
 
+// The ranges lie within the text by their making, so they are taken without a check.
 std::string_view PROFILE_LineName(const PROFILE_File& file, const PROFILE_Line& line) {
-    return std::string_view(file.text).substr(line.nameBegin, line.nameLength);
+    return std::string_view(file.text.data() + line.nameBegin, line.nameLength);
 }
 
-std::string PROFILE_LineValue(const PROFILE_File& file, const PROFILE_Line& line) {
-    return file.text.substr(line.valueTrimmed, line.valueLength);
+std::string_view PROFILE_LineValue(const PROFILE_File& file, const PROFILE_Line& line) {
+    return std::string_view(file.text.data() + line.valueTrimmed, line.valueLength);
+}
+
+// Empty for the nameless section before the first header.
+std::string_view PROFILE_SectionName(const PROFILE_File& file, const PROFILE_Section& section) {
+    return std::string_view(file.text.data() + section.nameBegin, section.nameLength);
 }
 
 // ^Z counts as a blank: old editors left it behind as an end-of-file mark.
@@ -80,12 +83,35 @@ char PROFILE_FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Eight characters at once with 'A' to 'Z' made lower case, as PROFILE_FoldAscii makes one: a byte with
+// its high bit set is no ASCII letter and stays.
+uint64_t PROFILE_FoldWord(const char* at) {
+    constexpr uint64_t K_ONES = 0x0101010101010101ull;
+    uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    const uint64_t low = word & (0x7F * K_ONES);
+    const uint64_t fromA = low + (0x80 - 'A') * K_ONES;     // high bit: at least 'A'
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * K_ONES; // high bit: beyond 'Z'
+    const uint64_t upper = fromA & ~pastZ & ~word & (0x80 * K_ONES);
+    return word | (upper >> 2);
+}
+
+// Names are looked up on every read, and many differ only in their last characters (numbered keys): they
+// are compared eight characters at a time, the last eight overlapping those before.
 bool PROFILE_SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (PROFILE_FoldAscii(a[i]) != PROFILE_FoldAscii(b[i])) return false;
+    const size_t n = a.size();
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i) {
+            if (PROFILE_FoldAscii(a[i]) != PROFILE_FoldAscii(b[i])) return false;
+        }
+        return true;
     }
-    return true;
+    for (size_t i = 0;; i += 8) {
+        const size_t at = std::min(i, n - 8);
+        if (PROFILE_FoldWord(a.data() + at) != PROFILE_FoldWord(b.data() + at)) return false;
+        if (at == n - 8) return true;
+    }
 }
 
 // The trimmed part of text[begin, end) as its start and length.
@@ -98,16 +124,6 @@ void PROFILE_TrimRange(const std::string& text, size_t begin, size_t end, size_t
     length = end - begin;
 }
 
-std::string PROFILE_Trim(const std::string& text, size_t begin, size_t end) {
-    // The blanks of PROFILE_IsBlank.
-    return TrimChars(std::string_view(text).substr(begin, end - begin), " \t\v\f\x1a");
-}
-
-std::string PROFILE_Trim(const char* text) {
-    const std::string s = text;
-    return PROFILE_Trim(s, 0, s.size());
-}
-
 // The name a read looks for, trimmed in place: a read is made for every value of a block, and the names it
 // is given need no copy.
 std::string_view PROFILE_TrimmedName(const char* text) {
@@ -118,7 +134,7 @@ std::string_view PROFILE_TrimmedName(const char* text) {
     return name.substr(begin, name.find_last_not_of(K_BLANKS) - begin + 1);
 }
 
-std::string PROFILE_StripQuotes(const std::string& value) {
+std::string_view PROFILE_StripQuotes(std::string_view value) {
     if (value.size() >= 2 && value.front() == value.back() &&
         (value.front() == '"' || value.front() == '\'')) {
         return value.substr(1, value.size() - 2);
@@ -128,10 +144,10 @@ std::string PROFILE_StripQuotes(const std::string& value) {
 
 // The default loses its trailing spaces (never its first character) and, like a value, one pair of
 // matching outer quotes.
-std::string PROFILE_DefaultText(const char* defaultValue) {
-    std::string text = defaultValue != nullptr ? defaultValue : "";
+std::string_view PROFILE_DefaultText(const char* defaultValue) {
+    std::string_view text = defaultValue != nullptr ? defaultValue : "";
     while (text.size() > 1 && text.back() == ' ')
-        text.pop_back();
+        text.remove_suffix(1);
     return PROFILE_StripQuotes(text);
 }
 
@@ -311,19 +327,14 @@ size_t PROFILE_Count(const std::string& text, char c) {
     return count;
 }
 
+// Parses the lines of file.text from `from`, a line's start, to its end, appending them to file.lines.
 // CR LF, LF and a lone CR all end a line.
-void PROFILE_Parse(PROFILE_File& file) {
+void PROFILE_ParseLines(PROFILE_File& file, size_t from) {
     const std::string& text = file.text;
-    file.lines.clear();
-    file.sections.clear();
-    file.sections.push_back(PROFILE_Section{});
-    // Room for every line and section at once: growing one by one moves those parsed so far again and again.
-    file.lines.reserve(PROFILE_Count(text, '\n') + PROFILE_Count(text, '\r') + 1);
-    file.sections.reserve(PROFILE_Count(text, '[') + 1);
-    size_t pos = 0;
+    size_t pos = from;
     // The next CR and LF at or after pos, each found once however long the lines between them are.
-    size_t nextCr = PROFILE_Find(text, 0, text.size(), '\r');
-    size_t nextLf = PROFILE_Find(text, 0, text.size(), '\n');
+    size_t nextCr = PROFILE_Find(text, pos, text.size(), '\r');
+    size_t nextLf = PROFILE_Find(text, pos, text.size(), '\n');
     while (pos < text.size()) {
         if (nextCr < pos) nextCr = PROFILE_Find(text, pos, text.size(), '\r');
         if (nextLf < pos) nextLf = PROFILE_Find(text, pos, text.size(), '\n');
@@ -332,19 +343,52 @@ void PROFILE_Parse(PROFILE_File& file) {
         if (next < text.size()) {
             next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
         }
-        PROFILE_Line& line = file.lines.emplace_back();
-        PROFILE_ParseLine(text, pos, end, next, line);
-        const size_t index = file.lines.size() - 1;
-        if (line.kind == PROFILE_LineKind::Header) {
-            file.sections.back().bodyEnd = index;
-            PROFILE_Section& section = file.sections.emplace_back();
-            section.name = PROFILE_LineName(file, line);
-            section.headerLine = index;
-            section.bodyBegin = index + 1;
-        }
+        PROFILE_ParseLine(text, pos, end, next, file.lines.emplace_back());
         pos = next;
     }
+}
+
+// The sections, from the headers among the lines.
+void PROFILE_GatherSections(PROFILE_File& file) {
+    file.sections.clear();
+    size_t headers = 0;
+    for (const PROFILE_Line& line : file.lines)
+        headers += line.kind == PROFILE_LineKind::Header;
+    file.sections.reserve(headers + 1);
+    file.sections.push_back(PROFILE_Section{});
+    for (size_t index = 0; index < file.lines.size(); ++index) {
+        const PROFILE_Line& line = file.lines[index];
+        if (line.kind != PROFILE_LineKind::Header) continue;
+        file.sections.back().bodyEnd = index;
+        PROFILE_Section& section = file.sections.emplace_back();
+        section.nameBegin = line.nameBegin;
+        section.nameLength = line.nameLength;
+        section.headerLine = index;
+        section.bodyBegin = index + 1;
+    }
     file.sections.back().bodyEnd = file.lines.size();
+}
+
+void PROFILE_Parse(PROFILE_File& file) {
+    file.lines.clear();
+    // Room for every line at once: growing one by one moves those parsed so far again and again.
+    file.lines.reserve(PROFILE_Count(file.text, '\n') + PROFILE_Count(file.text, '\r') + 1);
+    PROFILE_ParseLines(file, 0);
+    PROFILE_GatherSections(file);
+}
+
+// A line of the file moved by `delta` characters in the text.
+PROFILE_Line PROFILE_Moved(const PROFILE_Line& line, ptrdiff_t delta) {
+    PROFILE_Line moved = line;
+    moved.begin += delta;
+    moved.end += delta;
+    moved.next += delta;
+    if (line.kind == PROFILE_LineKind::Header || line.kind == PROFILE_LineKind::Entry) moved.nameBegin += delta;
+    if (line.kind == PROFILE_LineKind::Entry) {
+        moved.valueTrimmed += delta;
+        moved.valueBegin += delta;
+    }
+    return moved;
 }
 
 // A missing file reads as empty; one that cannot be read (a folder, no permission) is reported as
@@ -378,15 +422,14 @@ enum class PROFILE_LoadResult { Loaded, Missing, Unreadable };
 
 // The file's bytes: a file of the memory folder is looked at where it lies, one on a disk is read into
 // `bytes`. Null when the file is missing or unreadable.
-const std::string* PROFILE_ReadBytes(const std::string& path, std::string& bytes,
-                                     PROFILE_LoadResult& result) {
+const std::string* PROFILE_ReadBytes(std::string_view path, std::string& bytes, PROFILE_LoadResult& result) {
     result = PROFILE_LoadResult::Loaded;
     if (InMemoryFolder(path)) {
         const std::string* held = MemoryFileBytes(path);
         if (!held) result = PROFILE_LoadResult::Missing;
         return held;
     }
-    return PROFILE_ReadDiskBytes(path, bytes, result);
+    return PROFILE_ReadDiskBytes(std::string(path), bytes, result);
 }
 
 // The last file read or written, parsed, with the bytes it was parsed from. A tagged-values block reads its
@@ -406,7 +449,7 @@ PROFILE_ReadCache& PROFILE_Cache() {
 
 // The parsed file, shared with the cache rather than copied: neither a read nor a write changes it. A
 // missing or unreadable file gives an empty one (exists false, its nameless section in place).
-std::shared_ptr<const PROFILE_File> PROFILE_Load(const std::string& path, PROFILE_LoadResult& result) {
+std::shared_ptr<const PROFILE_File> PROFILE_Load(std::string_view path, PROFILE_LoadResult& result) {
     std::string read;
     const std::string* bytes = PROFILE_ReadBytes(path, read, result);
     if (!bytes) {
@@ -440,7 +483,7 @@ std::shared_ptr<const PROFILE_File> PROFILE_Load(const std::string& path, PROFIL
 // duplicate, and writes change only it (a deleted section loses every copy).
 size_t PROFILE_FindSection(const PROFILE_File& file, std::string_view name) {
     for (size_t i = 0; i < file.sections.size(); ++i) {
-        if (PROFILE_SameName(file.sections[i].name, name)) return i;
+        if (PROFILE_SameName(PROFILE_SectionName(file, file.sections[i]), name)) return i;
     }
     return K_PROFILE_NoIndex;
 }
@@ -456,53 +499,74 @@ size_t PROFILE_FindEntry(const PROFILE_File& file, const PROFILE_Section& sectio
 
 // ---- reading ----
 
-// What a read yields before it meets the caller's buffer: a text, or a list of names.
-struct PROFILE_ReadResult {
-    bool isList = false;
-    std::string text;
-    std::vector<std::string> names;
+// What a read answers before it meets the caller's buffer: a text, the file's section names or one section's
+// key names. Views into the parsed file, which the answer holds, or into the caller's default: a read is
+// made for every value of a block, and copies of what it finds would cost more than the finding.
+struct PROFILE_Answer {
+    enum class Kind { Text, Sections, Keys };
+    Kind kind = Kind::Text;
+    std::shared_ptr<const PROFILE_File> held;
+    const PROFILE_File* file = nullptr;
+    std::string_view text;
+    const PROFILE_Section* section = nullptr; // whose keys a key list names
+
+    template <class Visit>
+    void ForEachName(Visit&& visit) const {
+        if (kind == Kind::Sections) {
+            for (size_t i = 1; i < file->sections.size(); ++i) {
+                const std::string_view name = PROFILE_SectionName(*file, file->sections[i]);
+                if (!name.empty()) visit(name);
+            }
+        } else if (kind == Kind::Keys) {
+            for (size_t i = section->bodyBegin; i < section->bodyEnd; ++i) {
+                if (file->lines[i].kind == PROFILE_LineKind::Entry) visit(PROFILE_LineName(*file, file->lines[i]));
+            }
+        }
+    }
 };
 
-PROFILE_ReadResult PROFILE_Read(const char* section, const char* key, const char* defaultValue,
-                                const char* fileName) {
-    PROFILE_ReadResult result;
-    static const PROFILE_File K_NO_FILE;
-    std::shared_ptr<const PROFILE_File> loaded;
-    PROFILE_LoadResult how = PROFILE_LoadResult::Missing;
-    if (fileName != nullptr) loaded = PROFILE_Load(ResolveDataFilePath(fileName), how);
-    const PROFILE_File& file = loaded ? *loaded : K_NO_FILE;
-    if (section == nullptr) {
-        result.isList = true;
-        for (size_t i = 1; i < file.sections.size(); ++i) {
-            if (!file.sections[i].name.empty()) result.names.push_back(file.sections[i].name);
-        }
-        return result;
+size_t PROFILE_FirstEntry(const PROFILE_File& file, const PROFILE_Section& section) {
+    for (size_t i = section.bodyBegin; i < section.bodyEnd; ++i) {
+        if (file.lines[i].kind == PROFILE_LineKind::Entry) return i;
     }
-    result.text = PROFILE_DefaultText(defaultValue);
-    if (!file.exists) return result;
-    const size_t sectionIndex = PROFILE_FindSection(file, PROFILE_TrimmedName(section));
-    if (sectionIndex == K_PROFILE_NoIndex) return result;
-    const PROFILE_Section& found = file.sections[sectionIndex];
-    if (key == nullptr) {
-        std::vector<std::string> names;
-        for (size_t i = found.bodyBegin; i < found.bodyEnd; ++i) {
-            if (file.lines[i].kind == PROFILE_LineKind::Entry)
-                names.emplace_back(PROFILE_LineName(file, file.lines[i]));
-        }
-        // A list that starts with an empty name looks empty to any reader of NUL-separated lists, and
-        // reads as a missing section would.
-        if (names.empty() || names.front().empty()) return result;
-        result.isList = true;
-        result.names = std::move(names);
-        return result;
-    }
-    const size_t entry = PROFILE_FindEntry(file, found, PROFILE_TrimmedName(key));
-    if (entry != K_PROFILE_NoIndex)
-        result.text = PROFILE_StripQuotes(PROFILE_LineValue(file, file.lines[entry]));
-    return result;
+    return K_PROFILE_NoIndex;
 }
 
-uint32_t PROFILE_CopyText(const std::string& text, char* buffer, uint32_t bufferSize) {
+PROFILE_Answer PROFILE_Read(const char* section, const char* key, const char* defaultValue,
+                            const char* fileName) {
+    static const PROFILE_File K_NO_FILE;
+    PROFILE_Answer answer;
+    PROFILE_LoadResult how = PROFILE_LoadResult::Missing;
+    if (fileName != nullptr) {
+        answer.held = DataFilePathNeedsNoResolving(fileName) ? PROFILE_Load(fileName, how)
+                                                             : PROFILE_Load(ResolveDataFilePath(fileName), how);
+    }
+    answer.file = answer.held ? answer.held.get() : &K_NO_FILE;
+    const PROFILE_File& file = *answer.file;
+    if (section == nullptr) {
+        answer.kind = PROFILE_Answer::Kind::Sections;
+        return answer;
+    }
+    answer.text = PROFILE_DefaultText(defaultValue);
+    if (!file.exists) return answer;
+    const size_t sectionIndex = PROFILE_FindSection(file, PROFILE_TrimmedName(section));
+    if (sectionIndex == K_PROFILE_NoIndex) return answer;
+    const PROFILE_Section& found = file.sections[sectionIndex];
+    if (key == nullptr) {
+        // A list that starts with an empty name looks empty to any reader of NUL-separated lists, and
+        // reads as a missing section would.
+        const size_t first = PROFILE_FirstEntry(file, found);
+        if (first == K_PROFILE_NoIndex || PROFILE_LineName(file, file.lines[first]).empty()) return answer;
+        answer.kind = PROFILE_Answer::Kind::Keys;
+        answer.section = &found;
+        return answer;
+    }
+    const size_t entry = PROFILE_FindEntry(file, found, PROFILE_TrimmedName(key));
+    if (entry != K_PROFILE_NoIndex) answer.text = PROFILE_StripQuotes(PROFILE_LineValue(file, file.lines[entry]));
+    return answer;
+}
+
+uint32_t PROFILE_CopyText(std::string_view text, char* buffer, uint32_t bufferSize) {
     const size_t count = std::min<size_t>(text.size(), bufferSize - 1);
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
@@ -511,30 +575,29 @@ uint32_t PROFILE_CopyText(const std::string& text, char* buffer, uint32_t buffer
 
 // Each name ends in a NUL and the list in a second one. A list too long for the buffer is cut to
 // bufferSize - 2 characters and still ends in two NULs, so a reader of the list never runs past it.
-uint32_t PROFILE_CopyList(const std::vector<std::string>& names, char* buffer, uint32_t bufferSize) {
-    std::string joined;
-    for (const std::string& name : names) {
-        joined += name;
-        joined += '\0';
-    }
-    if (joined.empty()) {
+uint32_t PROFILE_CopyList(const PROFILE_Answer& answer, char* buffer, uint32_t bufferSize) {
+    size_t total = 0; // the whole list's length so far, every name with its NUL; what fits is copied
+    answer.ForEachName([&](std::string_view name) {
+        if (total < bufferSize) std::memcpy(buffer + total, name.data(), std::min<size_t>(name.size(), bufferSize - total));
+        total += name.size();
+        if (total < bufferSize) buffer[total] = '\0';
+        ++total;
+    });
+    if (total == 0) {
         buffer[0] = '\0';
         return 0;
     }
-    if (joined.size() + 1 <= bufferSize) {
-        std::memcpy(buffer, joined.data(), joined.size());
-        buffer[joined.size()] = '\0';
-        return static_cast<uint32_t>(joined.size());
+    if (total + 1 <= bufferSize) {
+        buffer[total] = '\0';
+        return static_cast<uint32_t>(total);
     }
     if (bufferSize < 2) {
         buffer[0] = '\0';
         return 0;
     }
-    const uint32_t count = bufferSize - 2;
-    std::memcpy(buffer, joined.data(), count);
-    buffer[count] = '\0';
-    buffer[count + 1] = '\0';
-    return count;
+    buffer[bufferSize - 2] = '\0';
+    buffer[bufferSize - 1] = '\0';
+    return bufferSize - 2;
 }
 
 // ---- writing ----
@@ -550,14 +613,52 @@ bool PROFILE_IsWritable(const std::string& path) {
     return access(path.c_str(), W_OK) == 0;
 }
 
-std::string PROFILE_WithoutLines(const PROFILE_File& file, const std::vector<bool>& removed) {
-    std::string text;
-    text.reserve(file.text.size());
+bool PROFILE_HoldsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// A write edits the parsed file rather than parsing its new text, which would cost more than the write:
+// the lines before the change stay, those behind it move. `edited` starts as the text alone.
+
+// The lines of `file` from `first` on, moved by `delta`, behind those `edited` holds; then its sections.
+void PROFILE_FinishEdit(const PROFILE_File& file, size_t first, ptrdiff_t delta, PROFILE_File& edited) {
+    for (size_t i = first; i < file.lines.size(); ++i)
+        edited.lines.push_back(PROFILE_Moved(file.lines[i], delta));
+    PROFILE_GatherSections(edited);
+}
+
+void PROFILE_CopyLines(const PROFILE_File& file, size_t count, size_t more, PROFILE_File& edited) {
+    edited.lines.reserve(file.lines.size() + more);
+    edited.lines.assign(file.lines.begin(), file.lines.begin() + ptrdiff_t(count));
+}
+
+// The file without the removed lines. A line that ends in a lone CR and comes to stand before an empty
+// line ending in LF makes one CR LF with it: the text is then parsed anew.
+void PROFILE_WithoutLines(const PROFILE_File& file, const std::vector<bool>& removed, PROFILE_File& edited) {
+    edited.text.reserve(file.text.size());
+    edited.lines.reserve(file.lines.size());
+    const PROFILE_Line* kept = nullptr; // the last line kept
+    bool gap = false;
+    bool joined = false;
     for (size_t i = 0; i < file.lines.size(); ++i) {
-        if (!removed[i])
-            text.append(file.text, file.lines[i].begin, file.lines[i].next - file.lines[i].begin);
+        const PROFILE_Line& line = file.lines[i];
+        if (removed[i]) {
+            gap = true;
+            continue;
+        }
+        if (gap && kept && kept->next - kept->end == 1 && file.text[kept->end] == '\r' && line.begin == line.end &&
+            line.end < file.text.size() && file.text[line.end] == '\n')
+            joined = true;
+        const ptrdiff_t delta = ptrdiff_t(edited.text.size()) - ptrdiff_t(line.begin);
+        edited.text.append(file.text, line.begin, line.next - line.begin);
+        edited.lines.push_back(PROFILE_Moved(line, delta));
+        kept = &line;
+        gap = false;
     }
-    return text;
+    if (joined)
+        PROFILE_Parse(edited);
+    else
+        PROFILE_GatherSections(edited);
 }
 
 bool PROFILE_EndsInLineBreak(const std::string& text) {
@@ -569,15 +670,22 @@ bool PROFILE_EndsInLineBreak(const std::string& text) {
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                  uint32_t bufferSize, const char* fileName) {
     if (buffer == nullptr || bufferSize == 0) return 0;
-    const PROFILE_ReadResult result = PROFILE_Read(section, key, defaultValue, fileName);
-    return result.isList ? PROFILE_CopyList(result.names, buffer, bufferSize)
-                         : PROFILE_CopyText(result.text, buffer, bufferSize);
+    const PROFILE_Answer answer = PROFILE_Read(section, key, defaultValue, fileName);
+    return answer.kind == PROFILE_Answer::Kind::Text ? PROFILE_CopyText(answer.text, buffer, bufferSize)
+                                                     : PROFILE_CopyList(answer, buffer, bufferSize);
 }
 
 uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
-    const PROFILE_ReadResult result = PROFILE_Read(section, key, "", fileName);
-    const std::string text =
-        result.isList ? (result.names.empty() ? std::string() : result.names.front()) : result.text;
+    const PROFILE_Answer answer = PROFILE_Read(section, key, "", fileName);
+    std::string_view text = answer.text;
+    if (answer.kind != PROFILE_Answer::Kind::Text) {
+        text = {};
+        bool first = true;
+        answer.ForEachName([&](std::string_view name) {
+            if (first) text = name;
+            first = false;
+        });
+    }
     if (text.empty()) return static_cast<uint32_t>(defaultValue);
     // Decimal only, and wrapping like the 32-bit accumulator of the Windows reader: "99999999999"
     // gives 1215752191 and "-2147483649" gives 2147483647.
@@ -594,79 +702,119 @@ uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultV
 
 namespace {
 
-// One write to the file's text: the new text in `text`, and `changed` false when the write changes nothing.
-// false when the write is refused (no section name); a deletion of what is not there changes nothing and
-// succeeds.
+// One write applied to `file`: the file it makes in `edited`, and `changed` false when the write changes
+// nothing (`edited` is then left alone). false when the write is refused (no section name); a deletion of
+// what is not there changes nothing and succeeds.
 bool PROFILE_ApplyWrite(const PROFILE_File& file, const char* section, const char* key, const char* value,
-                        std::string& text, bool& changed) {
+                        PROFILE_File& edited, bool& changed) {
     changed = false;
     if (section == nullptr) return false;
-    const std::string sectionName = PROFILE_Trim(section);
+    const std::string_view sectionName = PROFILE_TrimmedName(section);
     if (sectionName.empty()) return false;
+    edited = PROFILE_File{};
+    edited.exists = file.exists;
+    edited.encoding = file.encoding;
+    std::string& text = edited.text;
     if (key == nullptr) {
         // Every section of that name goes, so no later copy of it surfaces in its place.
         std::vector<bool> removed(file.lines.size(), false);
         bool any = false;
         for (size_t s = 1; s < file.sections.size(); ++s) {
             const PROFILE_Section& sec = file.sections[s];
-            if (!PROFILE_SameName(sec.name, sectionName)) continue;
+            if (!PROFILE_SameName(PROFILE_SectionName(file, sec), sectionName)) continue;
             any = true;
             for (size_t i = sec.headerLine; i < sec.bodyEnd; ++i)
                 removed[i] = true;
         }
         if (!any) return true;
-        text = PROFILE_WithoutLines(file, removed);
-    } else {
-        const std::string keyName = PROFILE_Trim(key);
-        const size_t sectionIndex = PROFILE_FindSection(file, sectionName);
-        if (value == nullptr) {
-            if (sectionIndex == K_PROFILE_NoIndex) return true;
-            const PROFILE_Section& sec = file.sections[sectionIndex];
-            std::vector<bool> removed(file.lines.size(), false);
-            bool any = false;
-            for (size_t i = sec.bodyBegin; i < sec.bodyEnd; ++i) {
-                const PROFILE_Line& line = file.lines[i];
-                if (line.kind == PROFILE_LineKind::Entry &&
-                    PROFILE_SameName(PROFILE_LineName(file, line), keyName)) {
-                    removed[i] = true;
-                    any = true;
-                }
-            }
-            if (!any) return true;
-            text = PROFILE_WithoutLines(file, removed);
-        } else if (sectionIndex == K_PROFILE_NoIndex) {
-            text = file.text;
-            if (!PROFILE_EndsInLineBreak(text)) text += "\r\n";
-            text += "[" + sectionName + "]\r\n" + keyName + "=" + value + "\r\n";
-        } else {
-            const PROFILE_Section& sec = file.sections[sectionIndex];
-            const size_t entry = PROFILE_FindEntry(file, sec, keyName);
-            text = file.text;
-            if (entry != K_PROFILE_NoIndex) {
-                // Only the value changes; the key as spelt in the file, its line end and every other
-                // byte of the file stay.
-                const PROFILE_Line& line = file.lines[entry];
-                text.replace(line.valueBegin, line.end - line.valueBegin, value);
-            } else {
-                // After the section's last line that is not blank, so the blank line that parts it
-                // from the next section stays where it was.
-                size_t last = sec.headerLine;
-                for (size_t i = sec.bodyBegin; i < sec.bodyEnd; ++i) {
-                    if (file.lines[i].kind != PROFILE_LineKind::Blank) last = i;
-                }
-                const PROFILE_Line& line = file.lines[last];
-                const std::string lineBreak = line.next == line.end ? "\r\n" : "";
-                text.insert(line.next, lineBreak + keyName + "=" + value + "\r\n");
+        PROFILE_WithoutLines(file, removed, edited);
+        changed = true;
+        return true;
+    }
+    const std::string_view keyName = PROFILE_TrimmedName(key);
+    const size_t sectionIndex = PROFILE_FindSection(file, sectionName);
+    if (value == nullptr) {
+        if (sectionIndex == K_PROFILE_NoIndex) return true;
+        const PROFILE_Section& sec = file.sections[sectionIndex];
+        std::vector<bool> removed(file.lines.size(), false);
+        bool any = false;
+        for (size_t i = sec.bodyBegin; i < sec.bodyEnd; ++i) {
+            const PROFILE_Line& line = file.lines[i];
+            if (line.kind == PROFILE_LineKind::Entry && PROFILE_SameName(PROFILE_LineName(file, line), keyName)) {
+                removed[i] = true;
+                any = true;
             }
         }
+        if (!any) return true;
+        PROFILE_WithoutLines(file, removed, edited);
+        changed = true;
+        return true;
     }
     changed = true;
+    // A written name or value that holds a line break makes lines of its own: the new text is parsed whole.
+    const bool ownLines = PROFILE_HoldsLineBreak(value) || PROFILE_HoldsLineBreak(keyName);
+    if (sectionIndex == K_PROFILE_NoIndex) {
+        text = file.text;
+        const bool breakFirst = !PROFILE_EndsInLineBreak(text);
+        if (breakFirst) text += "\r\n";
+        const size_t from = text.size();
+        text.append("[").append(sectionName).append("]\r\n").append(keyName).append("=").append(value).append("\r\n");
+        if (ownLines || PROFILE_HoldsLineBreak(sectionName)) {
+            PROFILE_Parse(edited);
+            return true;
+        }
+        PROFILE_CopyLines(file, file.lines.size(), 2, edited);
+        if (breakFirst) edited.lines.back().next += 2;
+        PROFILE_ParseLines(edited, from);
+        PROFILE_GatherSections(edited);
+        return true;
+    }
+    const PROFILE_Section& sec = file.sections[sectionIndex];
+    const size_t entry = PROFILE_FindEntry(file, sec, keyName);
+    text = file.text;
+    if (entry != K_PROFILE_NoIndex) {
+        // Only the value changes; the key as spelt in the file, its line end and every other byte of the
+        // file stay.
+        const PROFILE_Line& line = file.lines[entry];
+        const size_t valueLength = std::strlen(value);
+        text.replace(line.valueBegin, line.end - line.valueBegin, value, valueLength);
+        if (ownLines) {
+            PROFILE_Parse(edited);
+            return true;
+        }
+        const ptrdiff_t delta = ptrdiff_t(valueLength) - ptrdiff_t(line.end - line.valueBegin);
+        PROFILE_CopyLines(file, entry, 0, edited);
+        PROFILE_ParseLine(text, line.begin, line.end + delta, line.next + delta, edited.lines.emplace_back());
+        PROFILE_FinishEdit(file, entry + 1, delta, edited);
+        return true;
+    }
+    // After the section's last line that is not blank, so the blank line that parts it from the next
+    // section stays where it was.
+    size_t last = sec.headerLine;
+    for (size_t i = sec.bodyBegin; i < sec.bodyEnd; ++i) {
+        if (file.lines[i].kind != PROFILE_LineKind::Blank) last = i;
+    }
+    const PROFILE_Line& line = file.lines[last];
+    const bool breakFirst = line.next == line.end; // the file's last line, without a line break
+    std::string added = breakFirst ? "\r\n" : "";
+    added.append(keyName).append("=").append(value).append("\r\n");
+    text.insert(line.next, added);
+    if (ownLines) {
+        PROFILE_Parse(edited);
+        return true;
+    }
+    PROFILE_CopyLines(file, last + 1, 1, edited);
+    if (breakFirst) edited.lines.back().next += 2;
+    const size_t begin = edited.lines.back().next;
+    const size_t end = line.next + added.size() - 2;
+    PROFILE_ParseLine(text, begin, end, end + 2, edited.lines.emplace_back());
+    PROFILE_FinishEdit(file, last + 1, ptrdiff_t(added.size()), edited);
     return true;
 }
 
 // The file as written is what the next read of it would parse, when its bytes decode to this very text:
 // that read then finds it parsed already instead of parsing it again.
-void PROFILE_RememberWritten(const std::string& path, const std::string& bytes, PROFILE_File&& file) {
+void PROFILE_RememberWritten(const std::string& path, std::string&& bytes, PROFILE_File&& file) {
     bool same = false;
     switch (file.encoding) {
         case PROFILE_Encoding::Plain:
@@ -692,7 +840,7 @@ void PROFILE_RememberWritten(const std::string& path, const std::string& bytes, 
     PROFILE_ReadCache& cache = PROFILE_Cache();
     std::lock_guard<std::mutex> hold(cache.lock);
     cache.path = path;
-    cache.bytes = bytes;
+    cache.bytes = std::move(bytes);
     cache.file = std::move(written);
 }
 
@@ -704,26 +852,20 @@ int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const std::str
     if (loaded == PROFILE_LoadResult::Unreadable) return 0;
     if (original->exists && !PROFILE_IsWritable(path)) return 0;
     // The loaded file is shared with the cache and stays untouched; each write that changes the text
-    // gives a new file, parsed for the next write.
+    // gives a new file, edited from the one before.
     std::optional<PROFILE_File> edited;
     for (size_t i = 0; i < count; ++i) {
         const PROFILE_File& current = edited ? *edited : *original;
-        std::string text;
-        bool changed = false;
-        if (!PROFILE_ApplyWrite(current, writes[i].section, writes[i].key, writes[i].value, text, changed))
-            return 0;
-        if (!changed) continue;
         PROFILE_File next;
-        next.exists = current.exists;
-        next.encoding = current.encoding;
-        next.text = std::move(text);
-        PROFILE_Parse(next);
-        edited = std::move(next);
+        bool changed = false;
+        if (!PROFILE_ApplyWrite(current, writes[i].section, writes[i].key, writes[i].value, next, changed))
+            return 0;
+        if (changed) edited = std::move(next);
     }
     if (!edited || edited->text == original->text) return 1;
-    const std::string bytes = PROFILE_Encode(*edited);
+    std::string bytes = PROFILE_Encode(*edited);
     if (!ReplaceFileWhole(path, bytes)) return 0;
-    PROFILE_RememberWritten(path, bytes, std::move(*edited));
+    PROFILE_RememberWritten(path, std::move(bytes), std::move(*edited));
     return 1;
 }
 
@@ -743,4 +885,37 @@ int WritePrivateProfileStrings(const PROFILE_WRITE* writes, size_t count, const 
 int WritePrivateProfileStringsAt(const PROFILE_WRITE* writes, size_t count, const char* path) {
     if ((writes == nullptr && count > 0) || path == nullptr || *path == '\0') return 0;
     return PROFILE_WriteAllOf(writes, count, path);
+}
+
+namespace {
+
+bool PROFILE_SameLine(const PROFILE_Line& a, const PROFILE_Line& b) {
+    return a.begin == b.begin && a.end == b.end && a.next == b.next && a.kind == b.kind &&
+           a.nameBegin == b.nameBegin && a.nameLength == b.nameLength && a.valueTrimmed == b.valueTrimmed &&
+           a.valueLength == b.valueLength && a.valueBegin == b.valueBegin;
+}
+
+bool PROFILE_SameSection(const PROFILE_Section& a, const PROFILE_Section& b) {
+    return a.nameBegin == b.nameBegin && a.nameLength == b.nameLength && a.headerLine == b.headerLine &&
+           a.bodyBegin == b.bodyBegin && a.bodyEnd == b.bodyEnd;
+}
+
+} // namespace
+
+bool ProfileKeptParseIsFresh(const char* fileName) {
+    const std::string path = ResolveDataFilePath(fileName);
+    std::shared_ptr<const PROFILE_File> kept;
+    {
+        PROFILE_ReadCache& cache = PROFILE_Cache();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.path == path) kept = cache.file;
+    }
+    if (!kept) return true;
+    PROFILE_File fresh;
+    fresh.text = kept->text;
+    PROFILE_Parse(fresh);
+    return std::equal(kept->lines.begin(), kept->lines.end(), fresh.lines.begin(), fresh.lines.end(),
+                      PROFILE_SameLine) &&
+           std::equal(kept->sections.begin(), kept->sections.end(), fresh.sections.begin(), fresh.sections.end(),
+                      PROFILE_SameSection);
 }

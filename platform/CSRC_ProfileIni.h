@@ -39,3 +39,7 @@ int WritePrivateProfileStrings(const PROFILE_WRITE* writes, size_t count, const 
 // data files are found whatever the case of their names, but a file the user chose is not another one
 // whose name differs only in case.
 int WritePrivateProfileStringsAt(const PROFILE_WRITE* writes, size_t count, const char* path);
+
+// For tests and fuzzing: whether what the reader keeps parsed of the file, which a write edits rather than
+// parsing the new text, is what a parse of the text from its start gives. True when nothing of it is kept.
+bool ProfileKeptParseIsFresh(const char* fileName);

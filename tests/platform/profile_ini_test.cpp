@@ -325,6 +325,7 @@ TEST_F(ProfileWrites, EachWriteLeavesExactlyTheExpectedFileAndReadsBack) {
         PutFile(path, c.before);
         EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.value, path.c_str()), c.ret);
         EXPECT_EQ(ReadIfExists(path), c.after);
+        EXPECT_TRUE(ProfileKeptParseIsFresh(path.c_str()));
         if (c.ret != 1 || c.key == nullptr) continue;
         char buffer[64];
         GetPrivateProfileString(c.section, c.key, "DEF", buffer, sizeof buffer, path.c_str());
@@ -424,6 +425,7 @@ TEST_F(ProfileWrites, WritesMadeTogetherLeaveWhatTheyLeaveOneByOneOrNothing) {
         ASSERT_EQ(WritePrivateProfileString(w.section, w.key, w.value, one.c_str()), 1);
     EXPECT_EQ(WritePrivateProfileStrings(writes, std::size(writes), all.c_str()), 1);
     EXPECT_EQ(ReadFileBytes(all), ReadFileBytes(one));
+    EXPECT_TRUE(ProfileKeptParseIsFresh(all.c_str()));
 
     const PROFILE_WRITE refused[] = {{"S", "C", "5"}, {nullptr, "K", "V"}};
     EXPECT_EQ(WritePrivateProfileStrings(refused, std::size(refused), all.c_str()), 0);
@@ -460,6 +462,33 @@ TEST_F(ProfileReads, AFileChangedInPlaceBetweenReadsIsReadAgain) {
     EXPECT_STREQ(buffer, "none");
 }
 
+// Section and key names match ignoring the case of the ASCII letters only, at any length: names are
+// compared eight characters at a time, and the characters next to 'A'..'Z' and 'a'..'z', or with the high
+// bit set, must not be taken for letters.
+TEST_F(ProfileReads, NamesMatchIgnoringTheCaseOfAsciiLettersOnly) {
+    const std::string path = PathOf("names.ini");
+    WriteFileBytes(path, "[Internal_Write_Addresses]\r\nIEEWEA_00000000=zero\r\nIEEWEA_00000001=one\r\n"
+                         "Seven77=7\r\nEight888=8\r\nNINE_NINE=9\r\nAT_THE_END@=at\r\nBRACKET_END[=br\r\n"
+                         "\xC1LPHA_LATIN_1=latin\r\n"s);
+    const struct {
+        const char *section, *key, *expected;
+    } reads[] = {
+        {"internal_write_addresses", "ieewea_00000001", "one"}, {"INTERNAL_WRITE_ADDRESSES", "IeEwEa_00000000", "zero"},
+        {"Internal_Write_Addresses", "IEEWEA_00000002", "none"}, {"Internal_Write_Addresses", "sEVEN77", "7"},
+        {"Internal_Write_Addresses", "eIGHT888", "8"},           {"Internal_Write_Addresses", "nine_nine", "9"},
+        {"Internal_Write_Addresses", "at_the_end@", "at"},     {"Internal_Write_Addresses", "AT_THE_END`", "none"},
+        {"Internal_Write_Addresses", "bracket_end[", "br"},    {"Internal_Write_Addresses", "BRACKET_END{", "none"},
+        {"Internal_Write_Addresses", "\xC1lpha_latin_1", "latin"},
+        {"Internal_Write_Addresses", "\xE1LPHA_LATIN_1", "none"}, {"Internal_Write_Addressez", "Seven77", "none"},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::string(r.section) + " / " + r.key);
+        char buffer[32];
+        GetPrivateProfileString(r.section, r.key, "none", buffer, sizeof buffer, path.c_str());
+        EXPECT_STREQ(buffer, r.expected);
+    }
+}
+
 // A write leaves its file parsed for the next read; that read must find what a fresh read of the written
 // bytes finds, also where the write changed how the bytes decode.
 TEST_F(ProfileReads, AReadAfterAWriteFindsWhatTheWrittenFileHolds) {
@@ -477,6 +506,23 @@ TEST_F(ProfileReads, AReadAfterAWriteFindsWhatTheWrittenFileHolds) {
          "\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xFD\xFF\r\0\n\0"s},
         {"a value in a UTF-8 file with a byte-order mark", "\xEF\xBB\xBF[S]\r\nK=1\r\n"s, "S", "K",
          "caf\xC3\xA9", "S", "K", "caf\xC3\xA9", "\xEF\xBB\xBF[S]\r\nK=caf\xC3\xA9\r\n"s},
+        // A write edits the parse it read rather than parsing the new text: the lines behind the change
+        // move, and a change that makes or joins lines must be seen as such.
+        {"a longer value moves the sections behind it", "[S]\r\nA=1\r\n\r\n[T]\r\n B = two \r\n"s, "S", "A",
+         "a much longer value", "T", "B", "two", "[S]\r\nA=a much longer value\r\n\r\n[T]\r\n B = two \r\n"s},
+        {"a value holding a line break makes a line of its own", "[S]\r\nA=1\r\nB=2\r\n"s, "S", "A",
+         "x\r\nC=3", "S", "C", "3", "[S]\r\nA=x\r\nC=3\r\nB=2\r\n"s},
+        {"a new key holding a line break makes a line of its own", "[S]\r\nA=1\r\n[T]\r\n"s, "S", "K\nX",
+         "v", "S", "X", "v", "[S]\r\nA=1\r\nK\nX=v\r\n[T]\r\n"s},
+        {"a new section whose name holds a line break", "[S]\r\nA=1"s, "T\rU", "K", "v", "T\rU", "K", "none",
+         "[S]\r\nA=1\r\n[T\rU]\r\nK=v\r\n"s},
+        {"a deleted key that stood between a lone CR and an empty LF line joins the two into one CR LF",
+         "[S]\r\nA=1\rK=x\r\n\nB=2\r\n"s, "S", "K", nullptr, "S", "B", "2", "[S]\r\nA=1\r\nB=2\r\n"s},
+        {"a deleted section leaves the lone CR in front of it to end the line before the next header",
+         "[S]\r\nA=1\r[T]\r\nK=x\r\n\n[U]\r\nB=2"s, "T", nullptr, nullptr, "U", "B", "2",
+         "[S]\r\nA=1\r[U]\r\nB=2"s},
+        {"a new key in the middle section moves the last one", "[S]\r\nA=1\r\n[T]\r\nB=2\r\n[U]\r\nC=3"s, "T",
+         "D", "4", "U", "C", "3", "[S]\r\nA=1\r\n[T]\r\nB=2\r\nD=4\r\n[U]\r\nC=3"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -487,6 +533,7 @@ TEST_F(ProfileReads, AReadAfterAWriteFindsWhatTheWrittenFileHolds) {
         GetPrivateProfileString(c.readSection, c.readKey, "none", buffer, sizeof buffer, path.c_str());
         ASSERT_EQ(WritePrivateProfileString(c.section, c.key, c.value, path.c_str()), 1);
         EXPECT_EQ(ReadFileBytes(path), c.after);
+        EXPECT_TRUE(ProfileKeptParseIsFresh(path.c_str()));
         GetPrivateProfileString(c.readSection, c.readKey, "none", buffer, sizeof buffer, path.c_str());
         EXPECT_STREQ(buffer, c.expected);
     }
