@@ -13,6 +13,7 @@ namespace {
 
 struct MemoryFolder {
     std::string prefix; // the folder with its '/', empty when there is none
+    unsigned long changes = 0;
     std::map<std::string, std::string, std::less<>> files; // found by a view of a path too
 };
 
@@ -134,6 +135,7 @@ void SetMemoryFolder(const std::string& folder) {
     MemoryFolder& f = Folder();
     f.files.clear();
     f.prefix = folder.empty() ? std::string() : folder + "/";
+    ++f.changes;
 }
 
 bool InMemoryFolder(std::string_view path) {
@@ -149,11 +151,18 @@ const std::string* MemoryFileBytes(std::string_view path) {
 }
 
 void PutMemoryFile(const std::string& path, const std::string& bytes) {
-    if (InMemoryFolder(path)) Folder().files[path] = bytes;
+    if (!InMemoryFolder(path)) return;
+    Folder().files[path] = bytes;
+    ++Folder().changes;
 }
 
 void RemoveMemoryFile(const std::string& path) {
     Folder().files.erase(path);
+    ++Folder().changes;
+}
+
+unsigned long MemoryFolderChanges() {
+    return Folder().changes;
 }
 
 FILE* OpenMemoryFileForReading(const std::string& path) {

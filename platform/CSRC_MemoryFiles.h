@@ -16,6 +16,9 @@ bool InMemoryFolder(std::string_view path);
 // The bytes of a file in the memory folder; null when it holds no such file.
 const std::string* MemoryFileBytes(std::string_view path);
 void PutMemoryFile(const std::string& path, const std::string& bytes);
+// Counts the changes to the memory folder's files: what a reader kept of one is current while the count
+// stays the same.
+unsigned long MemoryFolderChanges();
 void RemoveMemoryFile(const std::string& path);
 // A stream that reads (and seeks in) the file's bytes as they are now, as a read-only open of a file
 // on a disk would; null with errno ENOENT when the memory folder holds no such file.

@@ -348,15 +348,10 @@ void PROFILE_ParseLines(PROFILE_File& file, size_t from) {
     }
 }
 
-// The sections, from the headers among the lines.
-void PROFILE_GatherSections(PROFILE_File& file) {
-    file.sections.clear();
-    size_t headers = 0;
-    for (const PROFILE_Line& line : file.lines)
-        headers += line.kind == PROFILE_LineKind::Header;
-    file.sections.reserve(headers + 1);
-    file.sections.push_back(PROFILE_Section{});
-    for (size_t index = 0; index < file.lines.size(); ++index) {
+// The sections from the headers among the lines from `first` on; those before are gathered already, the
+// last of them still open.
+void PROFILE_GatherSectionsFrom(PROFILE_File& file, size_t first) {
+    for (size_t index = first; index < file.lines.size(); ++index) {
         const PROFILE_Line& line = file.lines[index];
         if (line.kind != PROFILE_LineKind::Header) continue;
         file.sections.back().bodyEnd = index;
@@ -367,6 +362,12 @@ void PROFILE_GatherSections(PROFILE_File& file) {
         section.bodyBegin = index + 1;
     }
     file.sections.back().bodyEnd = file.lines.size();
+}
+
+void PROFILE_GatherSections(PROFILE_File& file) {
+    file.sections.clear();
+    file.sections.push_back(PROFILE_Section{});
+    PROFILE_GatherSectionsFrom(file, 0);
 }
 
 void PROFILE_Parse(PROFILE_File& file) {
@@ -440,7 +441,21 @@ struct PROFILE_ReadCache {
     std::string path;
     std::string bytes;
     std::shared_ptr<const PROFILE_File> file;
+    // For a file of the memory folder, which tells when it changes: the folder's change count when the
+    // file was kept. While it stays, the file's bytes need no comparing.
+    bool inMemory = false;
+    unsigned long memoryChanges = 0;
 };
+
+// Keeps the file parsed from these bytes as the one last read or written.
+void PROFILE_Keep(PROFILE_ReadCache& cache, std::string_view path, std::string&& bytes,
+                  std::shared_ptr<const PROFILE_File> file) {
+    cache.path = path;
+    cache.bytes = std::move(bytes);
+    cache.file = std::move(file);
+    cache.inMemory = InMemoryFolder(path);
+    cache.memoryChanges = MemoryFolderChanges();
+}
 
 PROFILE_ReadCache& PROFILE_Cache() {
     static PROFILE_ReadCache cache;
@@ -450,6 +465,14 @@ PROFILE_ReadCache& PROFILE_Cache() {
 // The parsed file, shared with the cache rather than copied: neither a read nor a write changes it. A
 // missing or unreadable file gives an empty one (exists false, its nameless section in place).
 std::shared_ptr<const PROFILE_File> PROFILE_Load(std::string_view path, PROFILE_LoadResult& result) {
+    PROFILE_ReadCache& cache = PROFILE_Cache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.file && cache.inMemory && cache.memoryChanges == MemoryFolderChanges() && cache.path == path) {
+            result = PROFILE_LoadResult::Loaded;
+            return cache.file;
+        }
+    }
     std::string read;
     const std::string* bytes = PROFILE_ReadBytes(path, read, result);
     if (!bytes) {
@@ -460,22 +483,21 @@ std::shared_ptr<const PROFILE_File> PROFILE_Load(std::string_view path, PROFILE_
         }();
         return K_EMPTY;
     }
-    PROFILE_ReadCache& cache = PROFILE_Cache();
     {
         std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.file && cache.path == path && cache.bytes == *bytes) return cache.file;
+        if (cache.file && cache.path == path && cache.bytes == *bytes) {
+            // Unchanged; a file of the memory folder needs no comparing again until the folder changes.
+            cache.inMemory = InMemoryFolder(path);
+            cache.memoryChanges = MemoryFolderChanges();
+            return cache.file;
+        }
     }
     auto file = std::make_shared<PROFILE_File>();
     file->exists = true;
     PROFILE_Decode(*bytes, *file);
     PROFILE_Parse(*file);
     std::lock_guard<std::mutex> hold(cache.lock);
-    cache.path = path;
-    if (bytes == &read)
-        cache.bytes = std::move(read);
-    else
-        cache.bytes = *bytes;
-    cache.file = file;
+    PROFILE_Keep(cache, path, bytes == &read ? std::move(read) : std::string(*bytes), file);
     return file;
 }
 
@@ -498,6 +520,11 @@ size_t PROFILE_FindEntry(const PROFILE_File& file, const PROFILE_Section& sectio
 }
 
 // ---- reading ----
+
+// The path of a file the program names.
+std::string PROFILE_PathOf(const char* fileName) {
+    return DataFilePathNeedsNoResolving(fileName) ? std::string(fileName) : ResolveDataFilePath(fileName);
+}
 
 // What a read answers before it meets the caller's buffer: a text, the file's section names or one section's
 // key names. Views into the parsed file, which the answer holds, or into the caller's default: a read is
@@ -620,11 +647,10 @@ bool PROFILE_HoldsLineBreak(std::string_view text) {
 // A write edits the parsed file rather than parsing its new text, which would cost more than the write:
 // the lines before the change stay, those behind it move. `edited` starts as the text alone.
 
-// The lines of `file` from `first` on, moved by `delta`, behind those `edited` holds; then its sections.
-void PROFILE_FinishEdit(const PROFILE_File& file, size_t first, ptrdiff_t delta, PROFILE_File& edited) {
+// The lines of `file` from `first` on, moved by `delta`, behind those `edited` holds.
+void PROFILE_MoveLinesBehind(const PROFILE_File& file, size_t first, ptrdiff_t delta, PROFILE_File& edited) {
     for (size_t i = first; i < file.lines.size(); ++i)
         edited.lines.push_back(PROFILE_Moved(file.lines[i], delta));
-    PROFILE_GatherSections(edited);
 }
 
 void PROFILE_CopyLines(const PROFILE_File& file, size_t count, size_t more, PROFILE_File& edited) {
@@ -632,33 +658,42 @@ void PROFILE_CopyLines(const PROFILE_File& file, size_t count, size_t more, PROF
     edited.lines.assign(file.lines.begin(), file.lines.begin() + ptrdiff_t(count));
 }
 
-// The file without the removed lines. A line that ends in a lone CR and comes to stand before an empty
-// line ending in LF makes one CR LF with it: the text is then parsed anew.
+// The file without the removed lines, its text copied a run of kept lines at a time. A line that ends in a
+// lone CR and comes to stand before an empty line ending in LF makes one CR LF with it: the text is then
+// parsed anew.
 void PROFILE_WithoutLines(const PROFILE_File& file, const std::vector<bool>& removed, PROFILE_File& edited) {
+    const std::vector<PROFILE_Line>& lines = file.lines;
+    const size_t count = lines.size();
     edited.text.reserve(file.text.size());
-    edited.lines.reserve(file.lines.size());
+    edited.lines.reserve(count);
+    edited.sections.reserve(file.sections.size());
+    edited.sections.push_back(PROFILE_Section{});
     const PROFILE_Line* kept = nullptr; // the last line kept
-    bool gap = false;
+    ptrdiff_t delta = 0;                // how far the kept lines move: the length of those removed before them
     bool joined = false;
-    for (size_t i = 0; i < file.lines.size(); ++i) {
-        const PROFILE_Line& line = file.lines[i];
+    for (size_t i = 0; i < count;) {
+        size_t j = i;
         if (removed[i]) {
-            gap = true;
+            while (j < count && removed[j])
+                ++j;
+            delta -= ptrdiff_t(lines[j - 1].next - lines[i].begin);
+            if (kept && j < count && kept->next - kept->end == 1 && file.text[kept->end] == '\r' &&
+                lines[j].begin == lines[j].end && lines[j].end < file.text.size() && file.text[lines[j].end] == '\n')
+                joined = true;
+            i = j;
             continue;
         }
-        if (gap && kept && kept->next - kept->end == 1 && file.text[kept->end] == '\r' && line.begin == line.end &&
-            line.end < file.text.size() && file.text[line.end] == '\n')
-            joined = true;
-        const ptrdiff_t delta = ptrdiff_t(edited.text.size()) - ptrdiff_t(line.begin);
-        edited.text.append(file.text, line.begin, line.next - line.begin);
-        edited.lines.push_back(PROFILE_Moved(line, delta));
-        kept = &line;
-        gap = false;
+        while (j < count && !removed[j])
+            ++j;
+        edited.text.append(file.text, lines[i].begin, lines[j - 1].next - lines[i].begin);
+        const size_t first = edited.lines.size();
+        for (size_t k = i; k < j; ++k)
+            edited.lines.push_back(PROFILE_Moved(lines[k], delta));
+        PROFILE_GatherSectionsFrom(edited, first);
+        kept = &lines[j - 1];
+        i = j;
     }
-    if (joined)
-        PROFILE_Parse(edited);
-    else
-        PROFILE_GatherSections(edited);
+    if (joined) PROFILE_Parse(edited);
 }
 
 bool PROFILE_EndsInLineBreak(const std::string& text) {
@@ -766,7 +801,8 @@ bool PROFILE_ApplyWrite(const PROFILE_File& file, const char* section, const cha
         PROFILE_CopyLines(file, file.lines.size(), 2, edited);
         if (breakFirst) edited.lines.back().next += 2;
         PROFILE_ParseLines(edited, from);
-        PROFILE_GatherSections(edited);
+        edited.sections = file.sections;
+        PROFILE_GatherSectionsFrom(edited, file.lines.size());
         return true;
     }
     const PROFILE_Section& sec = file.sections[sectionIndex];
@@ -785,7 +821,16 @@ bool PROFILE_ApplyWrite(const PROFILE_File& file, const char* section, const cha
         const ptrdiff_t delta = ptrdiff_t(valueLength) - ptrdiff_t(line.end - line.valueBegin);
         PROFILE_CopyLines(file, entry, 0, edited);
         PROFILE_ParseLine(text, line.begin, line.end + delta, line.next + delta, edited.lines.emplace_back());
-        PROFILE_FinishEdit(file, entry + 1, delta, edited);
+        PROFILE_MoveLinesBehind(file, entry + 1, delta, edited);
+        if (edited.lines[entry].kind != PROFILE_LineKind::Entry) {
+            // "[a=1" given the value "x]" is the header "[a=x]".
+            PROFILE_GatherSections(edited);
+            return true;
+        }
+        // The line stays an entry of its section: only the names of the sections behind it move.
+        edited.sections = file.sections;
+        for (size_t s = sectionIndex + 1; s < edited.sections.size(); ++s)
+            edited.sections[s].nameBegin += delta;
         return true;
     }
     // After the section's last line that is not blank, so the blank line that parts it from the next
@@ -808,7 +853,22 @@ bool PROFILE_ApplyWrite(const PROFILE_File& file, const char* section, const cha
     const size_t begin = edited.lines.back().next;
     const size_t end = line.next + added.size() - 2;
     PROFILE_ParseLine(text, begin, end, end + 2, edited.lines.emplace_back());
-    PROFILE_FinishEdit(file, last + 1, ptrdiff_t(added.size()), edited);
+    PROFILE_MoveLinesBehind(file, last + 1, ptrdiff_t(added.size()), edited);
+    if (edited.lines[last + 1].kind == PROFILE_LineKind::Header) {
+        // A key spelt as a header is one.
+        PROFILE_GatherSections(edited);
+        return true;
+    }
+    // One line more in this section; those behind it move down a line.
+    edited.sections = file.sections;
+    edited.sections[sectionIndex].bodyEnd += 1;
+    for (size_t s = sectionIndex + 1; s < edited.sections.size(); ++s) {
+        PROFILE_Section& moved = edited.sections[s];
+        moved.nameBegin += added.size();
+        moved.headerLine += 1;
+        moved.bodyBegin += 1;
+        moved.bodyEnd += 1;
+    }
     return true;
 }
 
@@ -839,9 +899,7 @@ void PROFILE_RememberWritten(const std::string& path, std::string&& bytes, PROFI
     auto written = std::make_shared<const PROFILE_File>(std::move(file));
     PROFILE_ReadCache& cache = PROFILE_Cache();
     std::lock_guard<std::mutex> hold(cache.lock);
-    cache.path = path;
-    cache.bytes = std::move(bytes);
-    cache.file = std::move(written);
+    PROFILE_Keep(cache, path, std::move(bytes), std::move(written));
 }
 
 // Loads the file, applies every write in order and replaces the file once: 1, or 0 when the file
@@ -874,12 +932,12 @@ int PROFILE_WriteAllOf(const PROFILE_WRITE* writes, size_t count, const std::str
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
     if (fileName == nullptr || *fileName == '\0') return 0;
     const PROFILE_WRITE write{section, key, value};
-    return PROFILE_WriteAllOf(&write, 1, ResolveDataFilePath(fileName));
+    return PROFILE_WriteAllOf(&write, 1, PROFILE_PathOf(fileName));
 }
 
 int WritePrivateProfileStrings(const PROFILE_WRITE* writes, size_t count, const char* fileName) {
     if ((writes == nullptr && count > 0) || fileName == nullptr || *fileName == '\0') return 0;
-    return PROFILE_WriteAllOf(writes, count, ResolveDataFilePath(fileName));
+    return PROFILE_WriteAllOf(writes, count, PROFILE_PathOf(fileName));
 }
 
 int WritePrivateProfileStringsAt(const PROFILE_WRITE* writes, size_t count, const char* path) {
@@ -903,7 +961,7 @@ bool PROFILE_SameSection(const PROFILE_Section& a, const PROFILE_Section& b) {
 } // namespace
 
 bool ProfileKeptParseIsFresh(const char* fileName) {
-    const std::string path = ResolveDataFilePath(fileName);
+    const std::string path = PROFILE_PathOf(fileName);
     std::shared_ptr<const PROFILE_File> kept;
     {
         PROFILE_ReadCache& cache = PROFILE_Cache();

@@ -177,6 +177,8 @@ TEST_F(MemoryFolder, TheProfileReaderAndTheWholeFileReplacementWorkInMemory) {
 
     RemoveMemoryFile(path);
     EXPECT_EQ(MemoryFileBytes(path), nullptr);
+    EXPECT_EQ(GetPrivateProfileString("port", "name", "gone", text, sizeof text, path.c_str()), 4u)
+        << "a removed file is not read from what was kept of it";
     SetMemoryFolder("");
     EXPECT_FALSE(InMemoryFolder(Path("NEW.STG")));
     EXPECT_EQ(MemoryFileBytes(Path("NEW.STG")), nullptr) << "ending the folder forgets its files";

@@ -521,6 +521,11 @@ TEST_F(ProfileReads, AReadAfterAWriteFindsWhatTheWrittenFileHolds) {
         {"a deleted section leaves the lone CR in front of it to end the line before the next header",
          "[S]\r\nA=1\r[T]\r\nK=x\r\n\n[U]\r\nB=2"s, "T", nullptr, nullptr, "U", "B", "2",
          "[S]\r\nA=1\r[U]\r\nB=2"s},
+        {"a value that closes a bracket the key opened makes the line a header",
+         "[S]\r\n[a=1\r\nB=2\r\n[T]\r\nC=3\r\n"s, "S", "[a", "x]", "a=x", "B", "2",
+         "[S]\r\n[a=x]\r\nB=2\r\n[T]\r\nC=3\r\n"s},
+        {"a new key spelt as a header is one", "[S]\r\nA=1\r\n[T]\r\nC=3\r\n"s, "S", "[U]", "v", "U", "x",
+         "none", "[S]\r\nA=1\r\n[U]=v\r\n[T]\r\nC=3\r\n"s},
         {"a new key in the middle section moves the last one", "[S]\r\nA=1\r\n[T]\r\nB=2\r\n[U]\r\nC=3"s, "T",
          "D", "4", "U", "C", "3", "[S]\r\nA=1\r\n[T]\r\nB=2\r\nD=4\r\n[U]\r\nC=3"s},
     };
