@@ -379,8 +379,7 @@ READER gReader;
 std::vector<std::string_view> SplitReaderLines(std::string_view bytes) {
     std::vector<std::string_view> lines;
     size_t breaks = 0;
-    for (const char* at = bytes.data(); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(bytes.data() + bytes.size() - at))));
-         ++at)
+    for (size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
         ++breaks;
     lines.reserve(breaks + 1);
     size_t start = 0;

@@ -41,6 +41,8 @@ struct PROFILE_Line {
     size_t nameBegin = 0, nameLength = 0;
     size_t valueTrimmed = 0, valueLength = 0;
     size_t valueBegin = 0; // an entry's first character after its '='
+
+    bool operator==(const PROFILE_Line&) const = default;
 };
 
 // Lines before the first header form a section without a name; it is found by the empty name but
@@ -50,6 +52,8 @@ struct PROFILE_Section {
     size_t headerLine = K_PROFILE_NoIndex;
     size_t bodyBegin = 0; // body lines: [bodyBegin, bodyEnd)
     size_t bodyEnd = 0;
+
+    bool operator==(const PROFILE_Section&) const = default;
 };
 
 struct PROFILE_File {
@@ -945,21 +949,6 @@ int WritePrivateProfileStringsAt(const PROFILE_WRITE* writes, size_t count, cons
     return PROFILE_WriteAllOf(writes, count, path);
 }
 
-namespace {
-
-bool PROFILE_SameLine(const PROFILE_Line& a, const PROFILE_Line& b) {
-    return a.begin == b.begin && a.end == b.end && a.next == b.next && a.kind == b.kind &&
-           a.nameBegin == b.nameBegin && a.nameLength == b.nameLength && a.valueTrimmed == b.valueTrimmed &&
-           a.valueLength == b.valueLength && a.valueBegin == b.valueBegin;
-}
-
-bool PROFILE_SameSection(const PROFILE_Section& a, const PROFILE_Section& b) {
-    return a.nameBegin == b.nameBegin && a.nameLength == b.nameLength && a.headerLine == b.headerLine &&
-           a.bodyBegin == b.bodyBegin && a.bodyEnd == b.bodyEnd;
-}
-
-} // namespace
-
 bool ProfileKeptParseIsFresh(const char* fileName) {
     const std::string path = PROFILE_PathOf(fileName);
     std::shared_ptr<const PROFILE_File> kept;
@@ -972,8 +961,5 @@ bool ProfileKeptParseIsFresh(const char* fileName) {
     PROFILE_File fresh;
     fresh.text = kept->text;
     PROFILE_Parse(fresh);
-    return std::equal(kept->lines.begin(), kept->lines.end(), fresh.lines.begin(), fresh.lines.end(),
-                      PROFILE_SameLine) &&
-           std::equal(kept->sections.begin(), kept->sections.end(), fresh.sections.begin(), fresh.sections.end(),
-                      PROFILE_SameSection);
+    return kept->lines == fresh.lines && kept->sections == fresh.sections;
 }
